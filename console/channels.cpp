@@ -1,0 +1,3 @@
+#include "console/channels.h"
+
+namespace vellicor {}  // namespace vellicor

@@ -1,0 +1,1 @@
+#include "console/codepage437.h"

@@ -1,0 +1,3 @@
+#include "console/command.h"
+
+namespace vellicor {}  // namespace vellicor

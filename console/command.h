@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/files.h"
+
+namespace vellicor {
+
+// Runs a program directly, never through a shell: every argument reaches it as one literal
+// argument, its working directory is the file system's directory, and the call waits for it.
+// A program named without extension and without "/" is looked for only in that directory,
+// as NAME.exe. With discard_output, standard input, output and error go to the null
+// device. A program that cannot be started leaves no output and is not an error; failing
+// to create the process throws RunError ("Out of memory" or "Illegal function call").
+void RunProgram(FileSystem& files, const std::string& program,
+                const std::vector<std::string>& arguments, bool discard_output);
+
+// The built-in copy: byte for byte, replacing `to` (a link planted under that name is
+// replaced, never written through). Its outcome is not reported, like a command's.
+void CopyFile(FileSystem& files, const std::string& from, const std::string& to);
+
+}  // namespace vellicor

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/channels.h"
+#include "console/files.h"
+#include "console/run_error.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace vellicor {
+
+inline constexpr int kMessageChannel = 1;
+
+// The facade: every screen, key, file and command service the dialogue uses. Operations
+// that fail throw RunError; the ends of the run throw RunEnd.
+class Console {
+ public:
+  Console(Terminal& terminal, FileSystem& files);
+
+  // Screen.
+  std::uint8_t ReadCellAttribute(int row, int column);
+  void SetColours(int foreground, int background);
+  void ClearScreen();
+  void MoveCursor(int row, int column);
+  void WriteMessage(std::string_view text, bool line_end);
+  void WriteNumber(float value, bool line_end);
+  void WriteBlanks(int count);
+  void WriteScreenText(std::string_view text);
+
+  // Keyboard. PollKey never waits. WaitKey draws the screen, shows the cursor in the given
+  // shape and blocks until a key comes; when the keyboard is gone it ends the run like a
+  // break (channels closed, exit status 0).
+  std::string PollKey();
+  std::string WaitKey(CursorShape cursor = CursorShape::kHidden);
+  void DiscardKeys();
+  void Bell();
+
+  // Directory search. FindFirst takes a pattern with "*" and "?"; FindExact asks whether
+  // that exact name is a file and answers with the name or the empty text.
+  std::string FindFirst(std::string_view pattern);
+  std::string FindNext();
+  std::string FindExact(std::string_view name);
+  void RenameFile(const std::string& from, const std::string& to);
+  // Deletes exactly the named file; "*" and "?" are characters of the name.
+  void DeleteFile(const std::string& name);
+
+  // Channels.
+  void OpenForOutput(int channel, const std::string& name);
+  void OpenForAppend(int channel, const std::string& name);
+  void WriteLine(int channel, std::string_view text);
+  void CloseFile(int channel);
+  void CloseAll();
+
+  // "copy FROM TO" is done by the console itself; any other program is run directly.
+  void RunCommand(const std::string& program, const std::vector<std::string>& arguments,
+                  bool discard_output);
+
+  // The ends of the run; all close every channel first.
+  [[noreturn]] void EndProgram();
+  [[noreturn]] void RestartProgram();
+  // Ctrl+C in the line editor: "*Break*" at the cursor, then the end with status 0.
+  [[noreturn]] void Break();
+  // Writes the error report for `error` and closes every channel; the caller ends the run
+  // with status 255.
+  void ReportError(const RunError& error);
+
+  // Draws the screen now (before a program runs, before the run ends).
+  void Present(CursorShape cursor = CursorShape::kHidden);
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  std::uint8_t CurrentAttribute() const { return attribute_; }
+  FileSystem& files() { return files_; }
+
+ private:
+  // Text at the cursor by the message road, whether or not channel 1 is open.
+  void ConsoleText(std::string_view text);
+  // The "Hit any key to return to system" step, on a terminal only.
+  void HitAnyKey();
+
+  Terminal& terminal_;
+  FileSystem& files_;
+  Channels channels_;
+  Screen screen_;
+  std::uint8_t attribute_ = kConsoleAttribute;
+  std::vector<std::string> search_;
+  std::size_t search_next_ = 0;
+  bool search_active_ = false;
+};
+
+}  // namespace vellicor

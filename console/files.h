@@ -1,0 +1,75 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellicor {
+
+// File operations relative to one directory handle. Every call returns 0 (or a count, or a
+// descriptor) on success and -errno on failure, so that a test realisation can fail any call
+// with any errno. Names are bare names in that directory, used exactly as given.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual int DirectoryHandle() const = 0;
+
+  // Regular files only (no directories, links, devices, pipes, sockets, no names starting
+  // with "."), in directory order.
+  virtual int ListRegularFiles(std::vector<std::string>& names) = 0;
+  // 0 when the exact name is a regular file, -ENOENT (or another -errno) otherwise.
+  virtual int StatRegular(const std::string& name) = 0;
+
+  // open(2) flags and mode; never follows a symbolic link in the last component.
+  virtual int Open(const std::string& name, int flags, mode_t mode) = 0;
+  virtual ssize_t Write(int fd, const void* data, std::size_t size) = 0;
+  virtual ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) = 0;
+  virtual off_t Size(int fd) = 0;
+  virtual int Truncate(int fd, off_t length) = 0;
+  virtual int Close(int fd) = 0;
+
+  // Fails with -EEXIST when `to` exists: never replaces a file.
+  virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  // Replaces `to`, even when it is a symbolic link (the link itself is replaced).
+  virtual int RenameReplace(const std::string& from, const std::string& to) = 0;
+  virtual int Unlink(const std::string& name) = 0;
+};
+
+// The real file system, on a directory handle it owns.
+class DirectoryFileSystem : public FileSystem {
+ public:
+  // Opens `path` as the directory; throws RunError when it cannot.
+  explicit DirectoryFileSystem(const std::string& path);
+  ~DirectoryFileSystem() override;
+  DirectoryFileSystem(const DirectoryFileSystem&) = delete;
+  DirectoryFileSystem& operator=(const DirectoryFileSystem&) = delete;
+
+  int DirectoryHandle() const override { return dir_fd_; }
+  int ListRegularFiles(std::vector<std::string>& names) override;
+  int StatRegular(const std::string& name) override;
+  int Open(const std::string& name, int flags, mode_t mode) override;
+  ssize_t Write(int fd, const void* data, std::size_t size) override;
+  ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override;
+  off_t Size(int fd) override;
+  int Truncate(int fd, off_t length) override;
+  int Close(int fd) override;
+  int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int RenameReplace(const std::string& from, const std::string& to) override;
+  int Unlink(const std::string& name) override;
+
+ private:
+  int dir_fd_ = -1;
+};
+
+// "*" and "?" matched without regard to case (ASCII letters).
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// A name the host can hold in the current directory: not empty, not "." or "..", no "/"
+// and no NUL.
+bool IsHostFileName(std::string_view name);
+
+}  // namespace vellicor

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "console/console.h"
+
+namespace vellicor {
+
+// The three values that every key wait leaves for its caller.
+struct LastKey {
+  std::string key;  // the key text with A to Z lower-cased
+  float value = 0;  // NumericValue of the text as typed
+  float code = 0;   // code of the text's last character as typed
+};
+
+// The orderly exit that the exit question leads to when answered "y"; it does not return.
+using ExitAction = std::function<void()>;
+
+// Drops typed-ahead keys, waits for one key and stores it. Esc (a key whose last character
+// is 27) asks " do you realy want to exit the program Y or N" on row 25: "y" runs
+// `exit_program`, "n" blanks the question and returns with the last key "n".
+void KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program);
+
+// Blanks columns 1 to 79 of rows 2 to 25; row 1 and column 80 keep what they show.
+void ClearBody(Console& console);
+
+}  // namespace vellicor

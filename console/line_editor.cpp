@@ -1,0 +1,3 @@
+#include "console/line_editor.h"
+
+namespace vellicor {}  // namespace vellicor

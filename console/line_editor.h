@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+
+namespace vellicor {
+
+inline constexpr std::size_t kMaxLineLength = 255;
+
+// The line editor: takes a typed line at the cursor (typed-ahead keys included), echoes it
+// with the screen writer, ends it with one screen-writer line end, and returns it exactly
+// as typed. Ctrl+C breaks the run.
+std::string ReadLine(Console& console);
+
+}  // namespace vellicor

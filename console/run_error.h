@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace vellicor {
+
+// The codes of the error report; the report shows only their texts.
+enum class ErrorCode : int {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kDeviceFault = 25,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kFileAlreadyOpen = 55,
+  kDeviceIoError = 57,
+  kFileAlreadyExists = 58,
+  kDiskFull = 61,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kRenameAcrossDisks = 74,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+// "Unprintable error" for a code without a text.
+std::string_view ErrorText(int code);
+
+// What the failing operation was doing, for the few errno values whose code depends on it.
+enum class FileAction { kOpen, kWrite, kClose, kRename, kDelete, kSearch, kOther };
+
+// The one errno-to-code mapping of the program.
+ErrorCode CodeFromErrno(int error_number, FileAction action);
+
+// The one error type: thrown by console operations, caught only by the run loop (and the
+// colour capture at start-up). The place identifies the failing call.
+class RunError : public std::exception {
+ public:
+  explicit RunError(ErrorCode code, std::source_location where = std::source_location::current());
+
+  ErrorCode code() const { return code_; }
+  // Two groups of four upper-case hexadecimal digits joined by a colon.
+  const std::string& place() const { return place_; }
+  const char* what() const noexcept override;
+
+ private:
+  ErrorCode code_;
+  std::string place_;
+};
+
+[[noreturn]] void ThrowErrno(int error_number, FileAction action,
+                             std::source_location where = std::source_location::current());
+
+}  // namespace vellicor

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/screen.h"
+
+namespace vellicor {
+
+enum class CursorShape { kHidden, kUnderline, kBlock };
+
+// What the console needs of a terminal. The real one draws the model on a Unix terminal;
+// the in-memory one (testing/) serves the tests.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Shows the screen model with the cursor in the given shape (hidden: no cursor). Called
+  // before every key wait, before a program runs and before the run ends.
+  virtual void Present(const Screen& screen, CursorShape cursor) = 0;
+
+  // Drops every key that waits.
+  virtual void DiscardKeys() = 0;
+
+  // The next key text (one character, or code 0 and a scan code). With wait = false, the
+  // empty text when no key waits; with wait = true it blocks without using the processor.
+  // No value: the keyboard is gone (end of input, hang-up, a terminating signal).
+  virtual std::optional<std::string> ReadKey(bool wait) = 0;
+
+  virtual void Bell() = 0;
+
+  // Keyboard and screen are both a terminal (the "Hit any key" step of the run's ends).
+  virtual bool IsInteractive() const = 0;
+
+  // Whether a cell's colour attribute can be read back (the colour capture at start-up).
+  virtual bool CanReadAttributes() const { return true; }
+
+  // A short pause before the key wait of the error report.
+  virtual void Pause() {}
+};
+
+}  // namespace vellicor

@@ -1,0 +1,1 @@
+#include "console/unix_terminal.h"

@@ -1,0 +1,8 @@
+#include "dialogue/screens.h"
+
+namespace vellicor {
+
+// Not built yet: the hand-off ends the run in order.
+Next ConvertForGame(Run& run) { run.console.EndProgram(); }
+
+}  // namespace vellicor

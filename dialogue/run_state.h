@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "console/key_prompt.h"
+
+namespace vellicor {
+
+inline constexpr int kSavedFileSlots = 120;  // slots 0 to 119; slot 0 holds no name
+inline constexpr int kMaxSavedFiles = 118;
+
+// The lines of one question, each already in the form in which it is written to the file.
+struct EntryBuffers {
+  std::array<std::string, 10> QuestionLines;  // slots 1 to 9
+  float QuestionCount = 0;
+  std::array<std::string, 10> AnswerLines;  // slots 1 to 9
+  float AnswerCount = 0;
+  float CorrectAnswerNumber = 0;
+  std::string CorrectAnswerLine;
+  std::array<std::string, 17> CommentLines;  // slots 1 to 16
+  float CommentCount = 0;
+};
+
+// Everything the dialogue keeps for the run. A restart replaces it with a fresh one: texts
+// empty, numbers 0.
+struct RunState {
+  float captured_foreground = 0;
+  float captured_background = 0;
+  std::array<std::string, kSavedFileSlots> saved_files;
+  float saved_file_count = 0;
+  float picker_mode = 0;
+  float chosen_file_number = 0;
+  std::string current_file_name;
+  LastKey last_key;
+  EntryBuffers entry;
+};
+
+}  // namespace vellicor
