@@ -180,6 +180,41 @@ TEST_F(ConsoleFilesTest, DeleteInAWriteProtectedDirectoryIsAnAccessError) {
   EXPECT_TRUE(dir_.Exists("trivia.q&a"));
 }
 
+TEST_F(ConsoleFilesTest, FileSystemFailuresBecomeTheirCodes) {
+  struct Case {
+    const char* label;
+    FileOp op;
+    int error_number;
+    std::function<void(Console&)> call;
+    ErrorCode code;
+  };
+  const Case kCases[] = {
+      {"delete refused", FileOp::kUnlink, EACCES, [](Console& c) { c.DeleteFile("trivia.q&a"); },
+       ErrorCode::kPathFileAccessError},
+      {"delete on a read-only disk", FileOp::kUnlink, EROFS,
+       [](Console& c) { c.DeleteFile("trivia.q&a"); }, ErrorCode::kPermissionDenied},
+      {"rename to another disk", FileOp::kRename, EXDEV,
+       [](Console& c) { c.RenameFile("trivia.q&a", "x"); }, ErrorCode::kRenameAcrossDisks},
+      {"rename refused", FileOp::kRename, EPERM,
+       [](Console& c) { c.RenameFile("trivia.q&a", "x"); }, ErrorCode::kPermissionDenied},
+      {"exact search fails", FileOp::kStat, EIO, [](Console& c) { c.FindExact("trivia.q&a"); },
+       ErrorCode::kDeviceIoError},
+      {"open on a read-only disk", FileOp::kOpen, EROFS,
+       [](Console& c) { c.OpenForOutput(2, "QUIZ.TTF"); }, ErrorCode::kPermissionDenied},
+      {"open without a free handle", FileOp::kOpen, EMFILE,
+       [](Console& c) { c.OpenForAppend(2, "QUIZ.TTF"); }, ErrorCode::kTooManyFiles},
+  };
+  dir_.Write("trivia.q&a", "x");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    FaultyFileSystem faulty(files_);
+    faulty.FailCall(c.op, 1, c.error_number);
+    Console console(terminal_, faulty);
+    EXPECT_EQ(CodeOf([&] { c.call(console); }), static_cast<int>(c.code));
+    EXPECT_EQ(dir_.Names(), std::vector<std::string>{"trivia.q&a"});
+  }
+}
+
 TEST_F(ConsoleFilesTest, MessageChannelWritesToTheScreenAndFileChannelsToFiles) {
   console_.OpenForOutput(kMessageChannel, "con");
   console_.OpenForOutput(2, "QUIZ.TTF");
