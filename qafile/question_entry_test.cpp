@@ -226,7 +226,7 @@ TEST(QuestionEntryTest, StageLimitsEndTheirStagesByThemselves) {
   EXPECT_EQ(WaitRow(result, number, 23), "");
   EXPECT_EQ(WaitRow(result, number, 24), kNumberPrompt);
   // No seventeenth comment line is asked for: the review follows.
-  EXPECT_EQ(WaitRow(result, review, 1), " question review");
+  EXPECT_EQ(WaitRow(result, review, 24), " press any key to continue when you have finished");
 }
 
 TEST(QuestionEntryTest, ConfirmationShowsTheNumberAsTyped) {
@@ -249,7 +249,9 @@ TEST(QuestionEntryTest, ConfirmationShowsTheNumberAsTyped) {
     EXPECT_EQ(result.status, 0) << result.Dump();
     EXPECT_EQ(WaitRow(result, confirm, 23), c.shown);
     // Another key shows the same number again without reading one.
-    EXPECT_EQ(WaitRow(result, again, 21), c.shown);
+    EXPECT_EQ(WaitRow(result, again, 20), c.shown);
+    EXPECT_EQ(WaitRow(result, again, 21), " is this correct Y or N");
+    EXPECT_EQ(WaitRow(result, again, 22), "");
     EXPECT_EQ(WaitRow(result, again, 23), c.shown);
     EXPECT_EQ(WaitRow(result, again, 24), " is this correct Y or N");
   }
