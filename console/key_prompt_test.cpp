@@ -113,7 +113,8 @@ TEST_F(KeyPromptTest, TheExitQuestionReturnsNWhenDeclined) {
       strokes.push_back({{"\0\x1b"s}});
       keys = keys.substr(8);
     }
-    for (const auto& stroke : KeyScript().Keys(keys).strokes()) strokes.push_back(stroke);
+    const KeyScript rest = KeyScript().Keys(keys);
+    strokes.insert(strokes.end(), rest.strokes().begin(), rest.strokes().end());
     ASSERT_TRUE(Prompt(strokes));
     EXPECT_EQ(last_key_.key, "n");
     EXPECT_EQ(last_key_.value, 0);

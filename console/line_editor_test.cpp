@@ -98,7 +98,7 @@ TEST_F(LineEditorTest, EditingKeysChangeTheLineAsTheTableSays) {
       {"Left ends insert mode", "abcd{Home}{Ins}x{Left}y", "yabcd"},
       {"Home ends insert mode", "abcd{Ins}{Home}x", "xbcd"},
       {"Esc ends insert mode", "ab{Ins}{Esc}cd{Home}x", "xd"},
-      {"Ctrl+J ends insert mode and adds nothing", "abcd{Home}{Ins}x\ny", "xycd"},
+      {"Ctrl+J ends insert mode and adds nothing", "abcd{Home}{Ins}x\ny", "xybcd"},
       {"Backspace keeps insert mode", "abcd{Home}{Ins}x{Backspace}y", "yabcd"},
       {"Del keeps insert mode", "abcd{Home}{Ins}{Del}y", "ybcd"},
       {"Tab from the start", "{Tab}x", "        x"},
