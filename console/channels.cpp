@@ -1,3 +1,210 @@
 #include "console/channels.h"
 
-namespace vellicor {}  // namespace vellicor
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+
+#include "console/run_error.h"
+
+namespace vellicor {
+
+namespace {
+
+constexpr std::string_view kConsoleDevice = "con";
+constexpr char kEndOfFileMark = 26;
+constexpr off_t kMarkSearchLength = 128;
+constexpr mode_t kNewFileMode = 0666;
+
+bool IsConsoleName(std::string_view name) {
+  if (name.size() != kConsoleDevice.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kConsoleDevice[i]) return false;
+  }
+  return true;
+}
+
+bool InRange(int channel) { return channel >= 1 && channel <= kMaxChannel; }
+
+}  // namespace
+
+struct Channels::Channel {
+  bool console = false;
+  std::string name;
+  int fd = -1;
+  // Where this channel's own bytes begin: everything from here on is taken back when a
+  // write-out fails, so a record reaches the file whole or not at all.
+  off_t start = 0;
+  // An output file keeps its old content until the first write-out.
+  bool emptied = true;
+  std::string buffer;
+};
+
+Channels::Channels(FileSystem& files) : files_(files) {}
+
+Channels::~Channels() {
+  // The run closes its channels on every way out; what is left here is only released.
+  for (auto& ch : channels_) {
+    if (ch && ch->fd >= 0) files_.Close(ch->fd);
+  }
+}
+
+Channels::Channel* Channels::Find(int channel) const {
+  if (!InRange(channel)) return nullptr;
+  return channels_[static_cast<std::size_t>(channel)].get();
+}
+
+bool Channels::IsOpen(int channel) const { return Find(channel) != nullptr; }
+
+bool Channels::IsConsole(int channel) const {
+  const Channel* ch = Find(channel);
+  return ch != nullptr && ch->console;
+}
+
+bool Channels::IsFileOpen(const std::string& name) const {
+  return std::any_of(channels_.begin(), channels_.end(),
+                     [&](const auto& ch) { return ch && !ch->console && ch->name == name; });
+}
+
+Channels::Channel& Channels::OpenFile(int channel, const std::string& name) {
+  if (!InRange(channel) || name.empty()) throw RunError(ErrorCode::kBadFileNameOrNumber);
+  if (IsOpen(channel)) throw RunError(ErrorCode::kFileAlreadyOpen);
+  auto ch = std::make_unique<Channel>();
+  if (IsConsoleName(name)) {
+    ch->console = true;
+  } else {
+    if (!IsHostFileName(name)) throw RunError(ErrorCode::kBadFileName);
+    if (IsFileOpen(name)) throw RunError(ErrorCode::kFileAlreadyOpen);
+    ch->name = name;
+    ch->buffer.reserve(kFileBufferSize);
+  }
+  auto& slot = channels_[static_cast<std::size_t>(channel)];
+  slot = std::move(ch);
+  return *slot;
+}
+
+void Channels::OpenForOutput(int channel, const std::string& name) {
+  Channel& ch = OpenFile(channel, name);
+  if (ch.console) return;
+  // No O_TRUNC: the old content goes only at the first write-out.
+  int fd = files_.Open(name, O_WRONLY | O_CREAT | O_APPEND, kNewFileMode);
+  if (fd < 0) {
+    channels_[static_cast<std::size_t>(channel)].reset();
+    ThrowErrno(-fd, FileAction::kOpen);
+  }
+  ch.fd = fd;
+  ch.start = 0;
+  ch.emptied = false;
+}
+
+void Channels::OpenForAppend(int channel, const std::string& name) {
+  Channel& ch = OpenFile(channel, name);
+  if (ch.console) return;
+  auto fail = [&](int error_number) {
+    if (ch.fd >= 0) files_.Close(ch.fd);
+    channels_[static_cast<std::size_t>(channel)].reset();
+    ThrowErrno(error_number, FileAction::kOpen);
+  };
+  int fd = files_.Open(name, O_RDWR | O_CREAT | O_APPEND, kNewFileMode);
+  if (fd < 0) fail(-fd);
+  ch.fd = fd;
+  off_t size = files_.Size(fd);
+  if (size < 0) fail(static_cast<int>(-size));
+  off_t tail_start = std::max<off_t>(0, size - kMarkSearchLength);
+  char tail[kMarkSearchLength];
+  std::size_t tail_length = static_cast<std::size_t>(size - tail_start);
+  std::size_t got = 0;
+  while (got < tail_length) {
+    ssize_t n = files_.ReadAt(fd, tail + got, tail_length - got, tail_start + off_t(got));
+    if (n < 0) fail(static_cast<int>(-n));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ch.start = size;
+  const char* mark = std::find(tail, tail + got, kEndOfFileMark);
+  if (mark != tail + got) {
+    ch.start = tail_start + (mark - tail);
+    int result = files_.Truncate(fd, ch.start);
+    if (result < 0) fail(-result);
+  }
+}
+
+void Channels::Write(int channel, std::string_view bytes) {
+  Channel* ch = Find(channel);
+  if (ch == nullptr) throw RunError(ErrorCode::kBadFileNameOrNumber);
+  // The console device is written by the console itself; it has no buffer here.
+  if (ch->console) return;
+  while (!bytes.empty()) {
+    std::size_t take = std::min(bytes.size(), kFileBufferSize - ch->buffer.size());
+    ch->buffer.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    if (ch->buffer.size() == kFileBufferSize) Flush(channel, *ch);
+  }
+}
+
+void Channels::WriteLine(int channel, std::string_view text) {
+  Write(channel, text);
+  Write(channel, "\r\n");
+}
+
+void Channels::Flush(int channel, Channel& ch) {
+  if (!ch.emptied) {
+    int result = files_.Truncate(ch.fd, 0);
+    if (result < 0) FailAndCutBack(channel, -result);
+    ch.emptied = true;
+  }
+  std::string_view rest = ch.buffer;
+  while (!rest.empty()) {
+    ssize_t n = files_.Write(ch.fd, rest.data(), rest.size());
+    if (n < 0) FailAndCutBack(channel, static_cast<int>(-n));
+    if (n == 0) FailAndCutBack(channel, ENOSPC);
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ch.buffer.clear();
+}
+
+void Channels::FailAndCutBack(int channel, int error_number) {
+  auto& slot = channels_[static_cast<std::size_t>(channel)];
+  Channel& ch = *slot;
+  int fd = ch.fd;
+  if (fd < 0 && ch.emptied) {
+    // Closing failed after the descriptor was released: the file is taken up once more.
+    fd = files_.Open(ch.name, O_WRONLY, 0);
+  }
+  if (fd >= 0) {
+    // An output file not yet emptied holds nothing of this channel.
+    if (ch.emptied) files_.Truncate(fd, ch.start);
+    files_.Close(fd);
+  }
+  slot.reset();
+  ThrowErrno(error_number, FileAction::kWrite);
+}
+
+void Channels::Close(int channel) {
+  Channel* ch = Find(channel);
+  if (ch == nullptr) return;
+  if (!ch->console) {
+    Flush(channel, *ch);
+    int result = files_.Close(ch->fd);
+    ch->fd = -1;
+    if (result < 0) FailAndCutBack(channel, -result);
+  }
+  channels_[static_cast<std::size_t>(channel)].reset();
+}
+
+void Channels::CloseAll() {
+  std::exception_ptr first;
+  for (int channel = 1; channel <= kMaxChannel; ++channel) {
+    try {
+      Close(channel);
+    } catch (const RunError&) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+}  // namespace vellicor

@@ -1,1 +1,307 @@
+#include "console/channels.h"
+
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+
+#include "console/run_error.h"
+#include "testing/faulty_files.h"
+#include "testing/temp_dir.h"
+
+namespace vellicor {
+namespace {
+
+using testing::FaultyFileSystem;
+using testing::FileOp;
+using testing::TempDir;
+
+// The code a call fails with, or 0 when it does not fail.
+int CodeOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const RunError& error) {
+    return static_cast<int>(error.code());
+  }
+  return 0;
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  DIR* d = ::opendir("/proc/self/fd");
+  while (d != nullptr && ::readdir(d) != nullptr) ++count;
+  if (d != nullptr) ::closedir(d);
+  return count;
+}
+
+class ChannelsTest : public ::testing::Test {
+ protected:
+  off_t DiskSize(const std::string& name) {
+    struct stat st;
+    return ::stat(dir_.PathOf(name).c_str(), &st) == 0 ? st.st_size : -1;
+  }
+
+  TempDir dir_;
+  DirectoryFileSystem files_{dir_.path()};
+  Channels channels_{files_};
+};
+
+TEST_F(ChannelsTest, FileBufferIsWrittenOutWhenFullAndAtClose) {
+  channels_.OpenForOutput(2, "out.txt");
+  EXPECT_TRUE(dir_.Exists("out.txt"));
+  channels_.Write(2, std::string(511, 'a'));
+  EXPECT_EQ(DiskSize("out.txt"), 0);
+  channels_.Write(2, "b");
+  EXPECT_EQ(DiskSize("out.txt"), 512);
+  channels_.WriteLine(2, "tail");
+  EXPECT_EQ(DiskSize("out.txt"), 512);
+  // A line that crosses the buffer boundary: the first 512 go out, the rest waits.
+  channels_.Write(2, std::string(600, 'c'));
+  EXPECT_EQ(DiskSize("out.txt"), 1024);
+  channels_.Close(2);
+  EXPECT_FALSE(channels_.IsOpen(2));
+  EXPECT_EQ(dir_.Read("out.txt"), std::string(511, 'a') + "b" + "tail\r\n" + std::string(600, 'c'));
+}
+
+TEST_F(ChannelsTest, OutputEmptiesAnExistingFileOnlyAtTheFirstWriteOut) {
+  dir_.Write("old.txt", "old content");
+  channels_.OpenForOutput(2, "old.txt");
+  channels_.WriteLine(2, "new");
+  EXPECT_EQ(dir_.Read("old.txt"), "old content");
+  channels_.Close(2);
+  EXPECT_EQ(dir_.Read("old.txt"), "new\r\n");
+
+  dir_.Write("old.txt", "old content");
+  channels_.OpenForOutput(2, "old.txt");
+  EXPECT_EQ(dir_.Read("old.txt"), "old content");
+  channels_.Close(2);
+  EXPECT_EQ(dir_.Read("old.txt"), "");
+}
+
+TEST_F(ChannelsTest, AppendStartsAtTheFirstEndOfFileMarkInTheLast128Bytes) {
+  struct Case {
+    const char* label;
+    std::string before;
+    std::string after;  // after appending the line "X"
+  };
+  const std::string filler(200, 'f');
+  const Case kCases[] = {
+      {"letter CR LF mark", "a\r\n\x1a", "a\r\nX\r\n"},
+      {"no mark", "a\r\n", "a\r\nX\r\n"},
+      {"empty file", "", "X\r\n"},
+      {"mark with a tail", "ab\x1atail\x1a", "abX\r\n"},
+      {"mark earlier than the last 128", "\x1a" + filler, "\x1a" + filler + "X\r\n"},
+      {"mark at the first of the last 128", std::string(10, 'g') + "\x1a" + std::string(127, 'h'),
+       std::string(10, 'g') + "X\r\n"},
+      {"mark just before the last 128", std::string(10, 'g') + "\x1a" + std::string(128, 'h'),
+       std::string(10, 'g') + "\x1a" + std::string(128, 'h') + "X\r\n"},
+      {"early mark kept, late mark cut", "\x1a" + filler + "end\x1atail",
+       "\x1a" + filler + "endX\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    dir_.Write("q.ttf", c.before);
+    channels_.OpenForAppend(2, "q.ttf");
+    channels_.WriteLine(2, "X");
+    channels_.Close(2);
+    EXPECT_EQ(dir_.Read("q.ttf"), c.after);
+  }
+}
+
+TEST_F(ChannelsTest, AppendCreatesAMissingFile) {
+  channels_.OpenForAppend(2, "new.ttf");
+  EXPECT_TRUE(dir_.Exists("new.ttf"));
+  channels_.WriteLine(2, "q>line");
+  channels_.Close(2);
+  EXPECT_EQ(dir_.Read("new.ttf"), "q>line\r\n");
+}
+
+TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
+  dir_.Write("taken.ttf", "keep");
+  ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("taken.ttf", dir_.PathOf("link.ttf").c_str()), 0);
+  channels_.OpenForOutput(3, "taken.ttf");
+  struct Case {
+    const char* label;
+    std::function<void()> call;
+    ErrorCode code;
+  };
+  const Case kCases[] = {
+      {"channel 0", [&] { channels_.OpenForOutput(0, "a.ttf"); }, ErrorCode::kBadFileNameOrNumber},
+      {"channel 256", [&] { channels_.OpenForAppend(256, "a.ttf"); },
+       ErrorCode::kBadFileNameOrNumber},
+      {"empty name", [&] { channels_.OpenForOutput(2, ""); }, ErrorCode::kBadFileNameOrNumber},
+      {"name with a directory", [&] { channels_.OpenForOutput(2, "sub/a.ttf"); },
+       ErrorCode::kBadFileName},
+      {"dot dot", [&] { channels_.OpenForAppend(2, ".."); }, ErrorCode::kBadFileName},
+      {"channel in use", [&] { channels_.OpenForOutput(3, "other.ttf"); },
+       ErrorCode::kFileAlreadyOpen},
+      {"file open on another channel", [&] { channels_.OpenForAppend(4, "taken.ttf"); },
+       ErrorCode::kFileAlreadyOpen},
+      {"directory", [&] { channels_.OpenForOutput(2, "folder"); }, ErrorCode::kPathFileAccessError},
+      {"link", [&] { channels_.OpenForAppend(2, "link.ttf"); }, ErrorCode::kPathFileAccessError},
+      {"write on a closed channel", [&] { channels_.WriteLine(5, "x"); },
+       ErrorCode::kBadFileNameOrNumber},
+      {"write on channel 0", [&] { channels_.WriteLine(0, "x"); }, ErrorCode::kBadFileNameOrNumber},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(CodeOf(c.call), static_cast<int>(c.code));
+    EXPECT_FALSE(channels_.IsOpen(2));
+  }
+  EXPECT_FALSE(channels_.IsOpen(4));
+  EXPECT_FALSE(channels_.IsOpen(256));
+  EXPECT_FALSE(dir_.Exists("other.ttf"));
+  EXPECT_TRUE(channels_.IsFileOpen("taken.ttf"));
+  channels_.Close(3);
+  EXPECT_FALSE(channels_.IsFileOpen("taken.ttf"));
+}
+
+TEST_F(ChannelsTest, ConsoleDeviceIsAChannelWithoutAFile) {
+  for (const char* name : {"con", "CON", "Con"}) {
+    SCOPED_TRACE(name);
+    channels_.OpenForOutput(1, name);
+    EXPECT_TRUE(channels_.IsOpen(1));
+    EXPECT_TRUE(channels_.IsConsole(1));
+    EXPECT_FALSE(channels_.IsFileOpen(name));
+    channels_.Close(1);
+    EXPECT_FALSE(channels_.IsOpen(1));
+  }
+  EXPECT_TRUE(dir_.Names().empty());
+  channels_.OpenForOutput(2, "con.ttf");
+  EXPECT_FALSE(channels_.IsConsole(2));
+  channels_.Close(2);
+}
+
+TEST_F(ChannelsTest, ClosingAChannelThatIsNotOpenDoesNothing) {
+  for (int channel : {1, 2, 255, 0, 256, -1}) {
+    SCOPED_TRACE(channel);
+    EXPECT_EQ(CodeOf([&] { channels_.Close(channel); }), 0);
+  }
+}
+
+TEST_F(ChannelsTest, CloseAllWritesOutEveryChannel) {
+  channels_.OpenForOutput(1, "con");
+  channels_.OpenForOutput(2, "a.txt");
+  channels_.OpenForAppend(255, "b.txt");
+  channels_.WriteLine(2, "to a");
+  channels_.WriteLine(255, "to b");
+  channels_.CloseAll();
+  for (int channel : {1, 2, 255}) EXPECT_FALSE(channels_.IsOpen(channel));
+  EXPECT_EQ(dir_.Read("a.txt"), "to a\r\n");
+  EXPECT_EQ(dir_.Read("b.txt"), "to b\r\n");
+}
+
+// A failing write-out or close takes back everything the channel wrote, closes it, and
+// reports the failure.
+class ChannelFailureTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  DirectoryFileSystem real_{dir_.path()};
+};
+
+TEST_F(ChannelFailureTest, FailingWriteOutCutsTheFileBackToWhereTheChannelStarted) {
+  const std::string header = "t>title\r\nb>author\r\n";
+  const std::string record = std::string(3 * kFileBufferSize + 100, 'r');
+  struct Case {
+    const char* label;
+    bool append;
+    std::function<void(FaultyFileSystem&)> fault;
+    ErrorCode code;
+  };
+  const Case kCases[] = {
+      {"output, disk full at the third write-out", false,
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 3, ENOSPC); }, ErrorCode::kDiskFull},
+      {"append, disk full at the third write-out", true,
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 3, ENOSPC); }, ErrorCode::kDiskFull},
+      {"append, file too large at the first write-out", true,
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 1, EFBIG); }, ErrorCode::kDiskFull},
+      {"append, disk fills up part-way through a write-out", true,
+       [](FaultyFileSystem& f) { f.FailWritesAfter(kFileBufferSize + 200); }, ErrorCode::kDiskFull},
+      {"append, write fault at close", true,
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 4, EIO); }, ErrorCode::kDeviceFault},
+      {"append, close fails", true, [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, EIO); },
+       ErrorCode::kDeviceFault},
+      {"output, close fails with a full disk", false,
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, ENOSPC); }, ErrorCode::kDiskFull},
+      {"append, quota exceeded", true,
+       [](FaultyFileSystem& f) { f.FailCallsFrom(FileOp::kWrite, 2, EDQUOT); },
+       ErrorCode::kDiskFull},
+  };
+  int descriptors = OpenDescriptors();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    dir_.Write("q.ttf", header);
+    FaultyFileSystem faulty(real_);
+    c.fault(faulty);
+    Channels channels(faulty);
+    int code = CodeOf([&] {
+      if (c.append) {
+        channels.OpenForAppend(2, "q.ttf");
+      } else {
+        channels.OpenForOutput(2, "q.ttf");
+      }
+      channels.WriteLine(2, record);
+      channels.Close(2);
+    });
+    EXPECT_EQ(code, static_cast<int>(c.code));
+    EXPECT_FALSE(channels.IsOpen(2));
+    EXPECT_FALSE(channels.IsFileOpen("q.ttf"));
+    EXPECT_EQ(dir_.Read("q.ttf"), c.append ? header : "");
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    // The channel number is free again.
+    channels.OpenForOutput(2, "other.txt");
+    channels.Close(2);
+  }
+}
+
+TEST_F(ChannelFailureTest, AFailureBeforeAnyWriteOutLeavesTheOldContent) {
+  dir_.Write("q.ttf", "old");
+  FaultyFileSystem faulty(real_);
+  faulty.FailCall(FileOp::kTruncate, 1, EROFS);
+  Channels channels(faulty);
+  channels.OpenForOutput(2, "q.ttf");
+  channels.WriteLine(2, "new");
+  EXPECT_EQ(CodeOf([&] { channels.Close(2); }), static_cast<int>(ErrorCode::kPermissionDenied));
+  EXPECT_FALSE(channels.IsOpen(2));
+  EXPECT_EQ(dir_.Read("q.ttf"), "old");
+}
+
+TEST_F(ChannelFailureTest, FailingOpenLeavesTheChannelFree) {
+  FaultyFileSystem faulty(real_);
+  faulty.FailCall(FileOp::kOpen, 1, EMFILE);
+  Channels channels(faulty);
+  EXPECT_EQ(CodeOf([&] { channels.OpenForAppend(2, "q.ttf"); }),
+            static_cast<int>(ErrorCode::kTooManyFiles));
+  EXPECT_FALSE(channels.IsOpen(2));
+  channels.OpenForAppend(2, "q.ttf");
+  EXPECT_TRUE(channels.IsOpen(2));
+  channels.Close(2);
+}
+
+TEST_F(ChannelFailureTest, CloseAllClosesEveryChannelAndThrowsTheFirstFailure) {
+  dir_.Write("b.txt", "b old\r\n");
+  FaultyFileSystem faulty(real_);
+  faulty.FailCall(FileOp::kWrite, 1, ENOSPC);  // the write-out of channel 2
+  faulty.FailCall(FileOp::kWrite, 2, EIO);     // the write-out of channel 3
+  Channels channels(faulty);
+  channels.OpenForOutput(1, "con");
+  channels.OpenForOutput(2, "a.txt");
+  channels.OpenForAppend(3, "b.txt");
+  channels.OpenForOutput(4, "c.txt");
+  channels.WriteLine(2, "a");
+  channels.WriteLine(3, "b new");
+  channels.WriteLine(4, "c");
+  EXPECT_EQ(CodeOf([&] { channels.CloseAll(); }), static_cast<int>(ErrorCode::kDiskFull));
+  for (int channel = 1; channel <= 4; ++channel) EXPECT_FALSE(channels.IsOpen(channel));
+  EXPECT_EQ(dir_.Read("a.txt"), "");
+  EXPECT_EQ(dir_.Read("b.txt"), "b old\r\n");
+  EXPECT_EQ(dir_.Read("c.txt"), "c\r\n");
+}
+
+}  // namespace
+}  // namespace vellicor

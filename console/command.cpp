@@ -1,3 +1,192 @@
 #include "console/command.h"
 
-namespace vellicor {}  // namespace vellicor
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "console/run_error.h"
+
+extern char** environ;
+
+namespace vellicor {
+
+namespace {
+
+constexpr const char* kNullDevice = "/dev/null";
+constexpr std::size_t kCopyChunk = 64 * 1024;
+
+// The program's file in the directory: never looked for along a search path.
+std::string ProgramFile(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  if (program.find('.') == std::string::npos) return "./" + program + ".exe";
+  return "./" + program;
+}
+
+// The errors with which a program that is missing or cannot be executed fails to start.
+bool CannotBeStarted(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+    case EACCES:
+    case ENOEXEC:
+    case ENOTDIR:
+    case EISDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EPERM:
+    case ETXTBSY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Owns the spawn attributes and file actions for one start.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawnattr_init(&attributes_);
+  }
+  ~SpawnSetup() {
+    posix_spawnattr_destroy(&attributes_);
+    posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  int Prepare(int dir_fd, bool discard_output) {
+    int result = posix_spawn_file_actions_addfchdir_np(&actions_, dir_fd);
+    if (result == 0 && discard_output) {
+      result = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, kNullDevice, O_RDONLY, 0);
+      if (result == 0) {
+        result =
+            posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, kNullDevice, O_WRONLY, 0);
+      }
+      if (result == 0) {
+        result =
+            posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, kNullDevice, O_WRONLY, 0);
+      }
+    }
+    // The program starts with no signal blocked and every signal at its default, whatever
+    // this program has set up for its terminal.
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    if (result == 0) result = posix_spawnattr_setsigmask(&attributes_, &none);
+    if (result == 0) result = posix_spawnattr_setsigdefault(&attributes_, &all);
+    if (result == 0) {
+      result =
+          posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    return result;
+  }
+
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+};
+
+bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+void WaitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void RunProgram(FileSystem& files, const std::string& program,
+                const std::vector<std::string>& arguments, bool discard_output) {
+  if (program.empty()) return;
+  // An argument with a NUL in it cannot reach a program whole.
+  if (HoldsNul(program)) ThrowErrno(EINVAL, FileAction::kRunProgram);
+  for (const auto& argument : arguments) {
+    if (HoldsNul(argument)) ThrowErrno(EINVAL, FileAction::kRunProgram);
+  }
+
+  std::string file = ProgramFile(program);
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 2);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  SpawnSetup setup;
+  int result = setup.Prepare(files.DirectoryHandle(), discard_output);
+  if (result != 0) ThrowErrno(result, FileAction::kRunProgram);
+
+  pid_t pid = 0;
+  // posix_spawn, not posix_spawnp: the program is never looked for along PATH, and the
+  // relative file name is taken in the directory the child has changed into.
+  result =
+      posix_spawn(&pid, file.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+  if (result != 0) {
+    if (CannotBeStarted(result)) return;
+    ThrowErrno(result, FileAction::kRunProgram);
+  }
+  WaitFor(pid);
+}
+
+namespace {
+
+// A temporary name beside the destination; starts with "." so that no search sees it.
+int CreateTemporary(FileSystem& files, std::string& name) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = ".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    int fd = files.Open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd != -EEXIST) return fd;
+  }
+  return -EEXIST;
+}
+
+bool CopyBytes(FileSystem& files, int from_fd, int to_fd) {
+  std::string chunk(kCopyChunk, '\0');
+  off_t offset = 0;
+  for (;;) {
+    ssize_t got = files.ReadAt(from_fd, chunk.data(), chunk.size(), offset);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    offset += got;
+    std::string_view rest(chunk.data(), static_cast<std::size_t>(got));
+    while (!rest.empty()) {
+      ssize_t put = files.Write(to_fd, rest.data(), rest.size());
+      if (put <= 0) return false;
+      rest.remove_prefix(static_cast<std::size_t>(put));
+    }
+  }
+}
+
+}  // namespace
+
+void CopyFile(FileSystem& files, const std::string& from, const std::string& to) {
+  if (!IsHostFileName(to)) return;
+  int from_fd = files.Open(from, O_RDONLY, 0);
+  if (from_fd < 0) return;
+  std::string temporary;
+  int to_fd = CreateTemporary(files, temporary);
+  if (to_fd < 0) {
+    files.Close(from_fd);
+    return;
+  }
+  bool copied = CopyBytes(files, from_fd, to_fd);
+  files.Close(from_fd);
+  if (files.Close(to_fd) < 0) copied = false;
+  // The finished copy takes the destination's name in one step; a link planted under that
+  // name is replaced, never written through.
+  if (!copied || files.RenameReplace(temporary, to) < 0) files.Unlink(temporary);
+}
+
+}  // namespace vellicor

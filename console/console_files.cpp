@@ -1,3 +1,113 @@
+#include <cerrno>
+
+#include "console/command.h"
 #include "console/console.h"
 
-namespace vellicor {}  // namespace vellicor
+namespace vellicor {
+
+namespace {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The answers of a lookup that mean "no such file" rather than a failure.
+bool MeansNoFile(int error_number) {
+  return error_number == ENOENT || error_number == ENOTDIR || error_number == ENAMETOOLONG ||
+         error_number == EINVAL;
+}
+
+}  // namespace
+
+std::string Console::FindFirst(std::string_view pattern) {
+  search_.clear();
+  search_next_ = 0;
+  search_active_ = false;
+  std::vector<std::string> names;
+  int result = files_.ListRegularFiles(names);
+  if (result < 0) ThrowErrno(-result, FileAction::kSearch);
+  for (auto& name : names) {
+    if (WildcardMatch(pattern, name)) search_.push_back(std::move(name));
+  }
+  if (search_.empty()) return std::string();
+  search_active_ = true;
+  search_next_ = 1;
+  return search_.front();
+}
+
+std::string Console::FindNext() {
+  if (!search_active_) throw RunError(ErrorCode::kIllegalFunctionCall);
+  if (search_next_ < search_.size()) return search_[search_next_++];
+  search_.clear();
+  search_next_ = 0;
+  search_active_ = false;
+  return std::string();
+}
+
+std::string Console::FindExact(std::string_view name) {
+  std::string exact(name);
+  int result = files_.StatRegular(exact);
+  if (result == 0) return exact;
+  if (MeansNoFile(-result)) return std::string();
+  ThrowErrno(-result, FileAction::kSearch);
+}
+
+void Console::RenameFile(const std::string& from, const std::string& to) {
+  if (!IsHostFileName(from) || !IsHostFileName(to)) throw RunError(ErrorCode::kBadFileName);
+  if (channels_.IsFileOpen(from) || channels_.IsFileOpen(to)) {
+    throw RunError(ErrorCode::kFileAlreadyOpen);
+  }
+  // Only a regular file is renamed; anything else under the old name counts as missing.
+  int result = files_.StatRegular(from);
+  if (result < 0) ThrowErrno(MeansNoFile(-result) ? ENOENT : -result, FileAction::kRename);
+  result = files_.RenameNoReplace(from, to);
+  if (result < 0) ThrowErrno(-result, FileAction::kRename);
+}
+
+void Console::DeleteFile(const std::string& name) {
+  if (!IsHostFileName(name)) throw RunError(ErrorCode::kBadFileName);
+  if (channels_.IsFileOpen(name)) throw RunError(ErrorCode::kFileAlreadyOpen);
+  int result = files_.StatRegular(name);
+  if (result < 0) ThrowErrno(MeansNoFile(-result) ? ENOENT : -result, FileAction::kDelete);
+  result = files_.Unlink(name);
+  if (result < 0) ThrowErrno(-result, FileAction::kDelete);
+}
+
+void Console::OpenForOutput(int channel, const std::string& name) {
+  channels_.OpenForOutput(channel, name);
+}
+
+void Console::OpenForAppend(int channel, const std::string& name) {
+  channels_.OpenForAppend(channel, name);
+}
+
+void Console::WriteLine(int channel, std::string_view text) {
+  if (channels_.IsConsole(channel)) {
+    ConsoleText(text);
+    ConsoleText("\r\n");
+    return;
+  }
+  channels_.WriteLine(channel, text);
+}
+
+void Console::CloseFile(int channel) { channels_.Close(channel); }
+
+void Console::CloseAll() { channels_.CloseAll(); }
+
+void Console::RunCommand(const std::string& program, const std::vector<std::string>& arguments,
+                         bool discard_output) {
+  if (EqualsIgnoringCase(program, "copy") && arguments.size() == 2) {
+    CopyFile(files_, arguments[0], arguments[1]);
+  } else {
+    Present();
+    RunProgram(files_, program, arguments, discard_output);
+  }
+  if (screen_.CursorRow() == kRows) screen_.WriterLineEnd(attribute_);
+}
+
+}  // namespace vellicor

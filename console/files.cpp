@@ -1,3 +1,189 @@
 #include "console/files.h"
 
-namespace vellicor {}  // namespace vellicor
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "console/run_error.h"
+
+namespace vellicor {
+
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+template <typename Call>
+auto RetryOnInterrupt(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+// Whether the entry is a regular file, without following a link.
+bool IsRegularEntry(int dir_fd, const dirent& entry) {
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_UNKNOWN) return false;
+  struct stat st;
+  return ::fstatat(dir_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+// Renaming without replacing on a file system that cannot do it in one step: a second link
+// cannot be made over an existing name, so nothing is ever replaced.
+int RenameByLink(int dir_fd, const std::string& from, const std::string& to) {
+  if (::linkat(dir_fd, from.c_str(), dir_fd, to.c_str(), 0) != 0) return -errno;
+  if (::unlinkat(dir_fd, from.c_str(), 0) != 0) {
+    int error_number = errno;
+    ::unlinkat(dir_fd, to.c_str(), 0);
+    return -error_number;
+  }
+  return 0;
+}
+
+}  // namespace
+
+DirectoryFileSystem::DirectoryFileSystem(const std::string& path) {
+  dir_fd_ =
+      RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (dir_fd_ < 0) ThrowErrno(errno, FileAction::kOpen);
+}
+
+DirectoryFileSystem::~DirectoryFileSystem() {
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+}
+
+int DirectoryFileSystem::ListRegularFiles(std::vector<std::string>& names) {
+  names.clear();
+  // A handle of its own, so that reading the directory never moves anything of dir_fd_.
+  int fd =
+      RetryOnInterrupt([&] { return ::openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return -errno;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    int error_number = errno;
+    ::close(fd);
+    return -error_number;
+  }
+  int result = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) result = -errno;
+      break;
+    }
+    if (entry->d_name[0] == '.') continue;
+    if (IsRegularEntry(::dirfd(dir), *entry)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  if (result != 0) names.clear();
+  return result;
+}
+
+int DirectoryFileSystem::StatRegular(const std::string& name) {
+  if (!IsHostFileName(name)) return -ENOENT;
+  struct stat st;
+  if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -errno;
+  return S_ISREG(st.st_mode) ? 0 : -ENOENT;
+}
+
+int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t mode) {
+  if (!IsHostFileName(name)) return -EINVAL;
+  // Non-blocking so that a pipe planted under the name cannot hold the program up; only
+  // regular files are used, so the flag changes nothing for what is kept open.
+  int fd = RetryOnInterrupt([&] {
+    return ::openat(dir_fd_, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
+  });
+  if (fd < 0) return -errno;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -EACCES;
+  }
+  return fd;
+}
+
+ssize_t DirectoryFileSystem::Write(int fd, const void* data, std::size_t size) {
+  ssize_t written = RetryOnInterrupt([&] { return ::write(fd, data, size); });
+  return written < 0 ? -errno : written;
+}
+
+ssize_t DirectoryFileSystem::ReadAt(int fd, void* data, std::size_t size, off_t offset) {
+  ssize_t got = RetryOnInterrupt([&] { return ::pread(fd, data, size, offset); });
+  return got < 0 ? -errno : got;
+}
+
+off_t DirectoryFileSystem::Size(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return -errno;
+  return st.st_size;
+}
+
+int DirectoryFileSystem::Truncate(int fd, off_t length) {
+  int result = RetryOnInterrupt([&] { return ::ftruncate(fd, length); });
+  return result < 0 ? -errno : 0;
+}
+
+int DirectoryFileSystem::Close(int fd) {
+  // On this system the descriptor is gone even when close reports EINTR.
+  if (::close(fd) != 0 && errno != EINTR) return -errno;
+  return 0;
+}
+
+int DirectoryFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  if (!IsHostFileName(from) || !IsHostFileName(to)) return -EINVAL;
+  if (::renameat2(dir_fd_, from.c_str(), dir_fd_, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+    return RenameByLink(dir_fd_, from, to);
+  }
+  return -errno;
+}
+
+int DirectoryFileSystem::RenameReplace(const std::string& from, const std::string& to) {
+  if (!IsHostFileName(from) || !IsHostFileName(to)) return -EINVAL;
+  if (::renameat(dir_fd_, from.c_str(), dir_fd_, to.c_str()) != 0) return -errno;
+  return 0;
+}
+
+int DirectoryFileSystem::Unlink(const std::string& name) {
+  if (!IsHostFileName(name)) return -EINVAL;
+  if (::unlinkat(dir_fd_, name.c_str(), 0) != 0) return -errno;
+  return 0;
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  // Greedy matching that returns to the last "*" on a mismatch: linear in practice, and
+  // never exponential.
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t star_name = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_name = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_name;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool IsHostFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace vellicor

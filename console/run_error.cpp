@@ -50,6 +50,10 @@ std::string_view ErrorText(int code) {
 }
 
 ErrorCode CodeFromErrno(int error_number, FileAction action) {
+  if (action == FileAction::kRunProgram) {
+    return error_number == ENOMEM || error_number == EAGAIN ? ErrorCode::kOutOfMemory
+                                                            : ErrorCode::kIllegalFunctionCall;
+  }
   switch (error_number) {
     case ENOSPC:
     case EFBIG:

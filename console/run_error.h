@@ -35,7 +35,8 @@ enum class ErrorCode : int {
 std::string_view ErrorText(int code);
 
 // What the failing operation was doing, for the few errno values whose code depends on it.
-enum class FileAction { kOpen, kWrite, kClose, kRename, kDelete, kSearch, kOther };
+// kRunProgram: the process for a program could not be created.
+enum class FileAction { kOpen, kWrite, kClose, kRename, kDelete, kSearch, kRunProgram, kOther };
 
 // The one errno-to-code mapping of the program.
 ErrorCode CodeFromErrno(int error_number, FileAction action);

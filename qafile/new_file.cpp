@@ -1,10 +1,103 @@
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "console/line_editor.h"
 #include "dialogue/screens.h"
+#include "qafile/format.h"
 
 namespace vellicor {
 
-// Not built yet: the hand-off ends the run in order.
-Next NewFileEntry(Run& run) { run.console.EndProgram(); }
+namespace {
 
-Next TitleAuthorEntry(Run& run) { run.console.EndProgram(); }
+constexpr std::size_t kMaxNameLength = 8;
+constexpr std::string_view kExtension = ".TTF";
+
+// The four lines of one invalid-name screen.
+struct InvalidName {
+  std::string_view because;
+  std::string_view try_again;
+  std::string_view press_key;
+};
+
+constexpr InvalidName kEmptyName = {" because you didn't enter anything", " Please try again",
+                                    " Press any key to continue"};
+constexpr InvalidName kLongName = {" because you entered more than 8 letters", " please try again",
+                                   " press any key to continue"};
+constexpr InvalidName kBadCharacter = {" because you entered something that was not a letter",
+                                       " please try again", " press any key to continue"};
+
+bool IsNameCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+std::string UpperCased(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+Next RefuseName(Run& run, const InvalidName& screen) {
+  Console& con = run.console;
+  con.MoveCursor(7, 1);
+  con.WriteMessage(" Sorry that was an invalid file name", true);
+  con.WriteMessage(screen.because, true);
+  con.WriteMessage(screen.try_again, true);
+  con.WriteMessage(screen.press_key, true);
+  Prompt(run);
+  return {NewFileEntry};
+}
+
+// Nothing of the existing file changes here: it is emptied only when the header is written.
+Next FoundFile(Run& run) {
+  Console& con = run.console;
+  while (true) {
+    con.MoveCursor(7, 1);
+    con.WriteMessage("A " + run.state.current_file_name + " file was found", true);
+    con.WriteMessage(" which is a trivia temperary question and answer file", true);
+    con.WriteMessage(" press y to over write file or n to rename the file that you want to work on",
+                     true);
+    Prompt(run);
+    if (run.state.last_key.key == "y") return {TitleAuthorEntry};
+    if (run.state.last_key.key == "n") return {NewFileEntry};
+  }
+}
+
+}  // namespace
+
+Next NewFileEntry(Run& run) {
+  Console& con = run.console;
+  ClearBody(con);
+  con.MoveCursor(3, 1);
+  con.WriteMessage(" Enter a file name for the trivia file with no extension", true);
+  con.WriteMessage(" no more than 8 letters please", true);
+  con.MoveCursor(5, 1);
+  // Blanks count as characters: the lengths are tested on the name as typed.
+  const std::string typed = ReadLine(con);
+  if (typed.empty()) return RefuseName(run, kEmptyName);
+  if (typed.size() > kMaxNameLength) return RefuseName(run, kLongName);
+  const std::string name = UpperCased(typed);
+  if (!std::all_of(name.begin(), name.end(), IsNameCharacter))
+    return RefuseName(run, kBadCharacter);
+  run.state.current_file_name = name + std::string(kExtension);
+  // Asked with the exact name the file will be created under, so the screen comes whenever
+  // creating it would empty a file that is there, whatever case the file system reports.
+  if (!con.FindExact(run.state.current_file_name).empty()) return FoundFile(run);
+  return {TitleAuthorEntry};
+}
+
+Next TitleAuthorEntry(Run& run) {
+  Console& con = run.console;
+  con.MoveCursor(9, 1);
+  con.WriteMessage(" Enter the title for the trivia file no more than 78 characters please", true);
+  con.MoveCursor(10, 1);
+  const std::string title_line = TitleLine(ReadLine(con));
+  con.MoveCursor(17, 1);
+  con.WriteMessage(" Enter your name no more than 78 characters please", true);
+  con.MoveCursor(18, 1);
+  const std::string author_line = AuthorLine(ReadLine(con));
+  WriteHeader(con, run.state.current_file_name, title_line, author_line);
+  con.ClearScreen();
+  return {QuestionEntry};
+}
 
 }  // namespace vellicor

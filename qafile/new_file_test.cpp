@@ -1,1 +1,214 @@
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qafile/entry_keys.h"
+#include "testing/session.h"
+
+namespace vellicor::testing {
+namespace {
+
+const std::string kNamePrompt = " Enter a file name for the trivia file with no extension";
+const std::string kTitlePrompt =
+    " Enter the title for the trivia file no more than 78 characters please";
+const std::string kAuthorPrompt = " Enter your name no more than 78 characters please";
+const std::string kSorry = " Sorry that was an invalid file name";
+const std::string kFound = "A QUIZ.TTF file was found";
+const std::string kOldFile = "t>Old\r\nb>Owner\r\nq>kept\r\n";
+
+std::string Digits(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += static_cast<char>('0' + i % 10);
+  return text;
+}
+
+TEST(NewFileTest, NameRules) {
+  using Rows = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::string typed;
+    Rows refusal;      // rows 7 to 10 of the invalid-name screen; empty when accepted
+    std::string file;  // the file created when accepted
+  };
+  const Rows kEmpty = {kSorry, " because you didn't enter anything", " Please try again",
+                       " Press any key to continue"};
+  const Rows kLong = {kSorry, " because you entered more than 8 letters", " please try again",
+                      " press any key to continue"};
+  const Rows kBad = {kSorry, " because you entered something that was not a letter",
+                     " please try again", " press any key to continue"};
+  const Case kCases[] = {
+      {"empty", "", kEmpty, ""},
+      {"8 lower-case letters", "abcdefgh", {}, "ABCDEFGH.TTF"},
+      {"mixed case and a digit", "QuIz9", {}, "QUIZ9.TTF"},
+      {"9 characters with blanks", "a b c d e", kLong, ""},
+      {"9 letters", "abcdefghi", kLong, ""},
+      {"digits only", "42", {}, "42.TTF"},
+      {"typed with its extension", "quiz.ttf", kBad, ""},
+      {"leading blank", " quiz", kBad, ""},
+      {"trailing blank", "quiz ", kBad, ""},
+      {"hyphen", "my-quiz", kBad, ""},
+      {"byte above 127", "caf\x82", kBad, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KeyScript keys;
+    keys.Line(c.typed);
+    const std::size_t shown = NextWait(keys);
+    if (c.refusal.empty()) {
+      keys.Line("T").Line("A");
+    } else {
+      keys.Keys("x");
+    }
+    const SessionResult result = RunKeys(keys);
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    EXPECT_EQ(result.strokes_left, 0u);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(WaitRow(result, shown, 9), kTitlePrompt);
+      EXPECT_EQ(result.dir->Names(), (std::vector<std::string>{c.file, "quorbelt.dat"}));
+      EXPECT_EQ(result.dir->Read(c.file), "t>T\r\nb>A\r\n");
+    } else {
+      for (int row = 7; row <= 10; ++row)
+        EXPECT_EQ(WaitRow(result, shown, row), c.refusal[row - 7]);
+      // Any key asks for the name again on a blanked body.
+      EXPECT_EQ(WaitRow(result, shown + 1, 3), kNamePrompt);
+      for (int row = 5; row <= 10; ++row) EXPECT_EQ(WaitRow(result, shown + 1, row), "");
+      EXPECT_EQ(result.dir->Names(), (std::vector<std::string>{"quorbelt.dat"}));
+    }
+  }
+}
+
+TEST(NewFileTest, HeaderIsExactlyTheTitleLineAndTheAuthorLine) {
+  struct Case {
+    const char* what;
+    std::string title;
+    std::string author;
+    std::string file;
+  };
+  const Case kCases[] = {
+      {"ordinary", "World capitals", "Quiz club", "t>World capitals\r\nb>Quiz club\r\n"},
+      {"empty title and author", "", "", "t>\r\nb>\r\n"},
+      {"100 characters", Digits(100), Digits(100),
+       "t>" + Digits(78) + "\r\nb>" + Digits(78) + "\r\n"},
+      {"title with byte 130", "caf\x82 quiz", "  me  ", "t>caf\x82 quiz\r\nb>  me  \r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KeyScript keys;
+    NewFile(keys, "quiz", c.title, c.author);
+    const SessionResult result = RunKeys(keys);
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    EXPECT_EQ(result.dir->Read("QUIZ.TTF"), c.file);
+  }
+}
+
+TEST(NewFileTest, TitleAndAuthorAreAskedBelowTheNameThenTheScreenIsCleared) {
+  KeyScript keys;
+  keys.Line("quiz").Line("World capitals");
+  const std::size_t author = NextWait(keys);
+  keys.Line("Quiz club");
+  const std::size_t question = NextWait(keys);
+  const SessionResult result = RunKeys(keys);
+  ASSERT_EQ(result.status, 0) << result.Dump();
+
+  const std::vector<std::string> kAuthorScreen = {"",           "",
+                                                  kNamePrompt,  " no more than 8 letters please",
+                                                  "quiz",       "",
+                                                  "",           "",
+                                                  kTitlePrompt, "World capitals",
+                                                  "",           "",
+                                                  "",           "",
+                                                  "",           "",
+                                                  kAuthorPrompt};
+  for (int row = 2; row <= 17; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(WaitRow(result, author, row), kAuthorScreen[row - 1]);
+  }
+  // The question entry starts on a cleared screen: the title line is gone too.
+  EXPECT_EQ(WaitRow(result, question, 1), "");
+  EXPECT_EQ(WaitRow(result, question, 21),
+            " Enter a question no more than 78 characters per line please");
+}
+
+TEST(NewFileTest, FoundFileScreen) {
+  enum class Then { kTitle, kName, kExit };
+  struct Case {
+    const char* what;
+    std::vector<std::string> answers;  // one key wait each
+    Then then;
+    std::string file_after;
+  };
+  const std::string kRewritten = "t>New\r\nb>Me\r\n";
+  const Case kCases[] = {
+      {"y empties and rewrites", {"y"}, Then::kTitle, kRewritten},
+      {"Y", {"Y"}, Then::kTitle, kRewritten},
+      {"n asks for another name", {"n"}, Then::kName, kOldFile},
+      {"N", {"N"}, Then::kName, kOldFile},
+      {"other keys ask again", {"x", "{F1}", "{Enter}", "y"}, Then::kTitle, kRewritten},
+      {"other key then n", {"q", "n"}, Then::kName, kOldFile},
+      {"Esc declined counts as n", {"{Esc}", "n"}, Then::kName, kOldFile},
+      {"Esc confirmed exits", {"{Esc}", "y"}, Then::kExit, kOldFile},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KeyScript keys;
+    keys.Keys("1").Line("quiz");
+    const std::size_t found = NextWait(keys);
+    for (const auto& answer : c.answers) keys.Keys(answer);
+    const std::size_t after = NextWait(keys);
+    if (c.then == Then::kTitle) keys.Line("New").Line("Me");
+    const SessionResult result = RunKeys(keys, {{"QUIZ.TTF", kOldFile}});
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    EXPECT_EQ(result.strokes_left, 0u);
+
+    // The screen is the same at every wait for an answer, other keys and the exit question
+    // (on row 25) included.
+    for (std::size_t wait = found; wait < after; ++wait) {
+      EXPECT_EQ(WaitRow(result, wait, 7), kFound);
+      EXPECT_EQ(WaitRow(result, wait, 8), " which is a trivia temperary question and answer file");
+      EXPECT_EQ(WaitRow(result, wait, 9),
+                " press y to over write file or n to rename the file that you want to work on");
+    }
+    switch (c.then) {
+      case Then::kTitle:
+        // The found-file lines stay on rows 7 and 8; the title prompt covers row 9.
+        EXPECT_EQ(WaitRow(result, after, 7), kFound);
+        EXPECT_EQ(WaitRow(result, after, 9), kTitlePrompt);
+        break;
+      case Then::kName:
+        EXPECT_EQ(WaitRow(result, after, 3), kNamePrompt);
+        for (int row = 5; row <= 25; ++row) EXPECT_EQ(WaitRow(result, after, row), "");
+        break;
+      case Then::kExit:
+        EXPECT_EQ(result.Row(1), "");
+        break;
+    }
+    EXPECT_EQ(result.dir->Read("QUIZ.TTF"), c.file_after);
+  }
+}
+
+TEST(NewFileTest, ExistingFileIsUntouchedUntilTheHeaderIsWritten) {
+  // The run stops while the title is typed, after y: no byte of the file has changed.
+  KeyScript keys;
+  keys.Keys("1").Line("quiz").Keys("y").Type("New");
+  const SessionResult result = RunKeys(keys, {{"QUIZ.TTF", kOldFile}});
+  EXPECT_EQ(result.status, 0) << result.Dump();
+  EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kOldFile);
+}
+
+TEST(NewFileTest, FileDifferingOnlyInCaseIsAnotherFile) {
+  // On a file system that tells cases apart, quiz.ttf is not the file QUIZ.TTF would empty.
+  KeyScript keys;
+  keys.Keys("1").Line("quiz");
+  const std::size_t title = NextWait(keys);
+  keys.Line("New").Line("Me");
+  const SessionResult result = RunKeys(keys, {{"quiz.ttf", kOldFile}});
+  EXPECT_EQ(result.status, 0) << result.Dump();
+  EXPECT_EQ(WaitRow(result, title, 9), kTitlePrompt);
+  EXPECT_EQ(WaitRow(result, title, 7), "");
+  EXPECT_EQ(result.dir->Read("quiz.ttf"), kOldFile);
+  EXPECT_EQ(result.dir->Read("QUIZ.TTF"), "t>New\r\nb>Me\r\n");
+}
+
+}  // namespace
+}  // namespace vellicor::testing

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "testing/fake_terminal.h"
+#include "testing/faulty_files.h"
+#include "testing/temp_dir.h"
+
+namespace vellicor {
+namespace {
+
+using testing::FakeTerminal;
+using testing::FaultyFileSystem;
+using testing::FileOp;
+using testing::TempDir;
+
+int CodeOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const RunError& error) {
+    return static_cast<int>(error.code());
+  }
+  return 0;
+}
+
+class ConsoleFilesTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> SearchAll(std::string_view pattern) {
+    std::vector<std::string> found;
+    for (std::string name = console_.FindFirst(pattern); !name.empty(); name = console_.FindNext())
+      found.push_back(name);
+    return found;
+  }
+
+  TempDir dir_;
+  DirectoryFileSystem files_{dir_.path()};
+  FakeTerminal terminal_;
+  Console console_{terminal_, files_};
+};
+
+TEST_F(ConsoleFilesTest, SearchReturnsTheStoredNameThenEndsAndThenFails) {
+  dir_.Write("quiz.ttf", "t>q\r\n");
+  EXPECT_EQ(console_.FindFirst("*.ttf"), "quiz.ttf");
+  EXPECT_EQ(console_.FindNext(), "");
+  EXPECT_EQ(CodeOf([&] { console_.FindNext(); }),
+            static_cast<int>(ErrorCode::kIllegalFunctionCall));
+}
+
+TEST_F(ConsoleFilesTest, SearchMatchesWithoutRegardToCaseAndOnlyRegularFiles) {
+  dir_.Write("QUIZ.TTF", "");
+  dir_.Write("b.Ttf", "");
+  dir_.Write("notes.txt", "");
+  dir_.Write(".hidden.ttf", "");
+  ASSERT_EQ(::mkdir(dir_.PathOf("dir.ttf").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("QUIZ.TTF", dir_.PathOf("link.ttf").c_str()), 0);
+  std::vector<std::string> found = SearchAll("*.ttf");
+  std::vector<std::string> listed;
+  ASSERT_EQ(files_.ListRegularFiles(listed), 0);
+  listed.erase(std::remove(listed.begin(), listed.end(), "notes.txt"), listed.end());
+  EXPECT_EQ(found, listed);  // directory order, unsorted
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"QUIZ.TTF", "b.Ttf"}));
+}
+
+TEST_F(ConsoleFilesTest, SearchWithoutMatchIsNotActive) {
+  EXPECT_EQ(CodeOf([&] { console_.FindNext(); }),
+            static_cast<int>(ErrorCode::kIllegalFunctionCall));
+  dir_.Write("a.txt", "");
+  EXPECT_EQ(console_.FindFirst("*.ttf"), "");
+  EXPECT_EQ(CodeOf([&] { console_.FindNext(); }),
+            static_cast<int>(ErrorCode::kIllegalFunctionCall));
+  // A new search starts over.
+  EXPECT_EQ(console_.FindFirst("a.*"), "a.txt");
+  EXPECT_EQ(console_.FindFirst("A.TXT"), "a.txt");
+  EXPECT_EQ(console_.FindNext(), "");
+}
+
+TEST_F(ConsoleFilesTest, FailingListingIsReported) {
+  FaultyFileSystem faulty(files_);
+  faulty.FailCall(FileOp::kList, 1, EIO);
+  Console console(terminal_, faulty);
+  EXPECT_EQ(CodeOf([&] { console.FindFirst("*.ttf"); }),
+            static_cast<int>(ErrorCode::kDeviceIoError));
+}
+
+TEST_F(ConsoleFilesTest, FindExactTakesWildcardsAsCharacters) {
+  dir_.Write("axb.ttf", "");
+  dir_.Write("a*b.ttf", "");
+  dir_.Write("zip.exe", "");
+  ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
+  struct Case {
+    const char* name;
+    const char* result;
+  };
+  const Case kCases[] = {
+      {"a*b.ttf", "a*b.ttf"}, {"a?b.ttf", ""}, {"*.ttf", ""},      {"zip.exe", "zip.exe"},
+      {"trivia.tmp", ""},     {"folder", ""},  {"../zip.exe", ""}, {"", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(console_.FindExact(c.name), c.result);
+  }
+}
+
+TEST_F(ConsoleFilesTest, RenameNeverReplacesAndRefusesFilesInUse) {
+  struct Case {
+    const char* label;
+    const char* from;
+    const char* to;
+    ErrorCode code;
+  };
+  const Case kCases[] = {
+      {"new name taken", "zip.exe", "quorbelt.dat", ErrorCode::kFileAlreadyExists},
+      {"old name missing", "missing", "new", ErrorCode::kFileNotFound},
+      {"old name is a directory", "folder", "new", ErrorCode::kFileNotFound},
+      {"old file open", "open.ttf", "new", ErrorCode::kFileAlreadyOpen},
+      {"new name open", "zip.exe", "open.ttf", ErrorCode::kFileAlreadyOpen},
+      {"directory in the name", "zip.exe", "../zip.exe", ErrorCode::kBadFileName},
+  };
+  dir_.Write("zip.exe", "archiver");
+  dir_.Write("quorbelt.dat", "other");
+  ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
+  console_.OpenForOutput(2, "open.ttf");
+  const std::vector<std::string> before = dir_.Names();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(CodeOf([&] { console_.RenameFile(c.from, c.to); }), static_cast<int>(c.code));
+    EXPECT_EQ(dir_.Names(), before);
+  }
+  EXPECT_EQ(dir_.Read("zip.exe"), "archiver");
+  EXPECT_EQ(dir_.Read("quorbelt.dat"), "other");
+
+  dir_.Write("zip.exe.2", "x");
+  console_.CloseFile(2);
+  console_.RenameFile("zip.exe.2", "new");
+  EXPECT_EQ(dir_.Read("new"), "x");
+  EXPECT_FALSE(dir_.Exists("zip.exe.2"));
+}
+
+TEST_F(ConsoleFilesTest, DeleteRemovesExactlyTheNamedFile) {
+  dir_.Write("a*.ttf", "star");
+  dir_.Write("abc.ttf", "keep");
+  dir_.Write("a?.ttf", "keep");
+  console_.DeleteFile("a*.ttf");
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a?.ttf", "abc.ttf"}));
+
+  ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
+  console_.OpenForAppend(2, "abc.ttf");
+  struct Case {
+    const char* name;
+    ErrorCode code;
+  };
+  const Case kCases[] = {
+      {"a*.ttf", ErrorCode::kFileNotFound},    {"*.ttf", ErrorCode::kFileNotFound},
+      {"folder", ErrorCode::kFileNotFound},    {"abc.ttf", ErrorCode::kFileAlreadyOpen},
+      {"../abc.ttf", ErrorCode::kBadFileName},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CodeOf([&] { console_.DeleteFile(c.name); }), static_cast<int>(c.code));
+  }
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a?.ttf", "abc.ttf", "folder"}));
+}
+
+TEST_F(ConsoleFilesTest, DeleteInAWriteProtectedDirectoryIsAnAccessError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  dir_.Write("trivia.q&a", "x");
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0500), 0);
+  EXPECT_EQ(CodeOf([&] { console_.DeleteFile("trivia.q&a"); }),
+            static_cast<int>(ErrorCode::kPathFileAccessError));
+  ::chmod(dir_.path().c_str(), 0700);
+  EXPECT_TRUE(dir_.Exists("trivia.q&a"));
+}
+
+TEST_F(ConsoleFilesTest, FileSystemFailuresBecomeTheirCodes) {
+  struct Case {
+    const char* label;
+    FileOp op;
+    int error_number;
+    std::function<void(Console&)> call;
+    ErrorCode code;
+  };
+  const Case kCases[] = {
+      {"delete refused", FileOp::kUnlink, EACCES, [](Console& c) { c.DeleteFile("trivia.q&a"); },
+       ErrorCode::kPathFileAccessError},
+      {"delete on a read-only disk", FileOp::kUnlink, EROFS,
+       [](Console& c) { c.DeleteFile("trivia.q&a"); }, ErrorCode::kPermissionDenied},
+      {"rename to another disk", FileOp::kRename, EXDEV,
+       [](Console& c) { c.RenameFile("trivia.q&a", "x"); }, ErrorCode::kRenameAcrossDisks},
+      {"rename refused", FileOp::kRename, EPERM,
+       [](Console& c) { c.RenameFile("trivia.q&a", "x"); }, ErrorCode::kPermissionDenied},
+      {"exact search fails", FileOp::kStat, EIO, [](Console& c) { c.FindExact("trivia.q&a"); },
+       ErrorCode::kDeviceIoError},
+      {"open on a read-only disk", FileOp::kOpen, EROFS,
+       [](Console& c) { c.OpenForOutput(2, "QUIZ.TTF"); }, ErrorCode::kPermissionDenied},
+      {"open without a free handle", FileOp::kOpen, EMFILE,
+       [](Console& c) { c.OpenForAppend(2, "QUIZ.TTF"); }, ErrorCode::kTooManyFiles},
+  };
+  dir_.Write("trivia.q&a", "x");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    FaultyFileSystem faulty(files_);
+    faulty.FailCall(c.op, 1, c.error_number);
+    Console console(terminal_, faulty);
+    EXPECT_EQ(CodeOf([&] { c.call(console); }), static_cast<int>(c.code));
+    EXPECT_EQ(dir_.Names(), std::vector<std::string>{"trivia.q&a"});
+  }
+}
+
+TEST_F(ConsoleFilesTest, MessageChannelWritesToTheScreenAndFileChannelsToFiles) {
+  console_.OpenForOutput(kMessageChannel, "con");
+  console_.OpenForOutput(2, "QUIZ.TTF");
+  console_.WriteMessage(" hello", true);
+  console_.WriteLine(2, "t>title");
+  console_.WriteLine(2, "b>author");
+  EXPECT_EQ(console_.screen().RowText(1).substr(0, 6), " hello");
+  EXPECT_EQ(dir_.Read("QUIZ.TTF"), "");
+  console_.CloseFile(2);
+  EXPECT_EQ(dir_.Read("QUIZ.TTF"), "t>title\r\nb>author\r\n");
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"QUIZ.TTF"});
+  console_.CloseAll();
+  EXPECT_EQ(CodeOf([&] { console_.WriteMessage("x", false); }),
+            static_cast<int>(ErrorCode::kBadFileNameOrNumber));
+  EXPECT_EQ(CodeOf([&] { console_.WriteLine(2, "x"); }),
+            static_cast<int>(ErrorCode::kBadFileNameOrNumber));
+}
+
+TEST_F(ConsoleFilesTest, CopyCommandCopiesWithoutRunningAnything) {
+  dir_.Write("QUIZ.TTF", "t>t\r\nb>b\r\n");
+  console_.MoveCursor(5, 1);
+  console_.RunCommand("copy", {"QUIZ.TTF", "trivia.q&a"}, true);
+  EXPECT_EQ(dir_.Read("trivia.q&a"), "t>t\r\nb>b\r\n");
+  EXPECT_EQ(console_.screen().CursorRow(), 5);
+}
+
+TEST_F(ConsoleFilesTest, ProgramRunsInTheDirectoryAfterTheScreenIsShown) {
+  std::filesystem::copy_file(VELLICOR_ARGV_DUMP_PATH, dir_.PathOf("zip.exe"));
+  ::chmod(dir_.PathOf("zip.exe").c_str(), 0755);
+  console_.OpenForOutput(kMessageChannel, "con");
+  console_.WriteMessage(" converting", false);
+  console_.RunCommand("zip", {"-ex", "QUIZ.TRV", "trivia.q&a"}, true);
+  EXPECT_EQ(terminal_.last_presented().RowText(1).substr(0, 11), " converting");
+  EXPECT_EQ(dir_.Read("argv.out"), std::string("-ex\0QUIZ.TRV\0trivia.q&a\0", 24));
+  EXPECT_EQ(console_.screen().CursorRow(), 1);
+}
+
+TEST_F(ConsoleFilesTest, CommandEndingOnTheBottomRowScrollsTheScrollingArea) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+  };
+  const Case kCases[] = {
+      {"copy", {"missing", "trivia.q&a"}},
+      {"missing-program", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.program);
+    console_.ClearScreen();
+    console_.MoveCursor(24, 1);
+    console_.WriteScreenText("row 24");
+    console_.MoveCursor(25, 1);
+    console_.WriteScreenText("row 25");
+    console_.MoveCursor(25, 10);
+    console_.RunCommand(c.program, c.arguments, true);
+    EXPECT_EQ(console_.screen().CursorRow(), 24);
+    EXPECT_EQ(console_.screen().CursorColumn(), 1);
+    EXPECT_EQ(console_.screen().RowText(23).substr(0, 6), "row 24");
+    EXPECT_EQ(console_.screen().RowText(25).substr(0, 6), "row 25");
+  }
+}
+
+}  // namespace
+}  // namespace vellicor

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qafile/entry_keys.h"
+#include "testing/session.h"
+
+namespace vellicor::testing {
+namespace {
+
+const std::string kHeader = "t>T\r\nb>A\r\n";
+const std::string kWritten =
+    " the questions, answers and comment lines have been written to the QUIZ.TTF file";
+const std::string kSaveQuestion =
+    " Do you want to write the question, answers and comment lines to the";
+const std::string kChoose = " press the letter of your choice";
+
+const TypedQuestion kCapital = {
+    {"Which city is the capital", "of Australia?"},
+    {"Sydney", "Canberra", "Melbourne"},
+    "2",
+    {"Sydney and Melbourne are larger,", "but neither is the capital."}};
+const TypedQuestion kSpider = {{"How many legs has a spider?"}, {"six", "eight"}, "2", {}};
+
+const std::vector<std::string> kCapitalRecord = {"q>Which city is the capital",
+                                                 "of Australia?",
+                                                 "1>Sydney",
+                                                 "2>Canberra",
+                                                 "3>Melbourne",
+                                                 "a>2",
+                                                 "c>Sydney and Melbourne are larger,",
+                                                 "but neither is the capital."};
+
+void ExpectRows(const SessionResult& result, std::size_t wait, int first_row,
+                const std::vector<std::string>& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = first_row + static_cast<int>(i);
+    SCOPED_TRACE(::testing::Message() << "wait " << wait << " row " << row);
+    EXPECT_EQ(WaitRow(result, wait, row), rows[i]);
+  }
+}
+
+TEST(ReviewTest, TwoQuestionsGiveTheFileLineForLine) {
+  KeyScript keys;
+  NewFile(keys, "capitals", "World capitals", "Quiz club");
+  Enter(keys, kCapital);
+  Review(keys, "y").Keys("a");
+  const std::size_t second = NextWait(keys);
+  Enter(keys, kSpider);
+  Review(keys, "y").Keys("e");
+  const SessionResult result = RunKeys(keys);
+  EXPECT_EQ(result.status, 0) << result.Dump();
+  EXPECT_EQ(result.strokes_left, 0u);
+  EXPECT_EQ(result.dir->Read("CAPITALS.TTF"),
+            "t>World capitals\r\n"
+            "b>Quiz club\r\n"
+            "q>Which city is the capital\r\n"
+            "of Australia?\r\n"
+            "1>Sydney\r\n"
+            "2>Canberra\r\n"
+            "3>Melbourne\r\n"
+            "a>2\r\n"
+            "c>Sydney and Melbourne are larger,\r\n"
+            "but neither is the capital.\r\n"
+            "q>How many legs has a spider?\r\n"
+            "1>six\r\n"
+            "2>eight\r\n"
+            "a>2\r\n"
+            "c>\r\n");
+  // "a" starts the next question below the menu, without clearing the screen.
+  EXPECT_EQ(WaitRow(result, second, 20), kChoose);
+  EXPECT_EQ(WaitRow(result, second, 21),
+            " Enter a question no more than 78 characters per line please");
+  // The exit clears the screen.
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(result.Row(row), "");
+}
+
+TEST(ReviewTest, ReviewShowsTheQuestionThenTheComments) {
+  KeyScript keys;
+  NewFile(keys);
+  Enter(keys, kCapital);
+  const std::size_t review = NextWait(keys);
+  keys.Keys(" ");
+  const std::size_t save = NextWait(keys);
+  keys.Keys("y");
+  const std::size_t menu = NextWait(keys);
+  const SessionResult result = RunKeys(keys);
+  ASSERT_EQ(result.status, 0) << result.Dump();
+  ExpectRows(result, review, 1,
+             {" question review", "", " Which city is the capital", " of Australia?", "",
+              "1 Sydney", "2 Canberra", "3 Melbourne", "", " the correct answer is number 2", "",
+              " please check the question and answers to see if you will later",
+              " want to add them to the question and answer file",
+              " press any key to continue when you have finished", ""});
+  ExpectRows(result, save, 15,
+             {"", " comment review", "", " Sydney and Melbourne are larger,",
+              " but neither is the capital.", "", kSaveQuestion, " question and answer file Y or N",
+              " if you don't it will be deleted", "", ""});
+  ExpectRows(result, menu, 16,
+             {"", kWritten, "", " a = add another question",
+              " c = convert this file so that it is ready to be used with the trivia game",
+              " e = exit program", " r = run this program from the start", "", kChoose, ""});
+  EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader + FileText(kCapitalRecord));
+}
+
+TEST(ReviewTest, EmptyPartsInTheReview) {
+  // No question line, an empty ninth answer and no comment.
+  std::vector<std::string> answers = {"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", ""};
+  KeyScript keys;
+  NewFile(keys);
+  Enter(keys, {{}, answers, "1", {}});
+  const std::size_t review = NextWait(keys);
+  keys.Keys(" ");
+  const std::size_t save = NextWait(keys);
+  keys.Keys("y");
+  const SessionResult result = RunKeys(keys);
+  ASSERT_EQ(result.status, 0) << result.Dump();
+  ExpectRows(result, review, 1,
+             {" question review", "", "", "", "1 a1", "2 a2", "3 a3", "4 a4", "5 a5", "6 a6",
+              "7 a7", "8 a8", "9", "", " the correct answer is number 1"});
+  EXPECT_EQ(result.wait_screens.at(review).RowText(3).substr(0, 2), "  ");
+  EXPECT_EQ(result.wait_screens.at(review).RowText(13).substr(0, 3), "9  ");
+  EXPECT_EQ(WaitRow(result, save, 24), " there are no comment lines");
+  EXPECT_EQ(result.dir->Read("QUIZ.TTF"),
+            kHeader + FileText({"1>a1", "2>a2", "3>a3", "4>a4", "5>a5", "6>a6", "7>a7", "8>a8",
+                                "9>", "a>1", "c>"}));
+}
+
+TEST(ReviewTest, SaveConfirmation) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> answers;
+    bool saved;
+  };
+  const Case kCases[] = {
+      {"y", {"y"}, true},
+      {"Y", {"Y"}, true},
+      {"n", {"n"}, false},
+      {"N", {"N"}, false},
+      {"Esc declined counts as n", {"{Esc}", "n"}, false},
+      {"other keys ask again", {"x", "{F1}", "y"}, true},
+      {"other key then n", {"{Enter}", "n"}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KeyScript keys;
+    NewFile(keys);
+    Enter(keys, kCapital);
+    keys.Keys(" ");
+    for (const auto& answer : c.answers) keys.Keys(answer);
+    const std::size_t menu = NextWait(keys);
+    keys.Keys("e");
+    const SessionResult result = RunKeys(keys);
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    EXPECT_EQ(result.strokes_left, 0u);
+    EXPECT_EQ(result.dir->Read("QUIZ.TTF"), c.saved ? kHeader + FileText(kCapitalRecord) : kHeader);
+    // Not saving goes straight to the menu, without a message.
+    EXPECT_EQ(WaitRow(result, menu, 17), c.saved ? kWritten : " if you don't it will be deleted");
+    EXPECT_EQ(WaitRow(result, menu, 24), kChoose);
+  }
+}
+
+TEST(ReviewTest, OtherKeyAtTheSaveQuestionWritesItAgain) {
+  KeyScript keys;
+  NewFile(keys);
+  Enter(keys, kCapital);
+  keys.Keys(" ").Keys("x");
+  const std::size_t again = NextWait(keys);
+  const SessionResult result = RunKeys(keys);
+  ASSERT_EQ(result.status, 0) << result.Dump();
+  ExpectRows(result, again, 17,
+             {"", kSaveQuestion, " question and answer file Y or N",
+              " if you don't it will be deleted", "", kSaveQuestion,
+              " question and answer file Y or N", " if you don't it will be deleted", ""});
+  EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader);
+}
+
+TEST(ReviewTest, NextActionMenu) {
+  enum class Then { kExit, kRestart };
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;  // one key wait each
+    Then then;
+  };
+  const Case kCases[] = {
+      {"e", {"e"}, Then::kExit},
+      {"E", {"E"}, Then::kExit},
+      {"other keys redraw the menu", {"x", "{F1}", "1", "e"}, Then::kExit},
+      {"Esc declined redraws the menu", {"{Esc}", "n", "e"}, Then::kExit},
+      {"r", {"r"}, Then::kRestart},
+      {"R after another key", {"z", "R"}, Then::kRestart},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KeyScript keys;
+    NewFile(keys);
+    Enter(keys, kCapital);
+    Review(keys, "n");
+    const std::size_t menu = NextWait(keys);
+    for (const auto& key : c.keys) keys.Keys(key);
+    const std::size_t after = NextWait(keys);
+    if (c.then == Then::kRestart) {
+      // A fresh start finds QUIZ.TTF and shows the main menu; a new file gets a new question.
+      keys.Keys("1");
+      NewFile(keys, "other", "T2", "A2");
+      Enter(keys, kSpider);
+      Review(keys, "y").Keys("e");
+    }
+    const SessionResult result = RunKeys(keys);
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    EXPECT_EQ(result.strokes_left, 0u);
+    // The menu is written whole again after every key it does not take.
+    for (std::size_t wait = menu + 1; wait < after; ++wait) {
+      if (c.keys[wait - menu - 1] == "{Esc}") continue;  // the exit question's answer
+      ExpectRows(result, wait, 18,
+                 {"", " a = add another question",
+                  " c = convert this file so that it is ready to be used with the trivia game",
+                  " e = exit program", " r = run this program from the start", "", kChoose});
+      EXPECT_EQ(WaitRow(result, wait, 17), kChoose);
+    }
+    EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader);
+    if (c.then == Then::kExit) {
+      for (int row = 1; row <= 25; ++row) EXPECT_EQ(result.Row(row), "");
+    } else {
+      EXPECT_EQ(WaitRow(result, after, 1), "                    Vellicor     By Ardenvale");
+      EXPECT_EQ(WaitRow(result, after, 3), " 1 = create a new question and answer file");
+      EXPECT_EQ(result.dir->Read("OTHER.TTF"),
+                "t>T2\r\nb>A2\r\n" +
+                    FileText({"q>How many legs has a spider?", "1>six", "2>eight", "a>2", "c>"}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vellicor::testing

@@ -1,0 +1,86 @@
+#include "testing/faulty_files.h"
+
+#include <algorithm>
+
+namespace vellicor::testing {
+
+void FaultyFileSystem::FailCall(FileOp op, int nth, int error_number) {
+  faults_.push_back({op, nth, error_number, false});
+}
+
+void FaultyFileSystem::FailCallsFrom(FileOp op, int nth, int error_number) {
+  faults_.push_back({op, nth, error_number, true});
+}
+
+void FaultyFileSystem::FailWritesAfter(std::size_t bytes, int error_number) {
+  write_budget_ = bytes;
+  budget_error_ = error_number;
+}
+
+int FaultyFileSystem::Check(FileOp op) {
+  int call = ++calls_[Index(op)];
+  for (const Fault& fault : faults_) {
+    if (fault.op == op && (call == fault.nth || (fault.onwards && call > fault.nth)))
+      return fault.error_number;
+  }
+  return 0;
+}
+
+int FaultyFileSystem::ListRegularFiles(std::vector<std::string>& names) {
+  if (int error_number = Check(FileOp::kList)) return -error_number;
+  return real_.ListRegularFiles(names);
+}
+
+int FaultyFileSystem::StatRegular(const std::string& name) {
+  if (int error_number = Check(FileOp::kStat)) return -error_number;
+  return real_.StatRegular(name);
+}
+
+int FaultyFileSystem::Open(const std::string& name, int flags, mode_t mode) {
+  if (int error_number = Check(FileOp::kOpen)) return -error_number;
+  return real_.Open(name, flags, mode);
+}
+
+ssize_t FaultyFileSystem::Write(int fd, const void* data, std::size_t size) {
+  if (int error_number = Check(FileOp::kWrite)) return -error_number;
+  if (write_budget_) {
+    if (*write_budget_ == 0) return -budget_error_;
+    size = std::min(size, *write_budget_);
+  }
+  ssize_t written = real_.Write(fd, data, size);
+  if (write_budget_ && written > 0) *write_budget_ -= static_cast<std::size_t>(written);
+  return written;
+}
+
+ssize_t FaultyFileSystem::ReadAt(int fd, void* data, std::size_t size, off_t offset) {
+  return real_.ReadAt(fd, data, size, offset);
+}
+
+int FaultyFileSystem::Truncate(int fd, off_t length) {
+  if (int error_number = Check(FileOp::kTruncate)) return -error_number;
+  return real_.Truncate(fd, length);
+}
+
+int FaultyFileSystem::Close(int fd) {
+  // Like the real call, a failing close still releases the descriptor.
+  int error_number = Check(FileOp::kClose);
+  int result = real_.Close(fd);
+  return error_number != 0 ? -error_number : result;
+}
+
+int FaultyFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  if (int error_number = Check(FileOp::kRename)) return -error_number;
+  return real_.RenameNoReplace(from, to);
+}
+
+int FaultyFileSystem::RenameReplace(const std::string& from, const std::string& to) {
+  if (int error_number = Check(FileOp::kRename)) return -error_number;
+  return real_.RenameReplace(from, to);
+}
+
+int FaultyFileSystem::Unlink(const std::string& name) {
+  if (int error_number = Check(FileOp::kUnlink)) return -error_number;
+  return real_.Unlink(name);
+}
+
+}  // namespace vellicor::testing
