@@ -118,7 +118,12 @@ void InstallSignalHandlers() {
   if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) ThrowSystemError("pipe2");
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) Catch(signal, OnTerminate);
+  for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+    // One ignored by whoever started the program (nohup, a background job) stays ignored.
+    struct sigaction found {};
+    if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
+    Catch(signal, OnTerminate);
+  }
   Catch(SIGWINCH, OnResize);
   Catch(SIGTSTP, OnStop);
   Catch(SIGCONT, OnContinue);
