@@ -1,8 +1,84 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "console/line_editor.h"
+#include "console/number_text.h"
 #include "dialogue/screens.h"
 
 namespace vellicor {
 
-// Not built yet: the hand-off ends the run in order.
-Next SavedFilePicker(Run& run) { run.console.EndProgram(); }
+namespace {
+
+constexpr std::string_view kHeading = " list of saved question and answer files";
+constexpr std::string_view kAskNumber =
+    " Please enter the number of the saved question and answer file to";
+constexpr int kGridTop = 5;
+constexpr int kGridColumns = 5;
+constexpr int kGridStep = 15;
+// Rows 5 to 25, five entries a row.
+constexpr int kGridRoom = (kRows - kGridTop + 1) * kGridColumns;
+
+// One page of the grid: entries first to last, numbered as in the whole list.
+void WriteGrid(Run& run, int first, int last) {
+  Console& con = run.console;
+  for (int k = first; k <= last; ++k) {
+    const int place = k - first;
+    const int column = 1 + (place % kGridColumns) * kGridStep;
+    con.MoveCursor(kGridTop + place / kGridColumns, column);
+    const std::string& name = run.state.saved_files[k];
+    const std::string number = NumberText(static_cast<float>(k));
+    std::string text = "= " + name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
+    // A long name may run into the next entry, but the message road must not reach column
+    // 80: on row 25 that scrolls the whole screen.
+    text.resize(std::min(text.size(), static_cast<std::size_t>(kColumns - column) - number.size()));
+    con.WriteNumber(static_cast<float>(k), false);
+    con.WriteMessage(text, false);
+  }
+}
+
+// The typed choice, or 0 when it is no number in range. A number too large to hold is as
+// much out of range as any other.
+float ChoiceValue(const std::string& text) {
+  try {
+    return NumericValue(text);
+  } catch (const RunError& error) {
+    if (error.code() != ErrorCode::kOverflow) throw;
+    return 0;
+  }
+}
+
+}  // namespace
+
+Next SavedFilePicker(Run& run) {
+  Console& con = run.console;
+  const int count = static_cast<int>(run.state.saved_file_count);
+  const int pages = count > 0 ? (count + kGridRoom - 1) / kGridRoom : 1;
+  int page = 0;
+  while (true) {
+    ClearBody(con);
+    con.MoveCursor(3, 1);
+    con.WriteMessage(kHeading, true);
+    ClearBody(con);
+    const int first = page * kGridRoom + 1;
+    WriteGrid(run, first, std::min(count, first + kGridRoom - 1));
+    con.MoveCursor(3, 1);
+    con.WriteMessage(kAskNumber, false);
+    con.WriteMessage(run.state.picker_mode == 1 ? " convert" : " add to", false);
+    con.MoveCursor(3, 75);
+    const float value = ChoiceValue(ReadLine(con));
+    if (value >= 1 && value <= static_cast<float>(count)) {
+      run.state.chosen_file_number = std::nearbyint(value);
+      break;
+    }
+    // Every redraw turns to the next page, so that every saved file can be seen.
+    page = (page + 1) % pages;
+  }
+  run.state.current_file_name =
+      run.state.saved_files[static_cast<std::size_t>(run.state.chosen_file_number)];
+  ClearBody(con);
+  if (run.state.picker_mode == 1) return {ConvertForGame};
+  return {QuestionEntry};
+}
 
 }  // namespace vellicor

@@ -1,1 +1,218 @@
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qafile/entry_keys.h"
+#include "testing/session.h"
+
+namespace vellicor::testing {
+namespace {
+
+constexpr const char* kTitle = "                    Vellicor     By Ardenvale";
+const std::string kAsk = " Please enter the number of the saved question and answer file to";
+const std::string kHeader = "t>T\r\nb>A\r\n";
+
+// Waits of a run into the picker: main menu, existing-file menu, then the picker.
+constexpr std::size_t kPickerWait = 2;
+
+std::map<std::string, std::string> Files(const std::vector<std::string>& names) {
+  std::map<std::string, std::string> files;
+  for (const auto& name : names) files[name] = kHeader;
+  return files;
+}
+
+// F001.TTF, F002.TTF, ...: the start-up sort keeps them in number order.
+std::vector<std::string> Numbered(int count) {
+  std::vector<std::string> names;
+  for (int k = 1; k <= count; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.TTF", k);
+    names.push_back(name);
+  }
+  return names;
+}
+
+// Main menu key 2, then the existing-file menu key for the mode, then one line per answer.
+KeyScript ToPicker(int mode, const std::vector<std::string>& answers) {
+  KeyScript keys;
+  keys.Keys("2").Keys(std::to_string(mode));
+  for (const auto& answer : answers) keys.Line(answer);
+  return keys;
+}
+
+SessionResult RunWith(const std::vector<std::string>& names, const KeyScript& keys) {
+  SessionOptions options;
+  options.keys = keys;
+  options.files = Files(names);
+  return RunSession(std::move(options));
+}
+
+SessionResult Pick(const std::vector<std::string>& names, int mode,
+                   const std::vector<std::string>& answers) {
+  return RunWith(names, ToPicker(mode, answers));
+}
+
+const Screen& WaitScreen(const SessionResult& result, std::size_t wait) {
+  static const Screen kNone;
+  return wait < result.wait_screens.size() ? result.wait_screens[wait] : kNone;
+}
+
+// The entry text of number k with the name shown, at its grid place from the page start.
+void ExpectEntry(const Screen& screen, int place, int k, const std::string& base) {
+  const int row = 5 + place / 5;
+  const int column = 1 + 15 * (place % 5);
+  const std::string entry = " " + std::to_string(k) + " = " + base;
+  SCOPED_TRACE("entry " + std::to_string(k));
+  EXPECT_EQ(screen.RowText(row).substr(column - 1, entry.size()), entry) << screen.Dump();
+}
+
+bool ShowsPicker(const Screen& screen, const std::string& mode_text) {
+  return RowOf(screen, 1) == kTitle && RowOf(screen, 2).empty() &&
+         RowOf(screen, 3) == kAsk + mode_text && RowOf(screen, 4).empty() &&
+         screen.CursorRow() == 3 && screen.CursorColumn() == 75;
+}
+
+TEST(SavedFilePickerTest, ListsTheSavedFilesInAGridOfFiveAColumn) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> files;
+    std::vector<std::string> shown;
+    int last_row;
+  };
+  std::vector<std::string> hundred_five;
+  for (const auto& name : Numbered(105)) hundred_five.push_back(name.substr(0, 4));
+  const Case kCases[] = {
+      {"one file", {"QUIZ.TTF"}, {"QUIZ"}, 5},
+      {"three files, sorted", {"B.TTF", "AB.TTF", "A.TTF"}, {"A", "AB", "B"}, 5},
+      {"six files",
+       {"A.TTF", "B.TTF", "C.TTF", "D.TTF", "E.TTF", "F.TTF"},
+       {"A", "B", "C", "D", "E", "F"},
+       6},
+      {"105 files fill rows 5 to 25", Numbered(105), hundred_five, 25},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const SessionResult result = Pick(c.files, 2, {});
+    const Screen& picker = WaitScreen(result, kPickerWait);
+    ASSERT_TRUE(ShowsPicker(picker, " add to")) << picker.Dump();
+    for (std::size_t i = 0; i < c.shown.size(); ++i) {
+      ExpectEntry(picker, static_cast<int>(i), static_cast<int>(i) + 1, c.shown[i]);
+    }
+    for (int r = c.last_row + 1; r <= kRows; ++r) EXPECT_EQ(RowOf(picker, r), "") << r;
+    EXPECT_EQ(picker.ScrollCount(), 0);
+  }
+}
+
+TEST(SavedFilePickerTest, PlacesSixFilesAtTheirColumns) {
+  const SessionResult result = Pick({"A.TTF", "B.TTF", "C.TTF", "D.TTF", "E.TTF", "F.TTF"}, 1, {});
+  const Screen& picker = WaitScreen(result, kPickerWait);
+  ASSERT_TRUE(ShowsPicker(picker, " convert")) << picker.Dump();
+  EXPECT_EQ(RowOf(picker, 5), " 1 = A          2 = B          3 = C          4 = D          5 = E");
+  EXPECT_EQ(RowOf(picker, 6), " 6 = F");
+  const SessionResult last = Pick(Numbered(105), 1, {});
+  EXPECT_EQ(RowOf(WaitScreen(last, kPickerWait), 25).substr(60), " 105 = F105");
+}
+
+TEST(SavedFilePickerTest, AnswersOutOfRangeDrawThePickerAgain) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> files;
+    std::string answer;
+  };
+  const std::vector<std::string> three = {"A.TTF", "AB.TTF", "B.TTF"};
+  const Case kCases[] = {
+      {"empty line", three, ""},
+      {"zero", three, "0"},
+      {"no number", three, "abc"},
+      {"above the count", three, "4"},
+      {"just above the count", three, "3.01"},
+      {"below one", three, "0.99"},
+      {"negative", three, "-2"},
+      {"too large to hold", three, "1e39"},
+      {"1.4 with one file", {"A.TTF"}, "1.4"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const SessionResult result = Pick(c.files, 1, {c.answer});
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    ASSERT_EQ(result.wait_screens.size(), kPickerWait + 2) << result.Dump();
+    const Screen& again = WaitScreen(result, kPickerWait + 1);
+    EXPECT_EQ(again.Dump(), WaitScreen(result, kPickerWait).Dump());
+  }
+}
+
+TEST(SavedFilePickerTest, ANumberInRangeChoosesItsFileRoundingHalfToEven) {
+  struct Case {
+    std::string answer;
+    std::string chosen;
+  };
+  const Case kCases[] = {
+      {"2", "AB.TTF"},   {"1", "A.TTF"},    {"3", "B.TTF"},   {"2.5", "AB.TTF"},
+      {"1.5", "AB.TTF"}, {"1.4", "A.TTF"},  {" 3", "B.TTF"},  {"2x", "AB.TTF"},
+      {"2.9", "B.TTF"},  {"&H2", "AB.TTF"}, {"1e0", "A.TTF"}, {"+1", "A.TTF"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("answer \"" + c.answer + "\"");
+    const SessionResult result = Pick({"B.TTF", "AB.TTF", "A.TTF"}, 1, {c.answer});
+    const Screen& next = WaitScreen(result, kPickerWait + 1);
+    EXPECT_EQ(RowOf(next, 1), kTitle) << next.Dump();
+    EXPECT_EQ(RowOf(next, 2), "");
+    EXPECT_EQ(RowOf(next, 3), " the " + c.chosen + " file is being converted") << next.Dump();
+    EXPECT_EQ(RowOf(next, 4), "");
+  }
+}
+
+TEST(SavedFilePickerTest, AddToHandsTheChosenFileToQuestionEntry) {
+  KeyScript keys = ToPicker(2, {"", "2.5"});
+  Enter(keys, TypedQuestion{{"Which?"}, {"this", "that"}, "2", {}});
+  Review(keys, "y").Keys("e");
+  const SessionResult result = RunWith({"A.TTF", "AB.TTF", "B.TTF"}, keys);
+  EXPECT_EQ(result.status, 0) << result.Dump();
+  EXPECT_EQ(result.strokes_left, 0u);
+  // The empty line drew the picker again; then the entry began at the bottom.
+  EXPECT_TRUE(ShowsPicker(WaitScreen(result, kPickerWait + 1), " add to"));
+  const Screen& entry = WaitScreen(result, kPickerWait + 2);
+  EXPECT_EQ(RowOf(entry, 21), " Enter a question no more than 78 characters per line please")
+      << entry.Dump();
+  EXPECT_EQ(result.dir->Read("AB.TTF"), kHeader + "q>Which?\r\n1>this\r\n2>that\r\na>2\r\nc>\r\n");
+  EXPECT_EQ(result.dir->Read("A.TTF"), kHeader);
+  EXPECT_EQ(result.dir->Read("B.TTF"), kHeader);
+}
+
+TEST(SavedFilePickerTest, MoreFilesThanTheGridHoldsArePagedOnEachRedraw) {
+  const SessionResult result = Pick(Numbered(118), 1, {"", "", "", "118"});
+  const auto names = Numbered(118);
+  const Screen& first = WaitScreen(result, kPickerWait);
+  ASSERT_TRUE(ShowsPicker(first, " convert")) << first.Dump();
+  for (int k = 1; k <= 105; ++k) ExpectEntry(first, k - 1, k, names[k - 1].substr(0, 4));
+
+  const Screen& second = WaitScreen(result, kPickerWait + 1);
+  ASSERT_TRUE(ShowsPicker(second, " convert")) << second.Dump();
+  for (int k = 106; k <= 118; ++k) ExpectEntry(second, k - 106, k, names[k - 1].substr(0, 4));
+  EXPECT_EQ(RowOf(second, 7), " 116 = F116     117 = F117     118 = F118");
+  for (int r = 8; r <= kRows; ++r) EXPECT_EQ(RowOf(second, r), "") << r;
+
+  // The pages turn round to the first again, and any number of the whole list is taken.
+  EXPECT_EQ(WaitScreen(result, kPickerWait + 2).Dump(), first.Dump());
+  EXPECT_EQ(WaitScreen(result, kPickerWait + 3).Dump(), second.Dump());
+  EXPECT_EQ(RowOf(WaitScreen(result, kPickerWait + 4), 3), " the F118.TTF file is being converted");
+  for (const auto& screen : result.wait_screens) EXPECT_EQ(screen.ScrollCount(), 0);
+
+  const SessionResult early = Pick(Numbered(118), 1, {"110"});
+  EXPECT_EQ(RowOf(WaitScreen(early, kPickerWait + 1), 3), " the F110.TTF file is being converted");
+}
+
+TEST(SavedFilePickerTest, CtrlCAtThePromptBreaksTheRun) {
+  const SessionResult result = RunWith({"A.TTF"}, ToPicker(1, {}).Type("ab{CtrlC}"));
+  EXPECT_EQ(result.status, 0) << result.Dump();
+  EXPECT_EQ(result.Row(3).substr(74), "ab*Bre") << result.Dump();
+  EXPECT_EQ(result.Row(4).substr(0, 3), "ak*");
+  EXPECT_EQ(result.Row(5), "Hit any key to return to system");
+  EXPECT_EQ(result.dir->Read("A.TTF"), kHeader);
+}
+
+}  // namespace
+}  // namespace vellicor::testing

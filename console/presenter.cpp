@@ -1,0 +1,259 @@
+#include "console/presenter.h"
+
+#include "console/codepage437.h"
+
+// Every control sequence the program sends to the terminal:
+//   ESC [ 0 m                 colours and blinking back to the terminal's own
+//   ESC [ 0 ; fg ; bg [;5] m  a cell attribute: fg 30-37 or 90-97 (1;30-37 on the Linux
+//                             console), bg 40-47, 5 for blinking
+//   ESC [ row ; column H      cursor position
+//   ESC [ n C                 cursor n columns right
+//   ESC [ H  ESC [ 2 J        home and clear the window
+//   ESC [ top ; bottom r      scrolling region; ESC [ r resets it; LF at its bottom scrolls
+//   ESC [ ? 25 l / h          hide / show the cursor
+//   ESC [ 4 SP q, ESC [ 2 SP q, ESC [ 0 SP q
+//                             underline, block, the terminal's own cursor shape
+//   ESC [ ? 2 c, ESC [ ? 4 c, ESC [ ? 0 c
+//                             the same shapes on the Linux console (lower half for the block)
+//   BEL                       the bell (sent by the terminal, not here)
+
+namespace vellicor {
+
+namespace {
+
+constexpr std::string_view kReset = "\x1b[0m";
+constexpr std::string_view kClear = "\x1b[H\x1b[2J";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kResetScrollRegion = "\x1b[r";
+constexpr std::string_view kUnderline = "\x1b[4 q";
+constexpr std::string_view kBlock = "\x1b[2 q";
+constexpr std::string_view kDefaultShape = "\x1b[0 q";
+constexpr std::string_view kLinuxUnderline = "\x1b[?2c";
+constexpr std::string_view kLinuxBlock = "\x1b[?4c";
+constexpr std::string_view kLinuxDefaultShape = "\x1b[?0c";
+
+// The PC colour numbers in ANSI order (the PC has blue where ANSI has red).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr int Index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
+
+std::string NoticeText(int rows, int columns) {
+  return "Vellicor needs a window of at least " + std::to_string(kColumns) + "x" +
+         std::to_string(kRows) + "; this one is " + std::to_string(columns) + "x" +
+         std::to_string(rows) + ".";
+}
+
+}  // namespace
+
+void Presenter::Resize(int rows, int columns) {
+  if (rows == rows_ && columns == columns_) return;
+  rows_ = rows;
+  columns_ = columns;
+  shown_valid_ = false;
+  notice_shown_ = false;
+}
+
+bool Presenter::Fits() const {
+  return (rows_ == 0 || rows_ >= kRows) && (columns_ == 0 || columns_ >= kColumns);
+}
+
+void Presenter::ClearWindow(std::string& out) {
+  out += kReset;
+  attribute_ = kConsoleAttribute;
+  out += kClear;
+  row_ = 1;
+  column_ = 1;
+}
+
+std::string Presenter::Start() {
+  std::string out;
+  SetCursor(CursorShape::kHidden, out);
+  ClearWindow(out);
+  shown_.fill(Cell{});
+  shown_valid_ = Fits();
+  return out;
+}
+
+void Presenter::MoveTo(int row, int column, std::string& out) {
+  if (row == row_ && column == column_) return;
+  if (row == row_ && column_ != 0 && column > column_) {
+    out += "\x1b[" + std::to_string(column - column_) + "C";
+  } else {
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  }
+  row_ = row;
+  column_ = column;
+}
+
+void Presenter::SetAttribute(std::uint8_t attr, std::string& out) {
+  if (attribute_ == attr) return;
+  attribute_ = attr;
+  const bool blink = (attr & 0x80) != 0;
+  if ((attr & 0x7F) == kConsoleAttribute) {
+    // The console's own colours are the terminal's own, so the program looks native.
+    out += blink ? "\x1b[0;5m" : "\x1b[0m";
+    return;
+  }
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  std::string sgr = "\x1b[0;";
+  if (fg < 8) {
+    sgr += std::to_string(30 + kAnsiColour[fg]);
+  } else if (options_.linux_console) {
+    sgr += "1;" + std::to_string(30 + kAnsiColour[fg - 8]);
+  } else {
+    sgr += std::to_string(90 + kAnsiColour[fg - 8]);
+  }
+  sgr += ";" + std::to_string(40 + kAnsiColour[bg]);
+  if (blink) sgr += ";5";
+  out += sgr + "m";
+}
+
+void Presenter::PutGlyph(std::uint8_t ch, std::string& out) {
+  // No byte of the screen can become a control character on the terminal.
+  if (options_.utf8) {
+    AppendUtf8(Cp437ToUnicode(ch), out);
+  } else if (ch == 0) {
+    out += ' ';
+  } else if (ch >= 32 && ch < 127) {
+    out += static_cast<char>(ch);
+  } else {
+    out += '?';
+  }
+}
+
+void Presenter::SetCursor(CursorShape cursor, std::string& out) {
+  if (cursor == CursorShape::kHidden) {
+    if (cursor_visible_ != false) out += kHideCursor;
+    cursor_visible_ = false;
+    return;
+  }
+  if (shape_ != cursor) {
+    const bool underline = cursor == CursorShape::kUnderline;
+    if (options_.linux_console) {
+      out += underline ? kLinuxUnderline : kLinuxBlock;
+    } else {
+      out += underline ? kUnderline : kBlock;
+    }
+    shape_ = cursor;
+  }
+  if (cursor_visible_ != true) out += kShowCursor;
+  cursor_visible_ = true;
+}
+
+// When the model has scrolled since the last drawing, scrolls the terminal the same way so
+// that the moved rows need not be sent again. Rows 1-24 scroll for the screen writer, all 25
+// for the message road; the region that saves more rows is taken.
+void Presenter::Scroll(const Screen& screen, std::string& out) {
+  const long count = screen.ScrollCount() - shown_scrolls_;
+  if (count < 1 || count >= kScrollBottom) return;
+  // A scroll moves whole rows of the window; beside the screen they are not ours.
+  if (columns_ > kColumns) return;
+  const int k = static_cast<int>(count);
+  int best_bottom = 0;
+  int best_saved = 1;  // a scroll costs about as much as one short row
+  for (int bottom : {kScrollBottom, kRows}) {
+    int saved = 0;
+    for (int row = 1; row + k <= bottom; ++row) {
+      bool moved = true, same = true;
+      for (int c = 1; c <= kColumns; ++c) {
+        const Cell& now = screen.At(row, c);
+        moved = moved && now == shown_[Index(row + k, c)];
+        same = same && now == shown_[Index(row, c)];
+      }
+      if (moved && !same) ++saved;
+    }
+    if (saved > best_saved) {
+      best_saved = saved;
+      best_bottom = bottom;
+    }
+  }
+  if (best_bottom == 0) return;
+  SetAttribute(kConsoleAttribute, out);  // rows scrolled in are blank in these colours
+  out += "\x1b[1;" + std::to_string(best_bottom) + "r";
+  out += "\x1b[" + std::to_string(best_bottom) + ";1H";
+  out.append(static_cast<std::size_t>(k), '\n');
+  out += kResetScrollRegion;  // which also homes the cursor
+  row_ = 1;
+  column_ = 1;
+  for (int row = 1; row <= best_bottom; ++row) {
+    for (int c = 1; c <= kColumns; ++c) {
+      shown_[Index(row, c)] = row + k <= best_bottom ? shown_[Index(row + k, c)] : Cell{};
+    }
+  }
+}
+
+std::string Presenter::Draw(const Screen& screen, CursorShape cursor) {
+  std::string out;
+  if (!Fits()) {
+    if (!notice_shown_) {
+      SetCursor(CursorShape::kHidden, out);
+      ClearWindow(out);
+      out += NoticeText(rows_, columns_);
+      row_ = 0;
+      column_ = 0;
+      notice_shown_ = true;
+    }
+    return out;
+  }
+  if (!shown_valid_) {
+    ClearWindow(out);
+    shown_.fill(Cell{});
+    shown_valid_ = true;
+    notice_shown_ = false;
+  } else {
+    Scroll(screen, out);
+  }
+  shown_scrolls_ = screen.ScrollCount();
+  if (cursor == CursorShape::kHidden) SetCursor(cursor, out);
+  for (int row = 1; row <= kRows; ++row) {
+    for (int c = 1; c <= kColumns; ++c) {
+      const Cell& cell = screen.At(row, c);
+      Cell& shown = shown_[Index(row, c)];
+      if (cell == shown) continue;
+      MoveTo(row, c, out);
+      SetAttribute(cell.attr, out);
+      PutGlyph(cell.ch, out);
+      shown = cell;
+      // After the last column the terminal waits to wrap; where it stands is its business.
+      if (++column_ > kColumns) row_ = column_ = 0;
+    }
+  }
+  if (cursor != CursorShape::kHidden) {
+    MoveTo(screen.CursorRow(), screen.CursorColumn(), out);
+    SetCursor(cursor, out);
+  }
+  return out;
+}
+
+std::string Presenter::CursorShapeDefault() const {
+  return std::string(options_.linux_console ? kLinuxDefaultShape : kDefaultShape);
+}
+
+std::string Presenter::Finish(const Screen& screen) {
+  std::string out;
+  if (Fits() && shown_valid_) {
+    MoveTo(screen.CursorRow(), screen.CursorColumn(), out);
+  } else {
+    out += "\r\n";
+  }
+  out += kReset;
+  attribute_.reset();
+  if (shape_ != CursorShape::kHidden) out += CursorShapeDefault();
+  shape_ = CursorShape::kHidden;
+  out += kShowCursor;
+  cursor_visible_ = true;
+  return out;
+}
+
+std::string Presenter::EmergencyReset() const {
+  std::string out(kResetScrollRegion);
+  out += kReset;
+  out += CursorShapeDefault();
+  out += kShowCursor;
+  out += "\x1b[" + std::to_string(kRows) + ";1H\r\n";
+  return out;
+}
+
+}  // namespace vellicor

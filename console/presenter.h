@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace vellicor {
+
+struct PresenterOptions {
+  // Cells are drawn as their PC glyphs in UTF-8; otherwise as ASCII with "?" for the rest.
+  bool utf8 = true;
+  // The Linux console: its own cursor-shape sequence, and bold for the bright colours.
+  bool linux_console = false;
+};
+
+// Turns the screen model into the bytes that show it on the terminal. Keeps what the
+// terminal shows and sends only what differs: changed cells, cursor moves across gaps,
+// colours when they change, rows that the model scrolled as one scroll. Pure: the caller
+// writes the bytes.
+class Presenter {
+ public:
+  explicit Presenter(PresenterOptions options) : options_(options) {}
+
+  // The window's size; 0 means unknown and is taken as large enough. A change makes the
+  // next drawing start from an empty window.
+  void Resize(int rows, int columns);
+  bool Fits() const;
+  // The window no longer shows what was drawn (another program had it): the next drawing
+  // starts from an empty window.
+  void Invalidate() { shown_valid_ = false; }
+
+  // The program takes over the window: colours reset, cursor hidden, the window cleared.
+  std::string Start();
+  // The bytes that show `screen` with the cursor in the given shape. A window smaller than
+  // the screen gets a notice of the size needed instead.
+  std::string Draw(const Screen& screen, CursorShape cursor);
+  // Hands the terminal back: the cursor at the model's cursor, shown in the terminal's own
+  // shape, colours reset. What the program drew stays on the window.
+  std::string Finish(const Screen& screen);
+  // Bytes that bring the terminal back from any state the presenter can leave it in, for
+  // the end after a fatal signal.
+  std::string EmergencyReset() const;
+
+ private:
+  void ClearWindow(std::string& out);
+  void Scroll(const Screen& screen, std::string& out);
+  void MoveTo(int row, int column, std::string& out);
+  void SetAttribute(std::uint8_t attr, std::string& out);
+  void PutGlyph(std::uint8_t ch, std::string& out);
+  void SetCursor(CursorShape cursor, std::string& out);
+  std::string CursorShapeDefault() const;
+
+  PresenterOptions options_;
+  int rows_ = 0;
+  int columns_ = 0;
+  std::array<Cell, kRows * kColumns> shown_{};
+  bool shown_valid_ = false;  // the window shows shown_ (else it must be cleared first)
+  bool notice_shown_ = false;
+  long shown_scrolls_ = 0;
+  // The terminal's cursor position; 0 when not known (after a write into the last column).
+  int row_ = 0;
+  int column_ = 0;
+  std::optional<std::uint8_t> attribute_;
+  std::optional<bool> cursor_visible_;
+  CursorShape shape_ = CursorShape::kHidden;  // kHidden: the terminal's own shape
+};
+
+}  // namespace vellicor
