@@ -234,5 +234,37 @@ TEST(PlantedLinksTest, NothingIsWrittenThroughALink) {
   }
 }
 
+// Named pipes under the same names: nothing waits on them for ever, none is taken for a file.
+TEST(PlantedPipesTest, NoRunHangsOnAPipe) {
+  struct Case {
+    std::string pipe;
+    std::string keys;  // from the main menu on (QUIZ.TTF is saved)
+    int status;
+    bool game_file;
+  };
+  const Case kCases[] = {
+      // Not a game file, so not asked about; the archiver will not write over it.
+      {"QUIZ.TRV", "211{Enter}", 0, false},
+      {"trivia.q&a", "211{Enter}ne", 0, true},
+      {"zip.exe", "211{Enter}", 255, false},
+      {"trivia.tmp", "{Esc}y", 0, false},
+      {"NEW.TTF", "1new{Enter}T{Enter}A{Enter}x", 255, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pipe);
+    SessionOptions options;
+    options.files["QUIZ.TTF"] = "t>T\r\nb>A\r\n";
+    options.prepare = [&](TempDir& dir) { ASSERT_EQ(mkfifo(dir.PathOf(c.pipe).c_str(), 0600), 0); };
+    options.keys.Keys(c.keys);
+    const SessionResult result = RunSession(std::move(options));
+    EXPECT_EQ(result.status, c.status) << result.Dump();
+    EXPECT_EQ(result.dir->Read("QUIZ.TTF"), "t>T\r\nb>A\r\n");
+    struct stat st;
+    EXPECT_EQ(lstat(result.dir->PathOf("QUIZ.TRV").c_str(), &st) == 0 && S_ISREG(st.st_mode),
+              c.game_file);
+    EXPECT_TRUE(result.dir->Exists("quorbelt.dat"));
+  }
+}
+
 }  // namespace
 }  // namespace vellicor::testing
