@@ -117,7 +117,8 @@ bool IsTheArchiver(const std::string& path) {
   return ReadAll(path) == watch->archiver;
 }
 
-void CheckDirectory(const SessionResult& result, const std::map<std::string, std::string>& seeded) {
+void CheckDirectory(const SessionResult& result, const std::map<std::string, std::string>& seeded,
+                    bool broken_archiver) {
   const auto& dir = *result.dir;
   for (const std::string& name : dir.Names()) {
     if (name.starts_with(".copy-")) Fail("temporary copy left: " + name, &result);
@@ -132,7 +133,8 @@ void CheckDirectory(const SessionResult& result, const std::map<std::string, std
   const bool stored = dir.Exists("quorbelt.dat");
   const bool working = dir.Exists("zip.exe");
   if (stored == working) Fail("archiver data file not under exactly one name", &result);
-  if (!IsTheArchiver(dir.PathOf(stored ? "quorbelt.dat" : "zip.exe")))
+  const std::string data_file = dir.PathOf(stored ? "quorbelt.dat" : "zip.exe");
+  if (broken_archiver ? !ReadAll(data_file).empty() : !IsTheArchiver(data_file))
     Fail("archiver data file changed", &result);
 }
 
@@ -168,9 +170,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // every run would cost more than the run. Writing through it would show as a change.
   options.archiver = false;
   const std::string name = (layout & 16) ? "zip.exe" : "quorbelt.dat";  // zip.exe: left over
-  options.prepare = [name](vellicor::testing::TempDir& dir) {
+  const bool broken = (layout & 32) != 0;  // a data file that cannot run: no game file
+  options.prepare = [name, broken](vellicor::testing::TempDir& dir) {
     const std::string path = dir.PathOf(name);
-    if (link(vellicor::testing::ArchiverPath().c_str(), path.c_str()) != 0) {
+    if (broken) {
+      dir.Write(name, "");
+    } else if (link(vellicor::testing::ArchiverPath().c_str(), path.c_str()) != 0) {
       dir.Write(name, watch->archiver);
       chmod(path.c_str(), 0755);
     }
@@ -186,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!CursorOnScreen(shown)) Fail("cursor off the screen at a key wait", &result);
     }
     if (!CursorOnScreen(result.screen)) Fail("cursor off the screen at the end", &result);
-    CheckDirectory(result, seeded);
+    CheckDirectory(result, seeded, broken);
     if (ListingOf(watch->temp).size() != 1) Fail("something beside the run's directory", &result);
   }
   if (!ListingOf(watch->temp).empty()) Fail("the run's directory was not removed");
