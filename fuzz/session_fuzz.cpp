@@ -1,5 +1,6 @@
 // The whole dialogue driven by any keys, in a temporary directory with the stand-in archiver
-// and a few saved files. After every run: it ended through one of the program's ends; every
+// and a few saved files, optionally with one failing file operation or a disk that fills up.
+// After every run: it ended through one of the program's ends; every
 // question-and-answer file it wrote is a header and whole records; the archiver data file is
 // under one of its two names, whole; no temporary file is left; the cursor never left the
 // screen; and nothing outside the run's directory changed (the process's working directory
@@ -9,29 +10,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "console/screen.h"
+#include "testing/faulty_files.h"
 #include "testing/qa_file_check.h"
 #include "testing/session.h"
 
 namespace {
 
 using vellicor::Screen;
+using vellicor::testing::FaultyFileSystem;
+using vellicor::testing::FileOp;
 using vellicor::testing::RunSession;
 using vellicor::testing::SessionOptions;
 using vellicor::testing::SessionResult;
 using vellicor::testing::Stroke;
 
 constexpr std::size_t kMaxKeys = 300;
+constexpr int kErrnos[] = {ENOSPC,  EACCES, EROFS,  ENOENT, EMFILE, EIO,
+                           ENOTDIR, EEXIST, EISDIR, EPERM,  EXDEV,  EINVAL};
 constexpr std::uint8_t kAheadToggle = 0xFE;
 
 const std::string kOldFile = "t>Old quiz\r\nb>Someone\r\nq>Old?\r\n1>yes\r\n2>no\r\na>1\r\nc>\r\n";
@@ -181,7 +189,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   };
   const std::map<std::string, std::string> seeded = options.files;
-  for (Stroke& stroke : StrokesOf(data + 1, size - 1)) options.keys.Add(std::move(stroke));
+  std::size_t keys_from = 1;
+  if ((layout & 64) != 0 && size >= 4) {
+    // One failing call of the file layer: which operation, which call, which errno.
+    keys_from = 4;
+    const auto op = static_cast<FileOp>(data[1] % 8);
+    const int nth = 1 + data[2] % 32;
+    const int error_number = kErrnos[data[3] % (sizeof kErrnos / sizeof kErrnos[0])];
+    options.wrap_files = [=](vellicor::FileSystem& real) {
+      auto faulty = std::make_unique<FaultyFileSystem>(real);
+      faulty->FailCall(op, nth, error_number);
+      return std::unique_ptr<vellicor::FileSystem>(std::move(faulty));
+    };
+  } else if ((layout & 128) != 0 && size >= 3) {
+    // A disk that fills up.
+    keys_from = 3;
+    const std::size_t budget = data[1] * 256u + data[2];
+    options.wrap_files = [=](vellicor::FileSystem& real) {
+      auto faulty = std::make_unique<FaultyFileSystem>(real);
+      faulty->FailWritesAfter(budget);
+      return std::unique_ptr<vellicor::FileSystem>(std::move(faulty));
+    };
+  }
+  for (Stroke& stroke : StrokesOf(data + keys_from, size - keys_from))
+    options.keys.Add(std::move(stroke));
 
   {
     const SessionResult result = RunSession(std::move(options));
