@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -156,6 +157,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   watch->temp = std::string(base) + "/tmp";
   if (mkdir(watch->cwd.c_str(), 0700) != 0 || mkdir(watch->temp.c_str(), 0700) != 0) Fail("mkdir");
   std::ofstream(watch->cwd + "/untouched") << "sentinel";
+  std::atexit([] { std::filesystem::remove_all(std::filesystem::path(watch->cwd).parent_path()); });
   if (chdir(watch->cwd.c_str()) != 0) Fail("chdir");
   setenv("TMPDIR", watch->temp.c_str(), 1);
   watch->archiver = ReadAll(vellicor::testing::ArchiverPath());
