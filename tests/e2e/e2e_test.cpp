@@ -292,6 +292,29 @@ TEST_F(EndToEndTest, ASignalWhileTheArchiverRunsEndsTheRunOnceItIsDone) {
   }
 }
 
+// Asked twice, the program ends at once, even while the archiver runs: the terminal is given
+// back all the same, and the data file is left under its working name, whole, for the next
+// start's clean-up.
+TEST_F(EndToEndTest, ASecondSignalEndsTheRunAtOnceAndTheDataFileIsNotLost) {
+  Session s;
+  HeldArchiver archiver;
+  const std::string script = archiver.Script();
+  const pid_t archiver_pid = StartConversion(s, archiver);
+  ASSERT_GT(archiver_pid, 0) << s.pane().Dump();
+  const pid_t pid = s.Pid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTERM);
+  std::this_thread::sleep_for(milliseconds(100));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(s.WaitForEnd(), 128 + SIGTERM) << s.pane().Dump();
+  kill(archiver_pid, SIGKILL);
+  EXPECT_EQ(s.ModesAfter(), s.ModesBefore());
+  EXPECT_FALSE(s.work().Exists("quorbelt.dat"));
+  ASSERT_TRUE(s.work().Exists("zip.exe"));
+  EXPECT_EQ(s.work().Read("zip.exe"), script);
+  EXPECT_EQ(s.work().Read("QUIZ.TTF"), "t>A quiz\r\nb>Someone\r\n");
+}
+
 // The signal comes together with the key that saves a question: whether it is taken before
 // the key or after it, the file is the header or the header and the whole record, and the
 // terminal is given back.
