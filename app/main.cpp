@@ -1,2 +1,40 @@
-// Placeholder until the real terminal is wired in.
-int main() { return 0; }
+// The program on a real terminal: the keyboard and screen of this process, the files of the
+// current directory, the dialogue.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "console/console.h"
+#include "console/files.h"
+#include "console/run_error.h"
+#include "console/unix_terminal.h"
+#include "dialogue/run_loop.h"
+#include "dialogue/settings.h"
+
+int main() {
+  using namespace vellicor;
+  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
+    std::fputs("vellicor: needs a terminal for keyboard and screen\n", stderr);
+    return 1;
+  }
+  int status = 255;
+  try {
+    InstallSignalHandlers();
+    const PresenterOptions options = TerminalOptionsFromEnvironment();
+    DirectoryFileSystem files(".");
+    UnixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, options);
+    Console console(terminal, files);
+    status = RunDialogue(console, BuildSettings());
+    terminal.Restore();
+  } catch (const RunError& error) {
+    std::fprintf(stderr, "vellicor: cannot work in the current directory: %s\n",
+                 std::string(ErrorText(static_cast<int>(error.code()))).c_str());
+  } catch (const std::exception& error) {
+    // The terminal is given back by then; the reason goes where the shell shows it.
+    std::fprintf(stderr, "vellicor: %s\n", error.what());
+  }
+  if (const int signal = TerminatingSignal()) RaiseWithDefaultAction(signal);
+  return status;
+}

@@ -29,6 +29,9 @@ class Presenter {
   // next drawing start from an empty window.
   void Resize(int rows, int columns);
   bool Fits() const;
+  // The window no longer shows what was drawn (another program had it): the next drawing
+  // starts from an empty window.
+  void Invalidate() { shown_valid_ = false; }
 
   // The program takes over the window: colours reset, cursor hidden, the window cleared.
   std::string Start();

@@ -1,1 +1,361 @@
 #include "console/unix_terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+// What this file sends to the terminal besides the presenter's drawings (whose sequences are
+// listed in presenter.cpp): BEL for the bell.
+
+namespace vellicor {
+
+namespace {
+
+// State shared with the signal handlers: only flags, the wake-up pipe and what the emergency
+// restore needs, prepared in advance.
+volatile std::sig_atomic_t g_terminating = 0;
+volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_continued = 0;
+int g_wake[2] = {-1, -1};
+
+struct Emergency {
+  volatile std::sig_atomic_t armed = 0;
+  int keyboard = -1;
+  int screen = -1;
+  termios modes{};
+  char reset[128] = {};
+  std::size_t reset_length = 0;
+};
+Emergency g_emergency;
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+struct sigaction g_previous[NSIG];
+
+void Wake() {
+  const int saved = errno;
+  if (g_wake[1] >= 0) {
+    const ssize_t ignored = write(g_wake[1], "!", 1);  // a full pipe is awake already
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+// Async-signal-safe: a prepared string and tcsetattr.
+void EmergencyRestore() {
+  if (!g_emergency.armed) return;
+  g_emergency.armed = 0;
+  const ssize_t ignored = write(g_emergency.screen, g_emergency.reset, g_emergency.reset_length);
+  (void)ignored;
+  tcsetattr(g_emergency.keyboard, TCSANOW, &g_emergency.modes);
+}
+
+void OnTerminate(int signal) {
+  if (g_terminating != 0) {
+    // Asked twice: no orderly end any more.
+    EmergencyRestore();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  g_terminating = signal;
+  Wake();
+}
+
+void OnResize(int) {
+  g_resized = 1;
+  Wake();
+}
+
+void OnStop(int) {
+  g_stop = 1;
+  Wake();
+}
+
+void OnContinue(int) {
+  g_continued = 1;
+  Wake();
+}
+
+void OnFatal(int signal, siginfo_t* info, void*) {
+  EmergencyRestore();
+  sigaction(signal, &g_previous[signal], nullptr);
+  // A fault comes back when the instruction runs again, now to the previous handler; a
+  // signal that was sent is sent again.
+  if (info == nullptr || info->si_code <= 0) std::raise(signal);
+}
+
+void Catch(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+void ThrowSystemError(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+KeyDecoder::Clock::time_point Now() { return KeyDecoder::Clock::now(); }
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) ThrowSystemError("pipe2");
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) Catch(signal, OnTerminate);
+  Catch(SIGWINCH, OnResize);
+  Catch(SIGTSTP, OnStop);
+  Catch(SIGCONT, OnContinue);
+  for (int signal : kFatalSignals) {
+    struct sigaction action {};
+    action.sa_sigaction = OnFatal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;
+    sigaction(signal, &action, &g_previous[signal]);
+  }
+}
+
+int TerminatingSignal() { return g_terminating; }
+
+void RaiseWithDefaultAction(int signal) {
+  std::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  std::raise(signal);
+  std::_Exit(128 + signal);
+}
+
+PresenterOptions TerminalOptionsFromEnvironment() {
+  PresenterOptions options;
+  options.utf8 =
+      std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // The rest of the program works on bytes, whatever the locale.
+  std::setlocale(LC_CTYPE, "C");
+  const char* term = std::getenv("TERM");
+  options.linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  return options;
+}
+
+UnixTerminal::UnixTerminal(int keyboard_fd, int screen_fd, PresenterOptions options)
+    : keyboard_(keyboard_fd),
+      screen_(screen_fd),
+      interactive_(isatty(keyboard_fd) == 1 && isatty(screen_fd) == 1),
+      presenter_(options),
+      decoder_(options.utf8) {
+  if (tcgetattr(keyboard_, &saved_) != 0) ThrowSystemError("tcgetattr");
+  g_emergency.keyboard = keyboard_;
+  g_emergency.screen = screen_;
+  g_emergency.modes = saved_;
+  const std::string reset = presenter_.EmergencyReset();
+  g_emergency.reset_length = std::min(reset.size(), sizeof g_emergency.reset);
+  std::memcpy(g_emergency.reset, reset.data(), g_emergency.reset_length);
+  EnterRawMode();
+  FollowWindowSize();
+  Write(presenter_.Start());
+}
+
+UnixTerminal::~UnixTerminal() { Restore(); }
+
+void UnixTerminal::EnterRawMode() {
+  termios raw = saved_;
+  // Every key as it is typed, unechoed and untranslated: Ctrl+C, Ctrl+\, Ctrl+S, Ctrl+Q,
+  // Ctrl+Z and Enter (CR) arrive as keys.
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_oflag &= ~OPOST;
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(keyboard_, TCSADRAIN, &raw) != 0) ThrowSystemError("tcsetattr");
+  raw_ = true;
+  g_emergency.armed = 1;
+}
+
+void UnixTerminal::LeaveRawMode() {
+  if (!raw_) return;
+  g_emergency.armed = 0;
+  tcsetattr(keyboard_, TCSADRAIN, &saved_);
+  raw_ = false;
+}
+
+void UnixTerminal::Write(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size() && !screen_gone_) {
+    const ssize_t n = write(screen_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{screen_, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // The screen is gone (hang-up): nobody can see the run go on, so it ends.
+      screen_gone_ = true;
+      keyboard_gone_ = true;
+    }
+  }
+}
+
+void UnixTerminal::FollowWindowSize() {
+  winsize size{};
+  if (ioctl(screen_, TIOCGWINSZ, &size) == 0) presenter_.Resize(size.ws_row, size.ws_col);
+}
+
+void UnixTerminal::Suspend() {
+  Write(presenter_.Finish(last_screen_));
+  LeaveRawMode();
+  std::signal(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);  // stops here until continued
+  Catch(SIGTSTP, OnStop);
+  g_continued = 1;
+}
+
+void UnixTerminal::HandleSignals() {
+  if (g_terminating != 0) keyboard_gone_ = true;
+  if (keyboard_gone_ || restored_) return;
+  if (g_stop != 0) {
+    g_stop = 0;
+    Suspend();
+  }
+  bool redraw = false;
+  if (g_continued != 0) {
+    // Whoever had the terminal meanwhile may have changed its modes and its window.
+    g_continued = 0;
+    try {
+      EnterRawMode();
+    } catch (const std::system_error&) {
+      keyboard_gone_ = true;
+      return;
+    }
+    presenter_.Invalidate();
+    Write(presenter_.Start());
+    redraw = true;
+  }
+  if (g_resized != 0) {
+    g_resized = 0;
+    FollowWindowSize();
+    redraw = true;
+  }
+  if (redraw && presented_) Write(presenter_.Draw(last_screen_, last_cursor_));
+}
+
+void UnixTerminal::Present(const Screen& screen, CursorShape cursor) {
+  if (restored_) return;
+  last_screen_ = screen;
+  last_cursor_ = cursor;
+  presented_ = true;
+  HandleSignals();
+  Write(presenter_.Draw(screen, cursor));
+}
+
+void UnixTerminal::Bell() { Write("\a"); }
+
+void UnixTerminal::TakeInput(const std::string& bytes) {
+  for (const DecodedKey& key : decoder_.Feed(bytes, Now())) {
+    if (key.refused) {
+      Bell();
+    } else {
+      keys_.push_back(key.key);
+    }
+  }
+}
+
+// Reads what the keyboard holds now, without waiting.
+void UnixTerminal::ReadAvailable() {
+  while (!keyboard_gone_) {
+    pollfd in{keyboard_, POLLIN, 0};
+    const int ready = poll(&in, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[4096];
+    const ssize_t n = read(keyboard_, buffer, sizeof buffer);
+    if (n > 0) {
+      TakeInput(std::string(buffer, static_cast<std::size_t>(n)));
+    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      continue;
+    } else {
+      keyboard_gone_ = true;  // end of input, hang-up
+    }
+  }
+  for (const DecodedKey& key : decoder_.Expire(Now())) {
+    if (key.refused) {
+      Bell();
+    } else {
+      keys_.push_back(key.key);
+    }
+  }
+}
+
+// Blocks until a key byte comes, a signal wakes the wait, or a lone Esc's time is up.
+void UnixTerminal::WaitForInput() {
+  int timeout_ms = -1;
+  if (const auto deadline = decoder_.Deadline()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Now());
+    timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+  }
+  pollfd fds[2] = {{keyboard_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+  const int ready = poll(fds, g_wake[0] >= 0 ? 2 : 1, timeout_ms);
+  if (ready < 0) {
+    if (errno != EINTR) keyboard_gone_ = true;
+    return;
+  }
+  if (fds[1].revents != 0) {
+    char drain[64];
+    while (read(g_wake[0], drain, sizeof drain) > 0) {
+    }
+  }
+  HandleSignals();
+  if (fds[0].revents != 0 || ready == 0) ReadAvailable();
+}
+
+std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
+  HandleSignals();
+  if (keys_.empty()) ReadAvailable();
+  while (keys_.empty() && wait && !keyboard_gone_) WaitForInput();
+  HandleSignals();
+  if (!keys_.empty()) {
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+  }
+  if (keyboard_gone_) return std::nullopt;
+  return std::string();
+}
+
+void UnixTerminal::DiscardKeys() {
+  ReadAvailable();
+  keys_.clear();
+}
+
+void UnixTerminal::Pause() {
+  timespec left{0, 300'000'000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR && g_terminating == 0) {
+  }
+}
+
+void UnixTerminal::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (raw_) Write(presenter_.Finish(last_screen_));
+  LeaveRawMode();
+}
+
+}  // namespace vellicor

@@ -1,3 +1,80 @@
 #pragma once
 
-namespace vellicor {}  // namespace vellicor
+#include <termios.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "console/key_decoder.h"
+#include "console/presenter.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace vellicor {
+
+// Signals of the program on a terminal. A terminating signal (hang-up, SIGTERM, and SIGINT
+// or SIGQUIT sent from outside), a window size change, a stop or a continue only wakes the
+// key wait, which handles it; a second terminating signal ends the process at once. A fatal
+// fault first puts the terminal back as it was found and then takes its usual course.
+// SIGPIPE and SIGXFSZ are ignored, so that such writes fail with an error instead.
+void InstallSignalHandlers();
+// The terminating signal that arrived, or 0.
+int TerminatingSignal();
+// Ends the process by `signal` with its default action, so that the exit status shows it.
+[[noreturn]] void RaiseWithDefaultAction(int signal);
+
+// How to draw for the terminal of this process: UTF-8 when the locale's character set is
+// UTF-8, the Linux console's forms when TERM names it. Leaves LC_CTYPE as "C".
+PresenterOptions TerminalOptionsFromEnvironment();
+
+// The real terminal: raw keyboard, the screen model drawn by difference, keys decoded, the
+// window's size followed. Gives the terminal back as it found it (modes, cursor, colours).
+class UnixTerminal : public Terminal {
+ public:
+  // Takes over the terminal: raw mode, cursor hidden, window cleared. Throws
+  // std::system_error when the terminal's modes cannot be read or set.
+  UnixTerminal(int keyboard_fd, int screen_fd, PresenterOptions options);
+  ~UnixTerminal() override;
+  UnixTerminal(const UnixTerminal&) = delete;
+  UnixTerminal& operator=(const UnixTerminal&) = delete;
+
+  void Present(const Screen& screen, CursorShape cursor) override;
+  void DiscardKeys() override;
+  std::optional<std::string> ReadKey(bool wait) override;
+  void Bell() override;
+  bool IsInteractive() const override { return interactive_; }
+  void Pause() override;
+
+  // Gives the terminal back: the cursor where the model's cursor is, shown in the terminal's
+  // own shape, colours reset, the modes of the start. The last screen stays. Idempotent.
+  void Restore();
+
+ private:
+  void EnterRawMode();
+  void LeaveRawMode();
+  void Write(const std::string& bytes);
+  void FollowWindowSize();
+  void HandleSignals();
+  void Suspend();
+  void TakeInput(const std::string& bytes);
+  void ReadAvailable();
+  void WaitForInput();
+
+  int keyboard_;
+  int screen_;
+  bool interactive_;
+  termios saved_{};
+  bool raw_ = false;
+  bool restored_ = false;
+  Presenter presenter_;
+  KeyDecoder decoder_;
+  std::deque<std::string> keys_;
+  Screen last_screen_;
+  CursorShape last_cursor_ = CursorShape::kHidden;
+  bool presented_ = false;
+  bool keyboard_gone_ = false;
+  bool screen_gone_ = false;
+};
+
+}  // namespace vellicor

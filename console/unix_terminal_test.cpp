@@ -1,1 +1,358 @@
+#include "console/unix_terminal.h"
+
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <system_error>
+
+#include "console/virtual_terminal.h"
+
+namespace vellicor {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+std::string E(int scan) { return ExtendedKey(static_cast<std::uint8_t>(scan)); }
+
+// A pseudo-terminal: the program gets the slave side, the test types and reads on the master.
+class Pty {
+ public:
+  Pty() {
+    winsize size{};
+    size.ws_row = kRows;
+    size.ws_col = kColumns;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) ADD_FAILURE() << "openpty";
+  }
+  ~Pty() {
+    CloseMaster();
+    if (slave_ >= 0) close(slave_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  int slave() const { return slave_; }
+  int master() const { return master_; }
+  void CloseMaster() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+  void Type(const std::string& bytes) const {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // Waits until what was typed can be read on the slave side.
+  void WaitTyped() const {
+    pollfd in{slave_, POLLIN, 0};
+    ASSERT_EQ(poll(&in, 1, 2000), 1);
+  }
+  // What the program wrote, read until `done` holds for everything read so far or the time
+  // is up.
+  std::string ReadUntil(const std::function<bool(const std::string&)>& done,
+                        milliseconds limit = milliseconds(5000)) {
+    const auto end = Clock::now() + limit;
+    while (!done(output_) && Clock::now() < end) {
+      pollfd out{master_, POLLIN, 0};
+      if (poll(&out, 1, 50) != 1) continue;
+      char buffer[4096];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return output_;
+  }
+  std::string ReadFor(milliseconds time) {
+    return ReadUntil([](const std::string&) { return false; }, time);
+  }
+  std::string WaitFor(const std::string& text) {
+    return ReadUntil([&](const std::string& out) { return out.find(text) != std::string::npos; });
+  }
+  void ForgetOutput() { output_.clear(); }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string output_;
+};
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+Screen TitleScreen() {
+  Screen screen;
+  screen.SetCursor(1, 20);
+  for (char c : std::string(" Vellicor     By Ardenvale")) screen.WriterChar(c, 7);
+  screen.SetCursor(11, 1);
+  return screen;
+}
+
+TEST(UnixTerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
+  Pty pty;
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  {
+    UnixTerminal terminal(pty.slave(), pty.slave(), {});
+    termios raw{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &raw), 0);
+    struct Flag {
+      const char* what;
+      tcflag_t termios::*field;
+      tcflag_t flag;
+    };
+    const Flag off[] = {
+        {"echo", &termios::c_lflag, ECHO},
+        {"line editing", &termios::c_lflag, ICANON},
+        {"signal keys", &termios::c_lflag, ISIG},
+        {"extended keys", &termios::c_lflag, IEXTEN},
+        {"flow control", &termios::c_iflag, IXON},
+        {"CR to LF", &termios::c_iflag, ICRNL},
+        {"output processing", &termios::c_oflag, OPOST},
+    };
+    for (const auto& f : off) {
+      SCOPED_TRACE(f.what);
+      EXPECT_TRUE(before.*f.field & f.flag) << "the pty starts with it on";
+      EXPECT_FALSE(raw.*f.field & f.flag);
+    }
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+    EXPECT_TRUE(terminal.IsInteractive());
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+  EXPECT_TRUE(SameModes(before, after));
+}
+
+TEST(UnixTerminalTest, NeedsATerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_THROW(UnixTerminal(fds[0], fds[1], {}), std::system_error);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(UnixTerminalTest, TypedBytesArriveAsKeys) {
+  Pty pty;
+  UnixTerminal terminal(pty.slave(), pty.slave(), {});
+  pty.Type("a\r\n\x03\x1c\x11\x13\x1a\x7f\x1b[1;5D\x1bOP\xc3\xa9\x1b[24~");
+  const std::string expected[] = {"a",    "\r",   "\n",   "\x03", "\x1c", "\x11", "\x13",
+                                  "\x1a", "\x08", E(115), E(59),  "\x82", E(134)};
+  for (const auto& key : expected) {
+    const auto got = terminal.ReadKey(true);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, key);
+  }
+  EXPECT_EQ(terminal.ReadKey(false), std::string());
+}
+
+TEST(UnixTerminalTest, ACharacterThePcLacksRingsTheBell) {
+  Pty pty;
+  UnixTerminal terminal(pty.slave(), pty.slave(), {});
+  pty.ReadFor(milliseconds(50));
+  pty.ForgetOutput();
+  pty.Type("\xe2\x82\xac");  // the euro sign
+  pty.WaitTyped();
+  EXPECT_EQ(terminal.ReadKey(false), std::string());
+  EXPECT_EQ(pty.WaitFor("\a"), "\a");
+}
+
+TEST(UnixTerminalTest, ALoneEscComesWhenItsTimeIsUp) {
+  Pty pty;
+  UnixTerminal terminal(pty.slave(), pty.slave(), {});
+  pty.Type("\x1b");
+  const auto start = Clock::now();
+  const auto key = terminal.ReadKey(true);
+  const auto waited = Clock::now() - start;
+  EXPECT_EQ(key, std::string("\x1b"));
+  EXPECT_GE(waited, milliseconds(30));
+  EXPECT_LT(waited, milliseconds(1000));
+}
+
+TEST(UnixTerminalTest, DiscardKeysDropsWhatWasTyped) {
+  Pty pty;
+  UnixTerminal terminal(pty.slave(), pty.slave(), {});
+  pty.Type("xyz\x1b[A");
+  pty.WaitTyped();
+  terminal.DiscardKeys();
+  EXPECT_EQ(terminal.ReadKey(false), std::string());
+  pty.Type("k");
+  EXPECT_EQ(terminal.ReadKey(true), std::string("k"));
+}
+
+TEST(UnixTerminalTest, HangUpEndsTheKeyboard) {
+  Pty pty;
+  UnixTerminal terminal(pty.slave(), pty.slave(), {});
+  pty.CloseMaster();
+  EXPECT_EQ(terminal.ReadKey(true), std::nullopt);
+  EXPECT_EQ(terminal.ReadKey(false), std::nullopt);
+}
+
+TEST(UnixTerminalTest, DrawsTheModelAndLeavesTheCursorWhereTheModelHasIt) {
+  Pty pty;
+  testing::VirtualTerminal vt(kRows, kColumns);
+  {
+    UnixTerminal terminal(pty.slave(), pty.slave(), {});
+    const Screen screen = TitleScreen();
+    terminal.Present(screen, CursorShape::kUnderline);
+    terminal.Present(screen, CursorShape::kHidden);
+    terminal.Restore();
+    vt.Feed(pty.ReadFor(milliseconds(100)));
+  }
+  EXPECT_EQ(vt.RowText(1).substr(0, 45), std::string(19, ' ') + " Vellicor     By Ardenvale");
+  EXPECT_EQ(vt.CursorRow(), 11);
+  EXPECT_EQ(vt.CursorColumn(), 1);
+  EXPECT_TRUE(vt.cursor_visible());
+}
+
+// Runs `child` in a forked process on the pty's slave side; the test process plays the user.
+pid_t Fork(Pty& pty, const std::function<int(int)>& child) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    close(pty.master());
+    std::_Exit(child(pty.slave()));
+  }
+  return pid;
+}
+
+// The child's part: the terminal in a process of its own, ended as main() ends it.
+int WaitForKeysThenEnd(int fd) {
+  InstallSignalHandlers();
+  int status = 0;
+  {
+    UnixTerminal terminal(fd, fd, {});
+    terminal.Present(TitleScreen(), CursorShape::kHidden);
+    while (true) {
+      const auto key = terminal.ReadKey(true);
+      if (!key) break;
+      if (*key == "q") {
+        status = 3;
+        break;
+      }
+    }
+    terminal.Restore();
+  }
+  if (const int signal = TerminatingSignal()) RaiseWithDefaultAction(signal);
+  return status;
+}
+
+TEST(UnixTerminalTest, TerminatingSignalsEndTheWaitAndTheTerminalIsGivenBack) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    Pty pty;
+    termios before{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+    const pid_t pid = Fork(pty, WaitForKeysThenEnd);
+    pty.WaitFor("Ardenvale");
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+    EXPECT_TRUE(SameModes(before, after));
+    EXPECT_NE(pty.WaitFor("\x1b[?25h").find("\x1b[?25h"), std::string::npos);
+  }
+}
+
+TEST(UnixTerminalTest, FatalSignalsRestoreTheTerminalBeforeTheEnd) {
+  struct Case {
+    const char* what;
+    std::function<void(pid_t)> hit;
+  };
+  const Case cases[] = {
+      {"abort inside", [](pid_t pid) { kill(pid, SIGUSR1); }},
+      {"segmentation fault sent from outside", [](pid_t pid) { kill(pid, SIGSEGV); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pty pty;
+    termios before{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+    const pid_t pid = Fork(pty, [](int fd) {
+      std::signal(SIGUSR1, [](int) { std::abort(); });
+      return WaitForKeysThenEnd(fd);
+    });
+    pty.WaitFor("Ardenvale");
+    c.hit(pid);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+    EXPECT_TRUE(SameModes(before, after));
+    EXPECT_NE(pty.WaitFor("\x1b[?25h").find("\x1b[?25h"), std::string::npos);
+  }
+}
+
+TEST(UnixTerminalTest, ASmallWindowShowsTheNoticeAndTheScreenComesBack) {
+  Pty pty;
+  const pid_t pid = Fork(pty, WaitForKeysThenEnd);
+  pty.WaitFor("Ardenvale");
+  pty.ForgetOutput();
+  winsize small{};
+  small.ws_row = 20;
+  small.ws_col = 60;
+  ioctl(pty.master(), TIOCSWINSZ, &small);
+  kill(pid, SIGWINCH);
+  EXPECT_NE(pty.WaitFor("needs a window of at least 80x25").find("this one is 60x20"),
+            std::string::npos);
+  pty.ForgetOutput();
+  winsize fits{};
+  fits.ws_row = kRows;
+  fits.ws_col = kColumns;
+  ioctl(pty.master(), TIOCSWINSZ, &fits);
+  kill(pid, SIGWINCH);
+  // The drawing after the change starts from a cleared window.
+  testing::VirtualTerminal vt(kRows, kColumns);
+  vt.Feed(pty.WaitFor("Ardenvale"));
+  EXPECT_EQ(vt.RowText(1).substr(0, 45), std::string(19, ' ') + " Vellicor     By Ardenvale");
+  pty.Type("q");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+}
+
+TEST(UnixTerminalTest, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
+  Pty pty;
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  const pid_t pid = Fork(pty, [](int fd) {
+    setpgid(0, 0);  // a process group with a parent, so that a stop is not dropped
+    return WaitForKeysThenEnd(fd);
+  });
+  pty.WaitFor("Ardenvale");
+  pty.ForgetOutput();
+  kill(pid, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  termios stopped{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &stopped), 0);
+  EXPECT_TRUE(SameModes(before, stopped));
+  pty.ForgetOutput();
+  kill(pid, SIGCONT);
+  EXPECT_NE(pty.WaitFor("Ardenvale").find("Vellicor"), std::string::npos);
+  termios resumed{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &resumed), 0);
+  EXPECT_FALSE(resumed.c_lflag & ICANON);
+  pty.Type("q");
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+}
+
+}  // namespace
+}  // namespace vellicor
