@@ -366,7 +366,7 @@ std::string BigConversion(const Paths& paths) {
   const double size_ratio = static_cast<double>(game_size) / static_cast<double>(zip_size);
   return Format(
       "conversion of a %.1f MB question file: %.0f ms against cp + zip -9 %.0f ms, time ratio "
-      "%.2f (target at most 1.2): %s; archive %ju against %ju bytes, size ratio %.4f (target at "
+      "%.2f (target at most 1.2): %s; archive %ju against %ju bytes, size ratio %.5f (target at "
       "most 1.0): %s",
       fs::file_size(dir / "BIG.TTF") / 1e6, Median(program_ms), Median(plain_ms), time_ratio,
       Verdict(time_ratio <= 1.2).c_str(), game_size, zip_size, size_ratio,
