@@ -6,9 +6,10 @@ set(CPACK_PACKAGE_NAME vellicor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write quiz question files and turn them into game files")
 set(CPACK_PACKAGE_DESCRIPTION
-  "A keyboard-driven, full-screen tool for an 80x25 text screen with which one person writes\n"
-  "quiz question files (NAME.TTF) and converts them, through the archiver that the package\n"
-  "installs as /usr/share/vellicor/quorbelt.dat, into game files (NAME.TRV) for a trivia game.")
+  "A keyboard-driven, full-screen tool for an 80x25 text screen with which one\n"
+  "person writes quiz question files (NAME.TTF) and converts them into game\n"
+  "files (NAME.TRV) for a trivia game, through the archiver that the package\n"
+  "installs as /usr/share/vellicor/quorbelt.dat.")
 list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_PACKAGE_CONTACT "${VELLICOR_MAINTAINER_EMAIL}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -17,7 +18,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VELLICOR_MAINTAINER_NAME} <${VELLICOR_MAINTAINER_EMAIL}>")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELLICOR_MAINTAINER_WEB}")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the two programs link are found by dpkg-shlibdeps where it exists.
 find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
