@@ -206,7 +206,7 @@ std::string StartUpInBigFolder(const Paths& paths) {
   }
 
   std::vector<double> program_ms, listing_ms;
-  for (int run = 0; run < 6; ++run) {
+  for (int run = 0; run < 11; ++run) {
     const auto start = Clock::now();
     PtySession session(paths.program, dir.string());
     if (!session.WaitUntil([&] { return session.Shows(kMainMenu); }, std::chrono::seconds(30))) {
