@@ -89,6 +89,20 @@ long PeakResidentKiB(pid_t pid) {
   throw std::runtime_error("cannot read VmHWM");
 }
 
+// How often the process has been switched out: a process that waits without spinning is
+// not woken at all.
+long ContextSwitches(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  long switches = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+        line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+      switches += std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return switches;
+}
+
 // Runs a command in a folder with its output discarded; its wall-clock time.
 double TimedCommand(const std::vector<std::string>& argv, const fs::path& dir) {
   const auto start = Clock::now();
@@ -132,8 +146,10 @@ std::string IdleTicks(const Paths& paths) {
   PtySession session(paths.program, dir.string());
   session.Expect(kMainMenu);
   const long at_menu = CpuTicks(session.pid());
+  const long switches_at_menu = ContextSwitches(session.pid());
   std::this_thread::sleep_for(std::chrono::seconds(5));
   const long menu_ticks = CpuTicks(session.pid()) - at_menu;
+  const long menu_wakeups = ContextSwitches(session.pid()) - switches_at_menu;
 
   // The line editor waits too: the list of saved files asks for a number.
   session.Type("2");
@@ -141,8 +157,10 @@ std::string IdleTicks(const Paths& paths) {
   session.Type("1");
   session.Expect(" Please enter the number of the saved question and answer file to");
   const long at_editor = CpuTicks(session.pid());
+  const long switches_at_editor = ContextSwitches(session.pid());
   std::this_thread::sleep_for(std::chrono::seconds(5));
   const long editor_ticks = CpuTicks(session.pid()) - at_editor;
+  const long editor_wakeups = ContextSwitches(session.pid()) - switches_at_editor;
   session.Type("\x03");  // a break ends the run from the line editor
   session.Expect("Hit any key to return to system");
   session.Type(" ");
@@ -150,8 +168,9 @@ std::string IdleTicks(const Paths& paths) {
 
   return Format(
       "idle, 5 s at a key prompt and 5 s in the line editor: %ld and %ld ticks of processor "
-      "time (target 0): %s",
-      menu_ticks, editor_ticks, Verdict(menu_ticks == 0 && editor_ticks == 0).c_str());
+      "time (target 0): %s; woken %ld and %ld times",
+      menu_ticks, editor_ticks, Verdict(menu_ticks == 0 && editor_ticks == 0).c_str(), menu_wakeups,
+      editor_wakeups);
 }
 
 std::string BytesPerCharacter(const Paths& paths) {
@@ -221,6 +240,7 @@ std::string StartUpInBigFolder(const Paths& paths) {
     program_ms.push_back(ms);
     listing_ms.push_back(listing);
   }
+  fs::remove_all(dir);
   const double ratio = Median(program_ms) / Median(listing_ms);
   return Format(
       "start-up to the main menu among 10,000 question files and 100,000 others: %.1f ms, "
