@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -9,22 +10,68 @@ namespace vellicor {
 
 namespace {
 
-// Scan codes of the extended keys the editor knows.
-enum Scan : unsigned char {
-  kF1 = 59,
-  kF10 = 68,
-  kHome = 71,
-  kLeft = 75,
-  kRight = 77,
-  kEnd = 79,
-  kIns = 82,
-  kDel = 83,
-  kCtrlLeft = 115,
-  kCtrlRight = 116,
-  kCtrlEnd = 117,
-  kF11 = 133,
-  kF12 = 134,
+// What an editing key does.
+enum class Action {
+  kType,
+  kEnter,
+  kBackspace,
+  kDelete,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kWordLeft,
+  kWordRight,
+  kDeleteToEnd,
+  kClear,
+  kToggleInsert,
+  kTab,
+  kOverwrite,  // no effect but ending insert mode
+  kNothing,
+  kBreak,
+  kBell,
 };
+
+struct Binding {
+  unsigned char code;
+  Action action;
+};
+
+// Ordinary keys by character code; every code not listed is typed into the line. Ctrl+T
+// would claim row 25, which belongs to the rest of the system, so it is refused.
+constexpr Binding kOrdinaryKeys[] = {
+    {13, Action::kEnter},    {8, Action::kBackspace},   {27, Action::kClear},
+    {21, Action::kClear},    {29, Action::kLeft},       {28, Action::kRight},
+    {11, Action::kHome},     {14, Action::kEnd},        {2, Action::kWordLeft},
+    {6, Action::kWordRight}, {5, Action::kDeleteToEnd}, {18, Action::kToggleInsert},
+    {9, Action::kTab},       {10, Action::kOverwrite},  {3, Action::kBreak},
+    {7, Action::kBell},      {12, Action::kBell},       {20, Action::kBell},
+    {30, Action::kBell},     {31, Action::kBell},
+};
+
+// Extended keys by scan code; every scan code not listed rings the bell. Scan code 0 is
+// Ctrl+Break.
+constexpr Binding kExtendedKeys[] = {
+    {0, Action::kBreak},       {75, Action::kLeft},         {77, Action::kRight},
+    {71, Action::kHome},       {79, Action::kEnd},          {115, Action::kWordLeft},
+    {116, Action::kWordRight}, {117, Action::kDeleteToEnd}, {82, Action::kToggleInsert},
+    {83, Action::kDelete},     {59, Action::kNothing},      {60, Action::kNothing},
+    {61, Action::kNothing},    {62, Action::kNothing},      {63, Action::kNothing},
+    {64, Action::kNothing},    {65, Action::kNothing},      {66, Action::kNothing},
+    {67, Action::kNothing},    {68, Action::kNothing},      {133, Action::kNothing},
+    {134, Action::kNothing},
+};
+
+Action ActionOf(std::string_view key) {
+  const bool extended = key.size() >= 2 && key[0] == '\0';
+  const auto code = static_cast<unsigned char>(extended ? key[1] : key[0]);
+  const std::span<const Binding> bindings =
+      extended ? std::span<const Binding>(kExtendedKeys) : std::span<const Binding>(kOrdinaryKeys);
+  for (const Binding& binding : bindings) {
+    if (binding.code == code) return binding.action;
+  }
+  return extended ? Action::kBell : Action::kType;
+}
 
 constexpr int kTabWidth = 8;
 
@@ -52,10 +99,81 @@ class Editing {
   explicit Editing(Edit& edit) : e_(edit) {}
 
   KeyResult Apply(std::string_view key) {
-    if (key.size() >= 2 && key[0] == '\0') {
-      Extended(static_cast<unsigned char>(key[1]));
-    } else if (!key.empty()) {
-      Ordinary(static_cast<unsigned char>(key[0]));
+    if (key.empty()) return result_;
+    switch (ActionOf(key)) {
+      case Action::kType:
+        Type(key[0]);
+        break;
+      case Action::kEnter:
+        e_.insert = false;
+        result_.enter = true;
+        break;
+      case Action::kBackspace:
+        Backspace();
+        break;
+      case Action::kDelete:
+        if (e_.pos < e_.line.size()) {
+          e_.line.erase(e_.pos, 1);
+          Changed(e_.pos);
+        }
+        break;
+      case Action::kLeft:
+        if (e_.pos > 0) --e_.pos;
+        e_.insert = false;
+        break;
+      case Action::kRight:
+        Right();
+        break;
+      case Action::kHome:
+        e_.pos = 0;
+        e_.insert = false;
+        break;
+      case Action::kEnd:
+        e_.pos = e_.line.size();
+        e_.insert = false;
+        break;
+      case Action::kWordLeft:
+        while (e_.pos > 0 && !IsWordChar(e_.line[e_.pos - 1])) --e_.pos;
+        while (e_.pos > 0 && IsWordChar(e_.line[e_.pos - 1])) --e_.pos;
+        e_.insert = false;
+        break;
+      case Action::kWordRight:
+        while (e_.pos < e_.line.size() && IsWordChar(e_.line[e_.pos])) ++e_.pos;
+        while (e_.pos < e_.line.size() && !IsWordChar(e_.line[e_.pos])) ++e_.pos;
+        e_.insert = false;
+        break;
+      case Action::kDeleteToEnd:
+        if (e_.pos < e_.line.size()) {
+          e_.line.erase(e_.pos);
+          Changed(e_.pos);
+        }
+        e_.insert = false;
+        break;
+      case Action::kClear:
+        if (!e_.line.empty()) Changed(0);
+        e_.line.clear();
+        e_.pos = 0;
+        e_.insert = false;
+        break;
+      case Action::kToggleInsert:
+        e_.insert = !e_.insert;
+        break;
+      case Action::kTab:
+        do {
+          if (!Type(' ')) break;
+        } while (e_.pos % kTabWidth != 0);
+        break;
+      case Action::kOverwrite:
+        e_.insert = false;
+        break;
+      case Action::kNothing:
+        break;
+      case Action::kBreak:
+        result_.brk = true;
+        break;
+      case Action::kBell:
+        result_.bell = true;
+        break;
     }
     return result_;
   }
@@ -63,115 +181,6 @@ class Editing {
  private:
   void Changed(std::size_t from) {
     result_.changed_from = std::min(result_.changed_from.value_or(from), from);
-  }
-
-  void Ordinary(unsigned char c) {
-    switch (c) {
-      case 13:
-        e_.insert = false;
-        result_.enter = true;
-        return;
-      case 8:
-        Backspace();
-        return;
-      case 27:
-      case 21:
-        Clear();
-        return;
-      case 29:
-        Left();
-        return;
-      case 28:
-        Right();
-        return;
-      case 11:
-        e_.pos = 0;
-        e_.insert = false;
-        return;
-      case 14:
-        e_.pos = e_.line.size();
-        e_.insert = false;
-        return;
-      case 2:
-        WordLeft();
-        return;
-      case 6:
-        WordRight();
-        return;
-      case 5:
-        DeleteToEnd();
-        return;
-      case 18:
-        e_.insert = !e_.insert;
-        return;
-      case 9:
-        Tab();
-        return;
-      case 10:
-        e_.insert = false;
-        return;
-      case 3:
-        result_.brk = true;
-        return;
-      // Ctrl+T would claim row 25, which belongs to the rest of the system: refused.
-      case 7:
-      case 12:
-      case 20:
-      case 30:
-      case 31:
-        result_.bell = true;
-        return;
-      default:
-        Type(static_cast<char>(c));
-        return;
-    }
-  }
-
-  void Extended(unsigned char scan) {
-    switch (scan) {
-      case 0:
-        result_.brk = true;
-        return;  // Ctrl+Break
-      case kLeft:
-        Left();
-        return;
-      case kRight:
-        Right();
-        return;
-      case kHome:
-        e_.pos = 0;
-        e_.insert = false;
-        return;
-      case kEnd:
-        e_.pos = e_.line.size();
-        e_.insert = false;
-        return;
-      case kCtrlLeft:
-        WordLeft();
-        return;
-      case kCtrlRight:
-        WordRight();
-        return;
-      case kCtrlEnd:
-        DeleteToEnd();
-        return;
-      case kIns:
-        e_.insert = !e_.insert;
-        return;
-      case kDel:
-        if (e_.pos < e_.line.size()) {
-          e_.line.erase(e_.pos, 1);
-          Changed(e_.pos);
-        }
-        return;
-      case kF11:
-      case kF12:
-        return;
-      default:
-        if (scan >= kF1 && scan <= kF10) return;
-        result_.bell = true;
-        return;
-    }
   }
 
   // A character typed at the position; false (and the bell) when the line is full.
@@ -191,6 +200,7 @@ class Editing {
     return true;
   }
 
+  // At the start of a non-empty line it deletes the character at the position.
   void Backspace() {
     if (e_.pos > 0) {
       --e_.pos;
@@ -201,18 +211,7 @@ class Editing {
     Changed(e_.pos);
   }
 
-  void Clear() {
-    if (!e_.line.empty()) Changed(0);
-    e_.line.clear();
-    e_.pos = 0;
-    e_.insert = false;
-  }
-
-  void Left() {
-    if (e_.pos > 0) --e_.pos;
-    e_.insert = false;
-  }
-
+  // At the end of the line it appends a blank.
   void Right() {
     e_.insert = false;
     if (e_.pos == e_.line.size()) {
@@ -224,32 +223,6 @@ class Editing {
       Changed(e_.pos);
     }
     ++e_.pos;
-  }
-
-  void WordLeft() {
-    while (e_.pos > 0 && !IsWordChar(e_.line[e_.pos - 1])) --e_.pos;
-    while (e_.pos > 0 && IsWordChar(e_.line[e_.pos - 1])) --e_.pos;
-    e_.insert = false;
-  }
-
-  void WordRight() {
-    while (e_.pos < e_.line.size() && IsWordChar(e_.line[e_.pos])) ++e_.pos;
-    while (e_.pos < e_.line.size() && !IsWordChar(e_.line[e_.pos])) ++e_.pos;
-    e_.insert = false;
-  }
-
-  void DeleteToEnd() {
-    if (e_.pos < e_.line.size()) {
-      e_.line.erase(e_.pos);
-      Changed(e_.pos);
-    }
-    e_.insert = false;
-  }
-
-  void Tab() {
-    do {
-      if (!Type(' ')) return;
-    } while (e_.pos % kTabWidth != 0);
   }
 
   Edit& e_;
