@@ -124,7 +124,16 @@ void Channels::OpenForAppend(int channel, const std::string& name) {
     got += static_cast<std::size_t>(n);
   }
   ch.start = size;
-  const char* mark = std::find(tail, tail + got, kEndOfFileMark);
+  // Only a mark behind the last line end counts: a line may hold a typed 26 as text, and
+  // taking that for the end would cut the lines after it away.
+  char* last_line = tail;
+  for (char* p = tail + got; p != tail; --p) {
+    if (p[-1] == '\r' || p[-1] == '\n') {
+      last_line = p;
+      break;
+    }
+  }
+  const char* mark = std::find(last_line, tail + got, kEndOfFileMark);
   if (mark != tail + got) {
     ch.start = tail_start + (mark - tail);
     int result = files_.Truncate(fd, ch.start);

@@ -23,8 +23,10 @@ std::string Lower(std::string text) {
 void CaptureColours(Run& run) {
   try {
     const int attribute = run.console.ReadCellAttribute(1, 1);
-    run.state.captured_foreground = static_cast<float>((attribute & 128) / 8 + (attribute & 15));
-    run.state.captured_background = static_cast<float>((attribute & 112) / 16);
+    const int foreground = (attribute & 128) / 8 + (attribute & 15);
+    const int background = (attribute & 112) / 16;
+    run.state.captured_foreground = static_cast<float>(foreground);
+    run.state.captured_background = static_cast<float>(background);
     run.console.SetColours(static_cast<int>(run.state.captured_foreground),
                            static_cast<int>(run.state.captured_background));
   } catch (const RunError&) {

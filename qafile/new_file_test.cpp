@@ -217,7 +217,8 @@ TEST(NewFileTest, FileDifferingOnlyInCaseIsAnotherFile) {
 }
 
 TEST(NewFileTest, FailedHeaderLeavesNoPartOfIt) {
-  // The header is one write-out at the close; when it fails the file holds nothing.
+  // The header is one write-out at the close; when it fails no file is left, not even an
+  // empty one that would later be taken up as a saved file.
   struct Case {
     const char* what;
     std::map<std::string, std::string> files;
@@ -251,7 +252,7 @@ TEST(NewFileTest, FailedHeaderLeavesNoPartOfIt) {
     int row = 1;
     while (row <= 25 && !std::regex_match(result.Row(row), report)) ++row;
     EXPECT_LE(row, 25) << result.Dump();
-    EXPECT_EQ(result.dir->Read("QUIZ.TTF"), "");
+    EXPECT_FALSE(result.dir->Exists("QUIZ.TTF"));
   }
 }
 

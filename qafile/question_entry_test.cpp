@@ -42,7 +42,7 @@ TEST(QuestionEntryTest, RecordsAsSaved) {
     std::function<void(KeyScript&)> type;
     Lines record;
   };
-  auto typed = [](TypedQuestion q) { return [q](KeyScript& keys) { Enter(keys, q); }; };
+  auto typed = [](const TypedQuestion& q) { return [q](KeyScript& keys) { Enter(keys, q); }; };
   Lines nine_lines = Numbered("line ", 8);
   nine_lines.push_back("");
   Lines nine_answers = Numbered("answer ", 8);

@@ -2,7 +2,7 @@
 
 namespace vellicor::testing {
 
-FakeTerminal::FakeTerminal(std::vector<Stroke> strokes) { AddStrokes(strokes); }
+FakeTerminal::FakeTerminal(const std::vector<Stroke>& strokes) { AddStrokes(strokes); }
 
 void FakeTerminal::AddStrokes(const std::vector<Stroke>& strokes) {
   strokes_.insert(strokes_.end(), strokes.begin(), strokes.end());

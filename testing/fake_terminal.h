@@ -21,7 +21,7 @@ struct Stroke {
 // program showed at every key wait.
 class FakeTerminal : public Terminal {
  public:
-  explicit FakeTerminal(std::vector<Stroke> strokes = {});
+  explicit FakeTerminal(const std::vector<Stroke>& strokes = {});
 
   void Present(const Screen& screen, CursorShape cursor) override;
   void DiscardKeys() override;
