@@ -49,6 +49,7 @@ Outcome RunIn(const TempDir& dir, const std::vector<std::string>& argv, rlim_t s
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
@@ -112,7 +113,7 @@ TEST(ArchiverTest, PacksTheSourceByteForByte) {
        nullptr},
       {"empty", "", nullptr},
       {"every byte value", every_byte, nullptr},
-      {"10 MB", QuizText(10 * 1024 * 1024), nullptr},
+      {"10 MB", QuizText(std::size_t{10} * 1024 * 1024), nullptr},
       {"over an older file", "q>new\r\n", "not an archive"},
   };
   for (const Case& c : kCases) {
@@ -208,13 +209,13 @@ TEST(ArchiverTest, FailureLeavesNoGameFileAndNoTemporaryFile) {
       {"target is a folder", "QUIZ.TRV", kTransfer,
        [](const TempDir& d) { std::filesystem::create_directory(d.PathOf("QUIZ.TRV")); }, 0,
        "./zip.exe: cannot write QUIZ.TRV: "},
-      {"writing fails part way", "QUIZ.TRV", kTransfer, nullptr, 64 * 1024,
+      {"writing fails part way", "QUIZ.TRV", kTransfer, nullptr, rlim_t{64} * 1024,
        "./zip.exe: cannot write QUIZ.TRV: "},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     ArchiverDir a;
-    a.dir.Write(kTransfer, Scrambled(1024 * 1024));
+    a.dir.Write(kTransfer, Scrambled(std::size_t{1024} * 1024));
     if (c.prepare != nullptr) c.prepare(a.dir);
     const std::vector<std::string> before = a.dir.Names();
 

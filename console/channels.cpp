@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <exception>
 
+#include "console/ascii_case.h"
 #include "console/run_error.h"
 
 namespace vellicor {
@@ -20,9 +21,7 @@ constexpr mode_t kNewFileMode = 0666;
 bool IsConsoleName(std::string_view name) {
   if (name.size() != kConsoleDevice.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kConsoleDevice[i]) return false;
+    if (LowerAscii(name[i]) != kConsoleDevice[i]) return false;
   }
   return true;
 }
@@ -124,7 +123,16 @@ void Channels::OpenForAppend(int channel, const std::string& name) {
     got += static_cast<std::size_t>(n);
   }
   ch.start = size;
-  const char* mark = std::find(tail, tail + got, kEndOfFileMark);
+  // Only a mark behind the last line end counts: a line may hold a typed 26 as text, and
+  // taking that for the end would cut the lines after it away.
+  char* last_line = tail;
+  for (char* p = tail + got; p != tail; --p) {
+    if (p[-1] == '\r' || p[-1] == '\n') {
+      last_line = p;
+      break;
+    }
+  }
+  const char* mark = std::find(last_line, tail + got, kEndOfFileMark);
   if (mark != tail + got) {
     ch.start = tail_start + (mark - tail);
     int result = files_.Truncate(fd, ch.start);

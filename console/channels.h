@@ -24,7 +24,8 @@ class Channels {
 
   // Both throw RunError: "Bad file name or number", "File already open", and the file
   // system's failures. OpenForOutput empties an existing file only at the first write-out.
-  // OpenForAppend cuts the file at the first end-of-file mark (26) in its last 128 bytes.
+  // OpenForAppend cuts the file at the first end-of-file mark (26) in its last 128 bytes
+  // that stands behind the last line end.
   void OpenForOutput(int channel, const std::string& name);
   void OpenForAppend(int channel, const std::string& name);
 

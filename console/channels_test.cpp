@@ -101,6 +101,8 @@ TEST_F(ChannelsTest, AppendStartsAtTheFirstEndOfFileMarkInTheLast128Bytes) {
        std::string(10, 'g') + "\x1a" + std::string(128, 'h') + "X\r\n"},
       {"early mark kept, late mark cut", "\x1a" + filler + "end\x1atail",
        "\x1a" + filler + "endX\r\n"},
+      {"mark typed into whole lines kept", "a\x1a\r\nb\x1a\n", "a\x1a\r\nb\x1a\nX\r\n"},
+      {"mark after the last line end cut", "a\x1a\r\nb\x1atail", "a\x1a\r\nbX\r\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);

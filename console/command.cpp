@@ -18,7 +18,7 @@ namespace vellicor {
 namespace {
 
 constexpr const char* kNullDevice = "/dev/null";
-constexpr std::size_t kCopyChunk = 64 * 1024;
+constexpr std::size_t kCopyChunk = std::size_t{64} * 1024;
 
 // The program's file in the directory: never looked for along a search path.
 std::string ProgramFile(const std::string& program) {

@@ -102,25 +102,24 @@ namespace {
 
 // The place of a failure: a hash of the source file and the line, so that every failing
 // call of the program has its own address and the same call always the same one.
-std::string PlaceOf(const std::source_location& where) {
+std::string PlaceOf(const SourcePlace& where) {
   unsigned hash = 2166136261u;
-  for (const char* p = where.file_name(); *p != '\0'; ++p) {
+  for (const char* p = where.file; *p != '\0'; ++p) {
     hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
   }
   char text[10];
   std::snprintf(text, sizeof text, "%04X:%04X", (hash ^ (hash >> 16)) & 0xFFFFu,
-                static_cast<unsigned>(where.line()) & 0xFFFFu);
+                static_cast<unsigned>(where.line) & 0xFFFFu);
   return text;
 }
 
 }  // namespace
 
-RunError::RunError(ErrorCode code, std::source_location where)
-    : code_(code), place_(PlaceOf(where)) {}
+RunError::RunError(ErrorCode code, SourcePlace where) : code_(code), place_(PlaceOf(where)) {}
 
 const char* RunError::what() const noexcept { return ErrorText(static_cast<int>(code_)).data(); }
 
-void ThrowErrno(int error_number, FileAction action, std::source_location where) {
+void ThrowErrno(int error_number, FileAction action, SourcePlace where) {
   throw RunError(CodeFromErrno(error_number, action), where);
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -41,11 +40,23 @@ enum class FileAction { kOpen, kWrite, kClose, kRename, kDelete, kSearch, kRunPr
 // The one errno-to-code mapping of the program.
 ErrorCode CodeFromErrno(int error_number, FileAction action);
 
+// The place of a call in the source: file and line of the caller when taken as a default
+// argument. Its own type because the compilers we build with do not all offer
+// std::source_location.
+struct SourcePlace {
+  const char* file = "";
+  unsigned line = 0;
+  static constexpr SourcePlace Here(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
+
 // The one error type: thrown by console operations, caught only by the run loop (and the
 // colour capture at start-up). The place identifies the failing call.
 class RunError : public std::exception {
  public:
-  explicit RunError(ErrorCode code, std::source_location where = std::source_location::current());
+  explicit RunError(ErrorCode code, SourcePlace where = SourcePlace::Here());
 
   ErrorCode code() const { return code_; }
   // Two groups of four upper-case hexadecimal digits joined by a colon.
@@ -58,6 +69,6 @@ class RunError : public std::exception {
 };
 
 [[noreturn]] void ThrowErrno(int error_number, FileAction action,
-                             std::source_location where = std::source_location::current());
+                             SourcePlace where = SourcePlace::Here());
 
 }  // namespace vellicor

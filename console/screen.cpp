@@ -20,7 +20,7 @@ void Screen::Clear(std::uint8_t attr) {
 
 void Screen::ScrollUp(int bottom_row, std::uint8_t attr) {
   auto first = cells_.begin();
-  auto last = cells_.begin() + bottom_row * kColumns;
+  auto last = cells_.begin() + static_cast<std::ptrdiff_t>(bottom_row) * kColumns;
   std::copy(first + kColumns, last, first);
   std::fill(last - kColumns, last, Cell{' ', attr});
   ++scroll_count_;

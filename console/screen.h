@@ -60,7 +60,7 @@ class Screen {
   void ScrollUp(int bottom_row, std::uint8_t attr);
   void StorePrintable(std::uint8_t ch, std::uint8_t attr);
 
-  std::array<Cell, kRows * kColumns> cells_{};
+  std::array<Cell, std::size_t{kRows} * kColumns> cells_{};
   int row_ = 1;
   int column_ = 1;
   bool pending_wrap_ = false;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "console/ascii_case.h"
 #include "dialogue/screens.h"
 
 namespace vellicor {
@@ -11,20 +12,15 @@ constexpr std::string_view kChecking =
     " checking directory for question and answer files please wait";
 constexpr std::string_view kArchiverDataFile = "quorbelt.dat";
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // Takes over the colours of the cell at row 1, column 1. The only failure the program
 // catches: a console that cannot read the cell back keeps its colours, silently.
 void CaptureColours(Run& run) {
   try {
     const int attribute = run.console.ReadCellAttribute(1, 1);
-    run.state.captured_foreground = static_cast<float>((attribute & 128) / 8 + (attribute & 15));
-    run.state.captured_background = static_cast<float>((attribute & 112) / 16);
+    const int foreground = (attribute & 128) / 8 + (attribute & 15);
+    const int background = (attribute & 112) / 16;
+    run.state.captured_foreground = static_cast<float>(foreground);
+    run.state.captured_background = static_cast<float>(background);
     run.console.SetColours(static_cast<int>(run.state.captured_foreground),
                            static_cast<int>(run.state.captured_background));
   } catch (const RunError&) {
@@ -40,7 +36,7 @@ Next StartUp(Run& run) {
   con.OpenForOutput(kMessageChannel, "con");
   con.MoveCursor(1, 20);
   con.WriteMessage(kTitleLine, true);
-  if (Lower(con.FindExact(kArchiverDataFile)).empty()) return {ArchiverMissingScreen};
+  if (LowerAscii(con.FindExact(kArchiverDataFile)).empty()) return {ArchiverMissingScreen};
   con.MoveCursor(3, 1);
   con.WriteMessage(kChecking, true);
   ScanSavedFiles(run);

@@ -105,6 +105,15 @@ TEST(StartUp, ShowsTitleCheckingLineThenMainMenu) {
   EXPECT_EQ(menu.CursorColumn(), 33);
 }
 
+TEST(StartUp, TheCheckingLineIsShownBeforeTheScan) {
+  SessionResult result = RunSession(WithQuizFile(KeyScript().Keys("{Esc}y")));
+  bool shown = false;
+  for (const Screen& s : result.presented) {
+    shown = shown || (RowOf(s, 1) == kTitle && RowOf(s, 3) == kChecking);
+  }
+  EXPECT_TRUE(shown) << "the line must reach the terminal, not only the model";
+}
+
 TEST(StartUp, WritesTheCheckingLineOnRow3AfterTheTitle) {
   // Start-up alone, so the line can be seen before the next screen blanks the body.
   SessionOptions options;

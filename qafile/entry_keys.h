@@ -66,4 +66,12 @@ inline std::string WaitRow(const SessionResult& result, std::size_t wait, int ro
   return RowOf(result.wait_screens[wait], row);
 }
 
+// The first row at that key wait that shows exactly `text`, or 0.
+inline int FindRow(const SessionResult& result, std::size_t wait, const std::string& text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (WaitRow(result, wait, row) == text) return row;
+  }
+  return 0;
+}
+
 }  // namespace vellicor::testing

@@ -1,5 +1,7 @@
 #include "qafile/format.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +22,20 @@ std::string Prefixed(std::string_view prefix, std::string_view text) {
   std::string line(prefix);
   line += text;
   return line;
+}
+
+void RemoveIfEmpty(Console& console, const std::string& file_name) {
+  FileSystem& files = console.files();
+  const int fd = files.Open(file_name, O_RDONLY, 0);
+  if (fd < 0) return;
+  const off_t size = files.Size(fd);
+  files.Close(fd);
+  if (size != 0) return;
+  try {
+    console.DeleteFile(file_name);
+  } catch (const RunError&) {
+    // The failure being reported is the one that counts.
+  }
 }
 
 }  // namespace
@@ -78,10 +94,17 @@ std::vector<std::string> RecordLines(const EntryBuffers& entry) {
 
 void WriteHeader(Console& console, const std::string& file_name, std::string_view title_line,
                  std::string_view author_line) {
-  console.OpenForOutput(kFileChannel, file_name);
-  console.WriteLine(kFileChannel, title_line);
-  console.WriteLine(kFileChannel, author_line);
-  console.CloseFile(kFileChannel);
+  try {
+    console.OpenForOutput(kFileChannel, file_name);
+    console.WriteLine(kFileChannel, title_line);
+    console.WriteLine(kFileChannel, author_line);
+    console.CloseFile(kFileChannel);
+  } catch (const RunError&) {
+    // A header that could not be written leaves the file cut back to nothing; an empty file
+    // would later be taken up as a saved file and get records without a header.
+    RemoveIfEmpty(console, file_name);
+    throw;
+  }
 }
 
 void AppendRecord(Console& console, const std::string& file_name, const EntryBuffers& entry) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "qafile/entry_keys.h"
+#include "testing/faulty_files.h"
 #include "testing/session.h"
 
 namespace vellicor::testing {
@@ -171,9 +176,10 @@ TEST(NewFileTest, FoundFileScreen) {
     }
     switch (c.then) {
       case Then::kTitle:
-        // The found-file lines stay on rows 7 and 8; the title prompt covers row 9.
+        // Nothing is cleared: the title prompt is written over the third found-file line,
+        // whose end stays visible.
         EXPECT_EQ(WaitRow(result, after, 7), kFound);
-        EXPECT_EQ(WaitRow(result, after, 9), kTitlePrompt);
+        EXPECT_EQ(WaitRow(result, after, 9), kTitlePrompt + "ork on");
         break;
       case Then::kName:
         EXPECT_EQ(WaitRow(result, after, 3), kNamePrompt);
@@ -208,6 +214,46 @@ TEST(NewFileTest, FileDifferingOnlyInCaseIsAnotherFile) {
   EXPECT_EQ(WaitRow(result, title, 7), "");
   EXPECT_EQ(result.dir->Read("quiz.ttf"), kOldFile);
   EXPECT_EQ(result.dir->Read("QUIZ.TTF"), "t>New\r\nb>Me\r\n");
+}
+
+TEST(NewFileTest, FailedHeaderLeavesNoPartOfIt) {
+  // The header is one write-out at the close; when it fails no file is left, not even an
+  // empty one that would later be taken up as a saved file.
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;
+  };
+  const Case kCases[] = {
+      {"new file", {}},
+      {"existing file after y", {{"QUIZ.TTF", kOldFile}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KeyScript keys;
+    if (c.files.empty()) {
+      keys.Line("quiz");
+    } else {
+      keys.Keys("1").Line("quiz").Keys("y");
+    }
+    keys.Line(Digits(78)).Line("A").Keys("x");  // the last key answers the error report
+    SessionOptions options;
+    options.keys = keys;
+    options.files = c.files;
+    options.wrap_files = [](FileSystem& real) {
+      auto faulty = std::make_unique<FaultyFileSystem>(real);
+      faulty->FailWritesAfter(40);
+      return std::unique_ptr<FileSystem>(std::move(faulty));
+    };
+    const SessionResult result = RunSession(std::move(options));
+    EXPECT_EQ(result.status, 255) << result.Dump();
+    EXPECT_EQ(result.strokes_left, 0u);
+    const std::regex report(
+        "Disk full in line No line number in module QUORBELT at address [0-9A-F]{4}:[0-9A-F]{4}");
+    int row = 1;
+    while (row <= 25 && !std::regex_match(result.Row(row), report)) ++row;
+    EXPECT_LE(row, 25) << result.Dump();
+    EXPECT_FALSE(result.dir->Exists("QUIZ.TTF"));
+  }
 }
 
 }  // namespace

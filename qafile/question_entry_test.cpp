@@ -42,7 +42,7 @@ TEST(QuestionEntryTest, RecordsAsSaved) {
     std::function<void(KeyScript&)> type;
     Lines record;
   };
-  auto typed = [](TypedQuestion q) { return [q](KeyScript& keys) { Enter(keys, q); }; };
+  auto typed = [](const TypedQuestion& q) { return [q](KeyScript& keys) { Enter(keys, q); }; };
   Lines nine_lines = Numbered("line ", 8);
   nine_lines.push_back("");
   Lines nine_answers = Numbered("answer ", 8);
@@ -226,7 +226,26 @@ TEST(QuestionEntryTest, StageLimitsEndTheirStagesByThemselves) {
   EXPECT_EQ(WaitRow(result, number, 23), "");
   EXPECT_EQ(WaitRow(result, number, 24), kNumberPrompt);
   // No seventeenth comment line is asked for: the review follows.
-  EXPECT_EQ(WaitRow(result, review, 1), " question review");
+  EXPECT_EQ(WaitRow(result, review, 24), " press any key to continue when you have finished");
+}
+
+TEST(QuestionEntryTest, TwoAnswerRuleStartsTheAnswersAgain) {
+  KeyScript keys;
+  NewFile(keys);
+  keys.Line("Q").Line("").Line("only").Line("");
+  const std::size_t rule = NextWait(keys);
+  keys.Keys("x");
+  const std::size_t again = NextWait(keys);
+  const SessionResult result = RunKeys(keys);
+  ASSERT_EQ(result.status, 0) << result.Dump();
+  EXPECT_EQ(WaitRow(result, rule, 21), "1 only");
+  EXPECT_EQ(WaitRow(result, rule, 22), "2");
+  EXPECT_EQ(WaitRow(result, rule, 23), " you will want to have at least two answers");
+  EXPECT_EQ(WaitRow(result, rule, 24), " press any key to start entering the answers again");
+  EXPECT_EQ(WaitRow(result, again, 19), " press any key to start entering the answers again");
+  EXPECT_EQ(WaitRow(result, again, 20), "");
+  EXPECT_EQ(WaitRow(result, again, 21), " enter up to 9 possible single line answers");
+  EXPECT_EQ(WaitRow(result, again, 24), "1");
 }
 
 TEST(QuestionEntryTest, ConfirmationShowsTheNumberAsTyped) {
@@ -249,7 +268,9 @@ TEST(QuestionEntryTest, ConfirmationShowsTheNumberAsTyped) {
     EXPECT_EQ(result.status, 0) << result.Dump();
     EXPECT_EQ(WaitRow(result, confirm, 23), c.shown);
     // Another key shows the same number again without reading one.
-    EXPECT_EQ(WaitRow(result, again, 21), c.shown);
+    EXPECT_EQ(WaitRow(result, again, 20), c.shown);
+    EXPECT_EQ(WaitRow(result, again, 21), " is this correct Y or N");
+    EXPECT_EQ(WaitRow(result, again, 22), "");
     EXPECT_EQ(WaitRow(result, again, 23), c.shown);
     EXPECT_EQ(WaitRow(result, again, 24), " is this correct Y or N");
   }

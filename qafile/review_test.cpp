@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "qafile/entry_keys.h"
+#include "testing/faulty_files.h"
 #include "testing/session.h"
 
 namespace vellicor::testing {
@@ -97,8 +102,10 @@ TEST(ReviewTest, ReviewShowsTheQuestionThenTheComments) {
              {"", " comment review", "", " Sydney and Melbourne are larger,",
               " but neither is the capital.", "", kSaveQuestion, " question and answer file Y or N",
               " if you don't it will be deleted", "", ""});
-  ExpectRows(result, menu, 16,
-             {"", kWritten, "", " a = add another question",
+  // The confirmation line for QUIZ.TTF fills all 80 columns, so the message road goes on to
+  // the next row before the line end: a blank row follows it.
+  ExpectRows(result, menu, 15,
+             {"", kWritten, "", "", " a = add another question",
               " c = convert this file so that it is ready to be used with the trivia game",
               " e = exit program", " r = run this program from the start", "", kChoose, ""});
   EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader + FileText(kCapitalRecord));
@@ -121,7 +128,10 @@ TEST(ReviewTest, EmptyPartsInTheReview) {
               "7 a7", "8 a8", "9", "", " the correct answer is number 1"});
   EXPECT_EQ(result.wait_screens.at(review).RowText(3).substr(0, 2), "  ");
   EXPECT_EQ(result.wait_screens.at(review).RowText(13).substr(0, 3), "9  ");
-  EXPECT_EQ(WaitRow(result, save, 24), " there are no comment lines");
+  const int comments = FindRow(result, save, " comment review");
+  ASSERT_NE(comments, 0);
+  EXPECT_EQ(WaitRow(result, save, comments + 2), " there are no comment lines");
+  EXPECT_EQ(WaitRow(result, save, comments + 4), kSaveQuestion);
   EXPECT_EQ(result.dir->Read("QUIZ.TTF"),
             kHeader + FileText({"1>a1", "2>a2", "3>a3", "4>a4", "5>a5", "6>a6", "7>a7", "8>a8",
                                 "9>", "a>1", "c>"}));
@@ -155,9 +165,19 @@ TEST(ReviewTest, SaveConfirmation) {
     EXPECT_EQ(result.status, 0) << result.Dump();
     EXPECT_EQ(result.strokes_left, 0u);
     EXPECT_EQ(result.dir->Read("QUIZ.TTF"), c.saved ? kHeader + FileText(kCapitalRecord) : kHeader);
-    // Not saving goes straight to the menu, without a message.
-    EXPECT_EQ(WaitRow(result, menu, 17), c.saved ? kWritten : " if you don't it will be deleted");
+    // Not saving goes straight to the menu, without a message. (An 80-column confirmation
+    // line is followed by a blank row; the exit question leaves the cursor on row 25.)
     EXPECT_EQ(WaitRow(result, menu, 24), kChoose);
+    const int menu_row = FindRow(result, menu, " a = add another question");
+    ASSERT_GT(menu_row, 3);
+    if (c.saved) {
+      EXPECT_EQ(WaitRow(result, menu, menu_row - 3), kWritten);
+    } else {
+      const int asked = FindRow(result, menu, " if you don't it will be deleted");
+      EXPECT_GT(asked, 0);
+      EXPECT_LT(asked, menu_row);
+      EXPECT_EQ(FindRow(result, menu, kWritten), 0);
+    }
   }
 }
 
@@ -229,6 +249,89 @@ TEST(ReviewTest, NextActionMenu) {
                 "t>T2\r\nb>A2\r\n" +
                     FileText({"q>How many legs has a spider?", "1>six", "2>eight", "a>2", "c>"}));
     }
+  }
+}
+
+TEST(ReviewTest, ConvertChoiceConvertsTheCurrentFile) {
+  // The file was made in this run: the start found no saved file at all.
+  KeyScript keys;
+  NewFile(keys);
+  Enter(keys, kCapital);
+  Review(keys, "y").Keys("c");
+  const std::size_t converted = NextWait(keys);
+  keys.Keys("n").Keys("e");
+  const SessionResult result = RunKeys(keys);
+  EXPECT_EQ(result.status, 0) << result.Dump();
+  EXPECT_EQ(result.strokes_left, 0u);
+  // The screen was cleared before the conversion wrote its first line.
+  EXPECT_EQ(WaitRow(result, converted, 1), "");
+  EXPECT_EQ(WaitRow(result, converted, 2), "");
+  EXPECT_EQ(WaitRow(result, converted, 3), " the QUIZ.TTF file is being converted");
+  EXPECT_EQ(WaitRow(result, converted, 5), " the QUIZ.TTF file has been converted");
+  EXPECT_TRUE(result.dir->Exists("QUIZ.TRV"));
+  EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader + FileText(kCapitalRecord));
+}
+
+// The error report line of a failure, then a blank row and the key wait line.
+void ExpectErrorReport(const SessionResult& result, const std::string& text) {
+  const std::regex report(text + " in line No line number in module QUORBELT at address " +
+                          "[0-9A-F]{4}:[0-9A-F]{4}");
+  int row = 1;
+  while (row <= 25 && !std::regex_match(result.Row(row), report)) ++row;
+  ASSERT_LE(row, 23) << result.Dump();
+  EXPECT_EQ(result.Row(row + 1), "");
+  EXPECT_EQ(result.Row(row + 2), "Hit any key to return to system");
+}
+
+TEST(ReviewTest, FailedSaveLeavesTheFileAsItWas) {
+  // A second record of about 2000 bytes takes several write-outs of the 512-byte buffer;
+  // the first record and the header take one each, so the second record's are the writes
+  // from the third on.
+  const std::string line(78, 'w');
+  const TypedQuestion kLong = {
+      std::vector<std::string>(9, line), {"x", "y"}, "1", std::vector<std::string>(16, line)};
+  KeyScript keys;
+  NewFile(keys);
+  Enter(keys, kSpider);
+  Review(keys, "y").Keys("a");
+  Enter(keys, kLong);
+  Review(keys, "y").Keys("x");  // the last key answers the error report
+  const std::string kFirstRecord =
+      kHeader + FileText({"q>How many legs has a spider?", "1>six", "2>eight", "a>2", "c>"});
+
+  struct Case {
+    const char* what;
+    std::function<void(FaultyFileSystem&)> fault;
+    std::string report;
+  };
+  const Case kCases[] = {
+      {"disk full at the second write-out",
+       [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 4, ENOSPC); }, "Disk full"},
+      {"file-size limit", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 4, EFBIG); },
+       "Disk full"},
+      {"disk fills up in the middle of a write-out",
+       [&](FaultyFileSystem& fs) { fs.FailWritesAfter(kFirstRecord.size() + 700); }, "Disk full"},
+      {"last write-out, when the file is closed",
+       [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 6, ENOSPC); }, "Disk full"},
+      {"the close itself", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kClose, 3, EDQUOT); },
+       "Disk full"},
+      {"device fault", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 5, EIO); },
+       "Device fault"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions options;
+    options.keys = keys;
+    options.wrap_files = [&c](FileSystem& real) {
+      auto faulty = std::make_unique<FaultyFileSystem>(real);
+      c.fault(*faulty);
+      return std::unique_ptr<FileSystem>(std::move(faulty));
+    };
+    const SessionResult result = RunSession(std::move(options));
+    EXPECT_EQ(result.status, 255) << result.Dump();
+    EXPECT_EQ(result.strokes_left, 0u);
+    ExpectErrorReport(result, c.report);
+    EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kFirstRecord);
   }
 }
 

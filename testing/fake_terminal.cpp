@@ -2,7 +2,7 @@
 
 namespace vellicor::testing {
 
-FakeTerminal::FakeTerminal(std::vector<Stroke> strokes) { AddStrokes(strokes); }
+FakeTerminal::FakeTerminal(const std::vector<Stroke>& strokes) { AddStrokes(strokes); }
 
 void FakeTerminal::AddStrokes(const std::vector<Stroke>& strokes) {
   strokes_.insert(strokes_.end(), strokes.begin(), strokes.end());
@@ -11,6 +11,7 @@ void FakeTerminal::AddStrokes(const std::vector<Stroke>& strokes) {
 void FakeTerminal::Present(const Screen& screen, CursorShape cursor) {
   last_presented_ = screen;
   last_cursor_ = cursor;
+  presented_.push_back(screen);
 }
 
 void FakeTerminal::ReleaseTypedAhead() {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace vellicor::testing {
 
@@ -89,6 +90,11 @@ KeyScript& KeyScript::Keys(std::string_view text) {
 
 KeyScript& KeyScript::Ahead(std::string_view text) {
   strokes_.push_back(Stroke{KeysOf(text), true});
+  return *this;
+}
+
+KeyScript& KeyScript::Add(Stroke stroke) {
+  strokes_.push_back(std::move(stroke));
   return *this;
 }
 

@@ -27,6 +27,8 @@ class KeyScript {
   KeyScript& Keys(std::string_view text);
   // A stroke typed ahead, before the program waits.
   KeyScript& Ahead(std::string_view text);
+  // A stroke of key texts taken as they are (no "{Name}").
+  KeyScript& Add(Stroke stroke);
 
   const std::vector<Stroke>& strokes() const { return strokes_; }
 
