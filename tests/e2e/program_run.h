@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +37,12 @@ struct Reply {
   std::string key;
 };
 
+// Whether each typed line must show on the screen before its Enter goes.
+enum class Echo { kNotAwaited, kAwaited };
+
 // One run of the built program from the pane's shell, in a fresh directory of its own. The
-// shell records the terminal's modes (stty -a) before and after the run and the exit status.
+// shell records the terminal's modes (stty -a) before and after the run, the program's process
+// id and its exit status.
 class ProgramRun {
  public:
   ProgramRun();
@@ -45,10 +51,13 @@ class ProgramRun {
   TmuxPane& pane() { return pane_; }
 
   void Start();
-  // Plays one reply; false when its prompt did not show in time.
-  bool Play(const Reply& reply);
-  // The exit status as the shell reports it; none on time-out.
-  std::optional<int> WaitForEnd();
+  // Plays one reply; false when its prompt (or an awaited line) did not show in time.
+  bool Play(const Reply& reply, Echo echo = Echo::kNotAwaited);
+  // The program's process id; -1 when it is not known in time.
+  pid_t Pid() const;
+  // The exit status as the shell reports it (128 + n after signal n); none on time-out.
+  std::optional<int> WaitForEnd() const;
+  bool Ended() const;
   std::string ModesBefore() const { return results_.Read("before"); }
   std::string ModesAfter() const { return results_.Read("after"); }
 

@@ -70,13 +70,18 @@ class SessionEndToEndTest : public ::testing::Test {
     ASSERT_GT(kLongAnswer.size(), 80u);
   }
 
-  // Plays the replies; the review of the question is checked on the way.
-  void Play(ProgramRun& run, const std::vector<Reply>& replies) {
+  // Plays the replies; the review of the question and the question to save it are checked on
+  // the way.
+  void Play(ProgramRun& run, const std::vector<Reply>& replies, Echo echo = Echo::kNotAwaited) {
     for (const Reply& reply : replies) {
       ASSERT_TRUE(run.pane().WaitForText(reply.prompt)) << reply.prompt << "\n"
                                                         << run.pane().Dump();
       if (reply.prompt == kReviewPrompt) CheckReview(run.pane().Screen());
-      ASSERT_TRUE(run.Play(reply));
+      if (reply.prompt == kSavePrompt) {
+        EXPECT_TRUE(run.pane().WaitForText(" question and answer file Y or N"))
+            << run.pane().Dump();
+      }
+      ASSERT_TRUE(run.Play(reply, echo)) << reply.prompt << "\n" << run.pane().Dump();
     }
   }
 
@@ -136,7 +141,9 @@ TEST_F(SessionEndToEndTest, TheSavedQuestionIsConvertedIntoTheGameFile) {
     run.Start();
     std::vector<Reply> replies = kNewFileWithOneQuestion;
     replies.push_back({kMenuPrompt, {}, "c"});
-    Play(run, replies);
+    // Here each typed line must show before its Enter; the run that is only saved types them
+    // all ahead.
+    Play(run, replies, Echo::kAwaited);
 
     ASSERT_TRUE(run.pane().WaitForText(" would you like to delete it now Y or N"))
         << run.pane().Dump();
