@@ -320,7 +320,7 @@ Step EscStep(std::string_view s, bool utf8, bool time_is_up) {
     // Esc in front of a sequence is Alt with that key (rxvt): no key of ours.
     if (s.size() == 2) return time_is_up ? KeyStep(1, "\x1b") : NeedMore(true);
     if (s[2] == '[' || s[2] == 'O') {
-      const Step inner = EscStep(s.substr(1), utf8, time_is_up);
+      Step inner = EscStep(s.substr(1), utf8, time_is_up);
       if (inner.kind == Step::Kind::kNeedMore) return inner;
       return DropStep(1 + inner.length);
     }
@@ -336,7 +336,7 @@ Step EscStep(std::string_view s, bool utf8, bool time_is_up) {
     return KeyStep(2, ExtendedKey(*scan));
   }
   // Alt and a character above ASCII: no key of ours; the character goes with it.
-  const Step inner = PlainStep(s.substr(1), utf8, time_is_up);
+  Step inner = PlainStep(s.substr(1), utf8, time_is_up);
   if (inner.kind == Step::Kind::kNeedMore) return inner;
   return DropStep(1 + inner.length);
 }

@@ -16,6 +16,7 @@ const std::string kBell = "<bell>";
 
 std::vector<std::string> Texts(const std::vector<DecodedKey>& keys) {
   std::vector<std::string> out;
+  out.reserve(keys.size());
   for (const auto& k : keys) out.push_back(k.refused ? kBell : k.key);
   return out;
 }

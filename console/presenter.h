@@ -57,7 +57,7 @@ class Presenter {
   PresenterOptions options_;
   int rows_ = 0;
   int columns_ = 0;
-  std::array<Cell, kRows * kColumns> shown_{};
+  std::array<Cell, std::size_t{kRows} * kColumns> shown_{};
   bool shown_valid_ = false;  // the window shows shown_ (else it must be cleared first)
   bool notice_shown_ = false;
   long shown_scrolls_ = 0;

@@ -24,6 +24,12 @@ std::string GameFileName(const std::string& source) {
   return source.substr(0, source.size() >= 3 ? source.size() - 3 : 0) + "TRV";
 }
 
+// A name that starts with a dash goes to the archiver behind "./": the same file, but no
+// program can take it for an option.
+std::string ArgumentFor(const std::string& name) {
+  return !name.empty() && name[0] == '-' ? "./" + name : name;
+}
+
 bool GameFileExists(Console& con, const std::string& game) { return con.FindExact(game) == game; }
 
 Next Conversion(Run& run);
@@ -61,7 +67,7 @@ Next Conversion(Run& run) {
   con.WriteMessage(" the " + source + " file is being converted", true);
   con.RunCommand("copy", {source, kTransferFile}, true);
   con.RenameFile(kArchiverDataFile, kArchiverWorkingName);
-  con.RunCommand("zip", {"-ex", game, kTransferFile}, true);
+  con.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
   con.RenameFile(kArchiverWorkingName, kArchiverDataFile);
   con.DeleteFile(kTransferFile);
   if (GameFileExists(con, game)) return {SuccessScreen};

@@ -114,7 +114,7 @@ KeyScript FromPicker(const std::map<std::string, std::string>& files, const std:
   return keys;
 }
 
-std::vector<std::string> Sorted(std::set<std::string> names) {
+std::vector<std::string> Sorted(const std::set<std::string>& names) {
   return {names.begin(), names.end()};
 }
 

@@ -30,7 +30,7 @@ std::vector<std::string> Numbered(int count) {
   for (int k = 1; k <= count; ++k) {
     char name[16];
     std::snprintf(name, sizeof name, "F%03d.TTF", k);
-    names.push_back(name);
+    names.emplace_back(name);
   }
   return names;
 }

@@ -1,5 +1,6 @@
 // The whole dialogue driven by any keys, in a temporary directory with the stand-in archiver
-// and a few saved files. After every run: it ended through one of the program's ends; every
+// and a few saved files, optionally with one failing file operation or a disk that fills up.
+// After every run: it ended through one of the program's ends; every
 // question-and-answer file it wrote is a header and whole records; the archiver data file is
 // under one of its two names, whole; no temporary file is left; the cursor never left the
 // screen; and nothing outside the run's directory changed (the process's working directory
@@ -9,29 +10,37 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "console/screen.h"
+#include "testing/faulty_files.h"
 #include "testing/qa_file_check.h"
 #include "testing/session.h"
 
 namespace {
 
 using vellicor::Screen;
+using vellicor::testing::FaultyFileSystem;
+using vellicor::testing::FileOp;
 using vellicor::testing::RunSession;
 using vellicor::testing::SessionOptions;
 using vellicor::testing::SessionResult;
 using vellicor::testing::Stroke;
 
 constexpr std::size_t kMaxKeys = 300;
+constexpr int kErrnos[] = {ENOSPC,  EACCES, EROFS,  ENOENT, EMFILE, EIO,
+                           ENOTDIR, EEXIST, EISDIR, EPERM,  EXDEV,  EINVAL};
 constexpr std::uint8_t kAheadToggle = 0xFE;
 
 const std::string kOldFile = "t>Old quiz\r\nb>Someone\r\nq>Old?\r\n1>yes\r\n2>no\r\na>1\r\nc>\r\n";
@@ -117,7 +126,8 @@ bool IsTheArchiver(const std::string& path) {
   return ReadAll(path) == watch->archiver;
 }
 
-void CheckDirectory(const SessionResult& result, const std::map<std::string, std::string>& seeded) {
+void CheckDirectory(const SessionResult& result, const std::map<std::string, std::string>& seeded,
+                    bool broken_archiver) {
   const auto& dir = *result.dir;
   for (const std::string& name : dir.Names()) {
     if (name.starts_with(".copy-")) Fail("temporary copy left: " + name, &result);
@@ -132,7 +142,8 @@ void CheckDirectory(const SessionResult& result, const std::map<std::string, std
   const bool stored = dir.Exists("quorbelt.dat");
   const bool working = dir.Exists("zip.exe");
   if (stored == working) Fail("archiver data file not under exactly one name", &result);
-  if (!IsTheArchiver(dir.PathOf(stored ? "quorbelt.dat" : "zip.exe")))
+  const std::string data_file = dir.PathOf(stored ? "quorbelt.dat" : "zip.exe");
+  if (broken_archiver ? !ReadAll(data_file).empty() : !IsTheArchiver(data_file))
     Fail("archiver data file changed", &result);
 }
 
@@ -146,6 +157,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   watch->temp = std::string(base) + "/tmp";
   if (mkdir(watch->cwd.c_str(), 0700) != 0 || mkdir(watch->temp.c_str(), 0700) != 0) Fail("mkdir");
   std::ofstream(watch->cwd + "/untouched") << "sentinel";
+  std::atexit([] { std::filesystem::remove_all(std::filesystem::path(watch->cwd).parent_path()); });
   if (chdir(watch->cwd.c_str()) != 0) Fail("chdir");
   setenv("TMPDIR", watch->temp.c_str(), 1);
   watch->archiver = ReadAll(vellicor::testing::ArchiverPath());
@@ -168,15 +180,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // every run would cost more than the run. Writing through it would show as a change.
   options.archiver = false;
   const std::string name = (layout & 16) ? "zip.exe" : "quorbelt.dat";  // zip.exe: left over
-  options.prepare = [name](vellicor::testing::TempDir& dir) {
+  const bool broken = (layout & 32) != 0;  // a data file that cannot run: no game file
+  options.prepare = [name, broken](vellicor::testing::TempDir& dir) {
     const std::string path = dir.PathOf(name);
-    if (link(vellicor::testing::ArchiverPath().c_str(), path.c_str()) != 0) {
+    if (broken) {
+      dir.Write(name, "");
+    } else if (link(vellicor::testing::ArchiverPath().c_str(), path.c_str()) != 0) {
       dir.Write(name, watch->archiver);
       chmod(path.c_str(), 0755);
     }
   };
   const std::map<std::string, std::string> seeded = options.files;
-  for (Stroke& stroke : StrokesOf(data + 1, size - 1)) options.keys.Add(std::move(stroke));
+  std::size_t keys_from = 1;
+  if ((layout & 64) != 0 && size >= 4) {
+    // One failing call of the file layer: which operation, which call, which errno.
+    keys_from = 4;
+    const auto op = static_cast<FileOp>(data[1] % 8);
+    const int nth = 1 + data[2] % 32;
+    const int error_number = kErrnos[data[3] % (sizeof kErrnos / sizeof kErrnos[0])];
+    options.wrap_files = [=](vellicor::FileSystem& real) {
+      auto faulty = std::make_unique<FaultyFileSystem>(real);
+      faulty->FailCall(op, nth, error_number);
+      return std::unique_ptr<vellicor::FileSystem>(std::move(faulty));
+    };
+  } else if ((layout & 128) != 0 && size >= 3) {
+    // A disk that fills up.
+    keys_from = 3;
+    const std::size_t budget = data[1] * 256u + data[2];
+    options.wrap_files = [=](vellicor::FileSystem& real) {
+      auto faulty = std::make_unique<FaultyFileSystem>(real);
+      faulty->FailWritesAfter(budget);
+      return std::unique_ptr<vellicor::FileSystem>(std::move(faulty));
+    };
+  }
+  for (Stroke& stroke : StrokesOf(data + keys_from, size - keys_from))
+    options.keys.Add(std::move(stroke));
 
   {
     const SessionResult result = RunSession(std::move(options));
@@ -186,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!CursorOnScreen(shown)) Fail("cursor off the screen at a key wait", &result);
     }
     if (!CursorOnScreen(result.screen)) Fail("cursor off the screen at the end", &result);
-    CheckDirectory(result, seeded);
+    CheckDirectory(result, seeded, broken);
     if (ListingOf(watch->temp).size() != 1) Fail("something beside the run's directory", &result);
   }
   if (!ListingOf(watch->temp).empty()) Fail("the run's directory was not removed");

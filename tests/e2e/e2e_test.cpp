@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "testing/session.h"
+#include "testing/temp_dir.h"
 #include "tests/e2e/program_run.h"
 
 namespace vellicor::e2e {
@@ -166,6 +170,113 @@ TEST(NotATerminalTest, SaysWhatItNeedsAndEnds) {
   EXPECT_EQ(WEXITSTATUS(run.status), 1);
   EXPECT_EQ(run.err, "vellicor: needs a terminal for keyboard and screen\n");
   EXPECT_EQ(run.out, "");
+}
+
+// The archiver held at its start until the test lets it go on: a script that tells its
+// process id, waits on a named pipe, and then runs the stand-in archiver.
+class HeldArchiver {
+ public:
+  HeldArchiver() { EXPECT_EQ(mkfifo(control_.PathOf("go").c_str(), 0600), 0); }
+  std::string Script() const {
+    return "#!/bin/sh\necho $$ >'" + control_.PathOf("pid.tmp") + "'\nmv '" +
+           control_.PathOf("pid.tmp") + "' '" + control_.PathOf("pid") + "'\nread go <'" +
+           control_.PathOf("go") + "'\nexec '" + testing::ArchiverPath() + "' \"$@\"\n";
+  }
+  pid_t WaitForStart() const {
+    if (!WaitForFile(control_.PathOf("pid"))) return -1;
+    return static_cast<pid_t>(std::atoi(ReadFile(control_.PathOf("pid")).c_str()));
+  }
+  void Release() const { std::ofstream(control_.PathOf("go")) << "go\n"; }
+
+ private:
+  testing::TempDir control_;
+};
+
+// A saved file, the held archiver as the data file, and the road to its run: main menu 2,
+// convert, the first file.
+pid_t StartConversion(ProgramRun& s, const HeldArchiver& archiver) {
+  s.work().Write("QUIZ.TTF", "t>A quiz\r\nb>Someone\r\n");
+  s.work().Write("quorbelt.dat", archiver.Script());
+  chmod(s.work().PathOf("quorbelt.dat").c_str(), 0755);
+  s.Start();
+  if (!s.pane().WaitForText(kMenuLine)) return -1;
+  s.pane().Press("2");
+  if (!s.pane().WaitForText(" 1 = convert a question and answer file")) return -1;
+  s.pane().Press("1");
+  if (!s.pane().WaitForText(" convert")) return -1;
+  s.pane().Type("1");
+  s.pane().Press("Enter");
+  return archiver.WaitForStart();
+}
+
+TEST_F(EndToEndTest, ASignalWhileTheArchiverRunsEndsTheRunOnceItIsDone) {
+  struct Case {
+    int signal;
+    bool archiver_too;  // a hang-up reaches the whole foreground group
+  };
+  for (const Case& c :
+       {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, false}, Case{SIGHUP, true}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << strsignal(c.signal) << (c.archiver_too ? " to the archiver too" : ""));
+    ProgramRun s;
+    HeldArchiver archiver;
+    const pid_t archiver_pid = StartConversion(s, archiver);
+    ASSERT_GT(archiver_pid, 0) << s.pane().Dump();
+    const pid_t pid = s.Pid();
+    ASSERT_GT(pid, 0);
+    // Both names of the data file are used now: it runs as zip.exe.
+    EXPECT_TRUE(s.work().Exists("zip.exe"));
+    kill(pid, c.signal);
+    if (c.archiver_too) {
+      kill(archiver_pid, c.signal);
+    } else {
+      std::this_thread::sleep_for(milliseconds(100));
+      EXPECT_FALSE(s.Ended()) << "the run waits for the archiver";
+      archiver.Release();
+    }
+    EXPECT_EQ(s.WaitForEnd(), 128 + c.signal) << s.pane().Dump();
+    EXPECT_EQ(s.ModesAfter(), s.ModesBefore());
+    // The data file has its stored name back, the transfer file is gone, the source is whole.
+    EXPECT_TRUE(s.work().Exists("quorbelt.dat"));
+    EXPECT_FALSE(s.work().Exists("zip.exe"));
+    EXPECT_FALSE(s.work().Exists("trivia.q&a"));
+    EXPECT_EQ(s.work().Read("QUIZ.TTF"), "t>A quiz\r\nb>Someone\r\n");
+    EXPECT_EQ(s.work().Exists("QUIZ.TRV"), !c.archiver_too);
+  }
+}
+
+// The signal comes together with the key that saves a question: whether it is taken before
+// the key or after it, the file is the header or the header and the whole record, and the
+// terminal is given back.
+TEST_F(EndToEndTest, ASignalAsAQuestionIsSavedLeavesNoPartOfARecord) {
+  const std::string header = "t>T\r\nb>A\r\n";
+  const std::string record = "q>Q\r\n1>a\r\n2>b\r\na>1\r\nc>\r\n";
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    ProgramRun s;
+    s.work().Write("quorbelt.dat", "stand-in");
+    s.Start();
+    ASSERT_TRUE(s.pane().WaitForText(" no more than 8 letters please")) << s.pane().Dump();
+    for (const char* line : {"quiz", "T", "A", "Q", "", "a", "b", "", "1"}) {
+      s.pane().Type(line);
+      s.pane().Press("Enter");
+    }
+    ASSERT_TRUE(s.pane().WaitForText(" is this correct Y or N")) << s.pane().Dump();
+    s.pane().Press("y");
+    s.pane().Press("Enter");  // no comment
+    ASSERT_TRUE(s.pane().WaitForText(" press any key to continue when you have finished"))
+        << s.pane().Dump();
+    s.pane().Press("x");
+    ASSERT_TRUE(s.pane().WaitForText(" if you don't it will be deleted")) << s.pane().Dump();
+    const pid_t pid = s.Pid();
+    ASSERT_GT(pid, 0);
+    s.pane().Press("y");
+    kill(pid, signal);
+    EXPECT_EQ(s.WaitForEnd(), 128 + signal) << s.pane().Dump();
+    EXPECT_EQ(s.ModesAfter(), s.ModesBefore());
+    const std::string text = s.work().Read("QUIZ.TTF");
+    EXPECT_TRUE(text == header || text == header + record) << text;
+  }
 }
 
 }  // namespace
