@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <exception>
 
+#include "console/ascii_case.h"
 #include "console/run_error.h"
 
 namespace vellicor {
@@ -20,9 +21,7 @@ constexpr mode_t kNewFileMode = 0666;
 bool IsConsoleName(std::string_view name) {
   if (name.size() != kConsoleDevice.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kConsoleDevice[i]) return false;
+    if (LowerAscii(name[i]) != kConsoleDevice[i]) return false;
   }
   return true;
 }

@@ -45,6 +45,9 @@ void Console::WriteMessage(std::string_view text, bool line_end) {
   if (channels_.IsConsole(kMessageChannel)) {
     ConsoleText(text);
     if (line_end) ConsoleText("\r\n");
+    // The console device is unbuffered: a message shows as it is written, also when slow
+    // work (the directory scan) follows before the next key wait.
+    Present();
   } else if (line_end) {
     channels_.WriteLine(kMessageChannel, text);
   } else {

@@ -8,13 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "console/ascii_case.h"
 #include "console/run_error.h"
 
 namespace vellicor {
 
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 template <typename Call>
 auto RetryOnInterrupt(Call call) {

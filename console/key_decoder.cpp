@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "console/ascii_case.h"
 #include "console/codepage437.h"
 
 namespace vellicor {
@@ -197,7 +198,7 @@ const SequenceTable& Sequences() {
 std::optional<std::uint8_t> AltScan(char c) {
   static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   static constexpr std::uint8_t kRowStart[] = {16, 30, 44};
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  c = LowerAscii(c);
   for (int r = 0; r < 3; ++r) {
     const auto at = kRows[r].find(c);
     if (at != std::string_view::npos) return static_cast<std::uint8_t>(kRowStart[r] + at);

@@ -1,5 +1,6 @@
 #include "console/key_prompt.h"
 
+#include "console/ascii_case.h"
 #include "console/number_text.h"
 
 namespace vellicor {
@@ -17,10 +18,7 @@ void WaitForKey(Console& console, LastKey& last_key) {
   std::string typed = console.WaitKey();
   last_key.value = NumericValue(typed);
   last_key.code = static_cast<float>(static_cast<unsigned char>(typed.back()));
-  for (char& c : typed) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  last_key.key = typed;
+  last_key.key = LowerAscii(typed);
 }
 
 }  // namespace

@@ -273,8 +273,8 @@ void UnixTerminal::Present(const Screen& screen, CursorShape cursor) {
 
 void UnixTerminal::Bell() { Write("\a"); }
 
-void UnixTerminal::TakeInput(const std::string& bytes) {
-  for (const DecodedKey& key : decoder_.Feed(bytes, Now())) {
+void UnixTerminal::TakeKeys(const std::vector<DecodedKey>& keys) {
+  for (const DecodedKey& key : keys) {
     if (key.refused) {
       Bell();
     } else {
@@ -293,20 +293,14 @@ void UnixTerminal::ReadAvailable() {
     char buffer[4096];
     const ssize_t n = read(keyboard_, buffer, sizeof buffer);
     if (n > 0) {
-      TakeInput(std::string(buffer, static_cast<std::size_t>(n)));
+      TakeKeys(decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), Now()));
     } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
       continue;
     } else {
       keyboard_gone_ = true;  // end of input, hang-up
     }
   }
-  for (const DecodedKey& key : decoder_.Expire(Now())) {
-    if (key.refused) {
-      Bell();
-    } else {
-      keys_.push_back(key.key);
-    }
-  }
+  TakeKeys(decoder_.Expire(Now()));
 }
 
 // Blocks until a key byte comes, a signal wakes the wait, or a lone Esc's time is up.
@@ -333,6 +327,7 @@ void UnixTerminal::WaitForInput() {
 
 std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
   HandleSignals();
+  if (g_terminating != 0) return std::nullopt;  // keys typed before it no longer count
   if (keys_.empty()) ReadAvailable();
   while (keys_.empty() && wait && !keyboard_gone_) WaitForInput();
   HandleSignals();

@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/key_decoder.h"
 #include "console/presenter.h"
@@ -57,7 +58,7 @@ class UnixTerminal : public Terminal {
   void FollowWindowSize();
   void HandleSignals();
   void Suspend();
-  void TakeInput(const std::string& bytes);
+  void TakeKeys(const std::vector<DecodedKey>& keys);
   void ReadAvailable();
   void WaitForInput();
 

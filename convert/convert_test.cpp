@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -25,7 +24,7 @@ namespace {
 const std::string kTitleRow = std::string(19, ' ') + " Vellicor     By Ardenvale";
 const std::string kQuiz =
     "t>Rivers of the world\r\nb>Ann Example\r\nq>Which river is the longest?\r\n1>Nile\r\n"
-    "2>Amazon\r\n1\r\nc>\r\n";
+    "2>Amazon\r\na>1\r\nc>\r\n";
 // A key that no run here may ask for: it is left over when the run ends by itself.
 constexpr std::string_view kUnasked = "#";
 

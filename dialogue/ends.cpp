@@ -1,5 +1,6 @@
 #include <string>
 
+#include "console/ascii_case.h"
 #include "dialogue/screens.h"
 
 namespace vellicor {
@@ -7,11 +8,7 @@ namespace vellicor {
 namespace {
 
 bool IsPresent(Console& con, const std::string& name) {
-  std::string found = con.FindExact(name);
-  for (char& c : found) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return found == name;
+  return LowerAscii(con.FindExact(name)) == name;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "console/ascii_case.h"
 #include "dialogue/screens.h"
 
 namespace vellicor {
@@ -10,13 +11,6 @@ constexpr std::string_view kTitleLine = " Vellicor     By Ardenvale";
 constexpr std::string_view kChecking =
     " checking directory for question and answer files please wait";
 constexpr std::string_view kArchiverDataFile = "quorbelt.dat";
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // Takes over the colours of the cell at row 1, column 1. The only failure the program
 // catches: a console that cannot read the cell back keeps its colours, silently.
@@ -42,7 +36,7 @@ Next StartUp(Run& run) {
   con.OpenForOutput(kMessageChannel, "con");
   con.MoveCursor(1, 20);
   con.WriteMessage(kTitleLine, true);
-  if (Lower(con.FindExact(kArchiverDataFile)).empty()) return {ArchiverMissingScreen};
+  if (LowerAscii(con.FindExact(kArchiverDataFile)).empty()) return {ArchiverMissingScreen};
   con.MoveCursor(3, 1);
   con.WriteMessage(kChecking, true);
   ScanSavedFiles(run);

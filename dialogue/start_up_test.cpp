@@ -105,6 +105,15 @@ TEST(StartUp, ShowsTitleCheckingLineThenMainMenu) {
   EXPECT_EQ(menu.CursorColumn(), 33);
 }
 
+TEST(StartUp, TheCheckingLineIsShownBeforeTheScan) {
+  SessionResult result = RunSession(WithQuizFile(KeyScript().Keys("{Esc}y")));
+  bool shown = false;
+  for (const Screen& s : result.presented) {
+    shown = shown || (RowOf(s, 1) == kTitle && RowOf(s, 3) == kChecking);
+  }
+  EXPECT_TRUE(shown) << "the line must reach the terminal, not only the model";
+}
+
 TEST(StartUp, WritesTheCheckingLineOnRow3AfterTheTitle) {
   // Start-up alone, so the line can be seen before the next screen blanks the body.
   SessionOptions options;
@@ -123,7 +132,19 @@ TEST(StartUp, WritesTheCheckingLineOnRow3AfterTheTitle) {
   EXPECT_EQ(console.screen().CursorRow(), 4);
 }
 
-TEST(ScanSavedFiles, SortsOnCharacterCodesAndStopsAt118Names) {
+// The saved-file list that the scan builds in the directory.
+RunState ScanIn(const testing::TempDir& dir) {
+  testing::FakeTerminal terminal;
+  DirectoryFileSystem files(dir.path());
+  Console console(terminal, files);
+  RunState state;
+  const Settings settings = testing::TestSettings();
+  vellicor::Run run{console, state, settings};
+  ScanSavedFiles(run);
+  return state;
+}
+
+TEST(ScanSavedFiles, SortsOnCharacterCodes) {
   struct Case {
     const char* name;
     std::vector<std::string> files;
@@ -143,13 +164,7 @@ TEST(ScanSavedFiles, SortsOnCharacterCodesAndStopsAt118Names) {
     SCOPED_TRACE(c.name);
     testing::TempDir dir;
     for (const auto& f : c.files) dir.Write(f, "");
-    testing::FakeTerminal terminal;
-    DirectoryFileSystem files(dir.path());
-    Console console(terminal, files);
-    RunState state;
-    Settings settings = testing::TestSettings();
-    vellicor::Run run{console, state, settings};
-    ScanSavedFiles(run);
+    const RunState state = ScanIn(dir);
     ASSERT_EQ(state.saved_file_count, static_cast<float>(c.sorted.size()));
     for (std::size_t i = 0; i < c.sorted.size(); ++i)
       EXPECT_EQ(state.saved_files[i + 1], c.sorted[i]);
@@ -165,13 +180,7 @@ TEST(ScanSavedFiles, DirectoryWithMoreThanTheListHoldsStoresAtMost118) {
     dir.Write(name, "");
     all.insert(name);
   }
-  testing::FakeTerminal terminal;
-  DirectoryFileSystem files(dir.path());
-  Console console(terminal, files);
-  RunState state;
-  Settings settings = testing::TestSettings();
-  vellicor::Run run{console, state, settings};
-  ScanSavedFiles(run);
+  const RunState state = ScanIn(dir);
   ASSERT_EQ(state.saved_file_count, 118);
   std::set<std::string> stored;
   for (int i = 1; i <= 118; ++i) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/ascii_case.h"
 #include "console/line_editor.h"
 #include "dialogue/screens.h"
 #include "qafile/format.h"
@@ -28,13 +29,6 @@ constexpr InvalidName kBadCharacter = {" because you entered something that was 
                                        " please try again", " press any key to continue"};
 
 bool IsNameCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
-
-std::string UpperCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 Next RefuseName(Run& run, const InvalidName& screen) {
   Console& con = run.console;
@@ -75,7 +69,7 @@ Next NewFileEntry(Run& run) {
   const std::string typed = ReadLine(con);
   if (typed.empty()) return RefuseName(run, kEmptyName);
   if (typed.size() > kMaxNameLength) return RefuseName(run, kLongName);
-  const std::string name = UpperCased(typed);
+  const std::string name = UpperAscii(typed);
   if (!std::all_of(name.begin(), name.end(), IsNameCharacter))
     return RefuseName(run, kBadCharacter);
   run.state.current_file_name = name + std::string(kExtension);

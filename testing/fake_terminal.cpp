@@ -11,6 +11,7 @@ void FakeTerminal::AddStrokes(const std::vector<Stroke>& strokes) {
 void FakeTerminal::Present(const Screen& screen, CursorShape cursor) {
   last_presented_ = screen;
   last_cursor_ = cursor;
+  presented_.push_back(screen);
 }
 
 void FakeTerminal::ReleaseTypedAhead() {

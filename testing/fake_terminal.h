@@ -41,6 +41,8 @@ class FakeTerminal : public Terminal {
   const std::vector<Screen>& wait_screens() const { return wait_screens_; }
   const std::vector<CursorShape>& wait_cursors() const { return wait_cursors_; }
   const Screen& last_presented() const { return last_presented_; }
+  // Every screen presented, in order (messages show as they are written).
+  const std::vector<Screen>& presented() const { return presented_; }
 
  private:
   void ReleaseTypedAhead();
@@ -50,6 +52,7 @@ class FakeTerminal : public Terminal {
   Screen last_presented_;
   CursorShape last_cursor_ = CursorShape::kHidden;
   std::vector<Screen> wait_screens_;
+  std::vector<Screen> presented_;
   std::vector<CursorShape> wait_cursors_;
   int bells_ = 0;
   bool interactive_ = true;

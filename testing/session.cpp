@@ -51,6 +51,7 @@ SessionResult RunSession(SessionOptions options) {
   result.status = RunDialogue(console, TestSettings());
   result.screen = console.screen();
   result.wait_screens = terminal.wait_screens();
+  result.presented = terminal.presented();
   result.bells = terminal.bells();
   result.strokes_left = terminal.strokes_left();
   return result;

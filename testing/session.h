@@ -39,6 +39,7 @@ struct SessionResult {
   int status = -1;
   Screen screen;                     // the screen model at the end
   std::vector<Screen> wait_screens;  // as presented at each key wait
+  std::vector<Screen> presented;     // every screen presented, in order
   int bells = 0;
   std::size_t strokes_left = 0;  // keys the run never asked for
   std::unique_ptr<TempDir> dir;  // the directory, kept for inspection

@@ -3,21 +3,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "testing/session.h"
 #include "testing/temp_dir.h"
-#include "tests/e2e/tmux_pane.h"
+#include "tests/e2e/program_run.h"
 
 namespace vellicor::e2e {
 namespace {
@@ -36,52 +35,6 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// One run of the program from the pane's shell in a directory of its own. The shell writes
-// the terminal's modes (stty -a) before and after the run, the program's process id and its
-// exit status as the shell saw it.
-class Session {
- public:
-  Session() : pane_(work_.path(), sockets_.path()) {}
-
-  testing::TempDir& work() { return work_; }
-  TmuxPane& pane() { return pane_; }
-
-  // Through a script, so that the shell goes on after the program whatever ended it (an
-  // interactive shell drops the rest of a command line after an interrupted program).
-  void Start() {
-    results_.Write("run.sh", "O='" + results_.path() +
-                                 "'\n"
-                                 "stty -a >\"$O/before\"\n"
-                                 "sh -c 'echo $$ >\"$1/pid\"; exec \"$2\"' sh \"$O\" '" +
-                                 kProgram +
-                                 "'\n"
-                                 "s=$?\n"
-                                 "stty -a >\"$O/after\"\n"
-                                 "echo $s >\"$O/status\"\n");
-    pane_.Type("sh '" + results_.PathOf("run.sh") + "'");
-    pane_.Press("Enter");
-  }
-  pid_t Pid() {
-    if (!WaitForFile(results_.PathOf("pid"))) return -1;
-    return static_cast<pid_t>(std::atoi(ReadFile(results_.PathOf("pid")).c_str()));
-  }
-  // The exit status as the shell reports it (128 + n after signal n); none on time-out.
-  std::optional<int> WaitForEnd() {
-    if (!WaitForFile(results_.PathOf("status"))) return std::nullopt;
-    std::this_thread::sleep_for(milliseconds(50));  // the shell may still be writing
-    return std::atoi(ReadFile(results_.PathOf("status")).c_str());
-  }
-  bool Ended() const { return access(results_.PathOf("status").c_str(), F_OK) == 0; }
-  std::string ModesBefore() const { return ReadFile(results_.PathOf("before")); }
-  std::string ModesAfter() const { return ReadFile(results_.PathOf("after")); }
-
- private:
-  testing::TempDir work_;
-  testing::TempDir results_;
-  testing::TempDir sockets_;
-  TmuxPane pane_;
-};
-
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -90,13 +43,13 @@ class EndToEndTest : public ::testing::Test {
 };
 
 // A directory from which the program reaches its main menu.
-void LayMenuFiles(Session& s) {
+void LayMenuFiles(ProgramRun& s) {
   s.work().Write("quorbelt.dat", "stand-in");
   s.work().Write("QUIZ.TTF", "t>A quiz\r\nb>Someone\r\n");
 }
 
 TEST_F(EndToEndTest, StartsWithTheTitleAndTheMenuAndEndsOnEscThenY) {
-  Session s;
+  ProgramRun s;
   LayMenuFiles(s);
   s.Start();
   ASSERT_TRUE(s.pane().WaitForText(kMenuLine)) << s.pane().Dump();
@@ -117,7 +70,7 @@ TEST_F(EndToEndTest, StartsWithTheTitleAndTheMenuAndEndsOnEscThenY) {
 }
 
 TEST_F(EndToEndTest, WithoutTheArchiverTheMessageStaysAndTheShellGoesOnBelowIt) {
-  Session s;
+  ProgramRun s;
   s.Start();
   ASSERT_EQ(s.WaitForEnd(), 0) << s.pane().Dump();
   const std::string prompt = s.pane().prompt();
@@ -133,7 +86,7 @@ TEST_F(EndToEndTest, WithoutTheArchiverTheMessageStaysAndTheShellGoesOnBelowIt) 
 TEST_F(EndToEndTest, ASignalFromOutsideEndsTheRunAndTheTerminalIsGivenBack) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
-    Session s;
+    ProgramRun s;
     LayMenuFiles(s);
     s.Start();
     ASSERT_TRUE(s.pane().WaitForText(kMenuLine)) << s.pane().Dump();
@@ -148,7 +101,7 @@ TEST_F(EndToEndTest, ASignalFromOutsideEndsTheRunAndTheTerminalIsGivenBack) {
 }
 
 TEST_F(EndToEndTest, WaitingForAKeyTakesNoProcessorTime) {
-  Session s;
+  ProgramRun s;
   LayMenuFiles(s);
   s.Start();
   ASSERT_TRUE(s.pane().WaitForText(kMenuLine)) << s.pane().Dump();
@@ -176,7 +129,7 @@ TEST_F(EndToEndTest, WaitingForAKeyTakesNoProcessorTime) {
 }
 
 TEST_F(EndToEndTest, ASmallWindowShowsTheSizeNeededAndTheScreenComesBack) {
-  Session s;
+  ProgramRun s;
   LayMenuFiles(s);
   s.Start();
   ASSERT_TRUE(s.pane().WaitForText(kMenuLine)) << s.pane().Dump();
@@ -193,10 +146,10 @@ TEST_F(EndToEndTest, ASmallWindowShowsTheSizeNeededAndTheScreenComesBack) {
 }
 
 TEST_F(EndToEndTest, TypedCharactersShowAndCtrlCBreaks) {
-  Session s;
+  ProgramRun s;
   s.work().Write("quorbelt.dat", "stand-in");
   s.Start();
-  ASSERT_TRUE(s.pane().WaitForText(" no more than 8 letters please")) << s.pane().Dump();
+  ASSERT_TRUE(s.pane().WaitForText(kNamePrompt)) << s.pane().Dump();
   s.pane().Type("h\xc3\xa9llo");
   ASSERT_TRUE(s.pane().WaitForText("h\xc3\xa9llo")) << s.pane().Dump();
   s.pane().Press("C-c");
@@ -241,7 +194,7 @@ class HeldArchiver {
 
 // A saved file, the held archiver as the data file, and the road to its run: main menu 2,
 // convert, the first file.
-pid_t StartConversion(Session& s, const HeldArchiver& archiver) {
+pid_t StartConversion(ProgramRun& s, const HeldArchiver& archiver) {
   s.work().Write("QUIZ.TTF", "t>A quiz\r\nb>Someone\r\n");
   s.work().Write("quorbelt.dat", archiver.Script());
   chmod(s.work().PathOf("quorbelt.dat").c_str(), 0755);
@@ -265,7 +218,7 @@ TEST_F(EndToEndTest, ASignalWhileTheArchiverRunsEndsTheRunOnceItIsDone) {
        {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, false}, Case{SIGHUP, true}}) {
     SCOPED_TRACE(::testing::Message()
                  << strsignal(c.signal) << (c.archiver_too ? " to the archiver too" : ""));
-    Session s;
+    ProgramRun s;
     HeldArchiver archiver;
     const pid_t archiver_pid = StartConversion(s, archiver);
     ASSERT_GT(archiver_pid, 0) << s.pane().Dump();
@@ -323,7 +276,7 @@ TEST_F(EndToEndTest, ASignalAsAQuestionIsSavedLeavesNoPartOfARecord) {
   const std::string record = "q>Q\r\n1>a\r\n2>b\r\na>1\r\nc>\r\n";
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
-    Session s;
+    ProgramRun s;
     s.work().Write("quorbelt.dat", "stand-in");
     s.Start();
     ASSERT_TRUE(s.pane().WaitForText(" no more than 8 letters please")) << s.pane().Dump();

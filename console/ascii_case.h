@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace vellicor {
+
+// Letter case as the program knows it: A to Z and a to z only; every other byte (digits,
+// punctuation, the PC's accented letters) stays as it is.
+constexpr char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline std::string LowerAscii(std::string text) {
+  for (char& c : text) c = LowerAscii(c);
+  return text;
+}
+inline std::string UpperAscii(std::string text) {
+  for (char& c : text) c = UpperAscii(c);
+  return text;
+}
+
+}  // namespace vellicor

@@ -1,0 +1,63 @@
+#include "tests/e2e/program_run.h"
+
+#include <cstdlib>
+
+namespace vellicor::e2e {
+
+namespace {
+
+// A line longer than its row goes on at the start of the next one; its first 78 characters
+// fit on the row it is typed on from the column of any field. Trailing blanks do not show.
+std::string ShownOnItsRow(const std::string& line) {
+  std::string shown = line.substr(0, 78);
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  return shown;
+}
+
+}  // namespace
+
+ProgramRun::ProgramRun() : pane_(work_.path(), sockets_.path()) {}
+
+// Through a script, so that the shell goes on after the program whatever ended it (an
+// interactive shell drops the rest of a command line after an interrupted program). The
+// status file appears only once the modes after the run are written.
+void ProgramRun::Start() {
+  results_.Write("run.sh", "O='" + results_.path() +
+                               "'\n"
+                               "stty -a >\"$O/before\"\n"
+                               "sh -c 'echo $$ >\"$1/pid\"; exec \"$2\"' sh \"$O\" '" +
+                               std::string(VELLICOR_PROGRAM_PATH) +
+                               "'\n"
+                               "echo $? >\"$O/status.new\"\n"
+                               "stty -a >\"$O/after\"\n"
+                               "mv \"$O/status.new\" \"$O/status\"\n");
+  pane_.Type("sh '" + results_.PathOf("run.sh") + "'");
+  pane_.Press("Enter");
+}
+
+bool ProgramRun::Play(const Reply& reply, Echo echo) {
+  if (!pane_.WaitForText(reply.prompt)) return false;
+  for (const std::string& line : reply.lines) {
+    if (!line.empty()) {
+      pane_.Type(line);
+      if (echo == Echo::kAwaited && !pane_.WaitForText(ShownOnItsRow(line))) return false;
+    }
+    pane_.Press("Enter");
+  }
+  if (!reply.key.empty()) pane_.Press(reply.key);
+  return true;
+}
+
+pid_t ProgramRun::Pid() const {
+  if (!WaitForFile(results_.PathOf("pid"))) return -1;
+  return static_cast<pid_t>(std::atoi(results_.Read("pid").c_str()));
+}
+
+std::optional<int> ProgramRun::WaitForEnd() const {
+  if (!WaitForFile(results_.PathOf("status"))) return std::nullopt;
+  return std::atoi(results_.Read("status").c_str());
+}
+
+bool ProgramRun::Ended() const { return results_.Exists("status"); }
+
+}  // namespace vellicor::e2e

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testing/temp_dir.h"
+#include "tests/e2e/tmux_pane.h"
+
+namespace vellicor::e2e {
+
+// The prompts of the new-file dialogue, the question entry and the review, as the screen
+// shows them.
+inline constexpr const char* kNamePrompt = " no more than 8 letters please";
+inline constexpr const char* kTitlePrompt =
+    " Enter the title for the trivia file no more than 78 characters please";
+inline constexpr const char* kAuthorPrompt = " Enter your name no more than 78 characters please";
+inline constexpr const char* kQuestionPrompt = " press enter on a blank line to end question";
+inline constexpr const char* kAnswersPrompt =
+    " press enter on a blank line to end entering answers";
+inline constexpr const char* kNumberPrompt = " enter the number of the correct answer";
+inline constexpr const char* kNumberConfirmation = " is this correct Y or N";
+inline constexpr const char* kCommentsPrompt =
+    " press enter on a blank line to finish entering comment lines";
+inline constexpr const char* kReviewPrompt = " press any key to continue when you have finished";
+inline constexpr const char* kSavePrompt = " if you don't it will be deleted";
+inline constexpr const char* kMenuPrompt = " press the letter of your choice";
+
+// What the user does at one screen: wait until `prompt` shows, type each line followed by
+// Enter, then press `key` (a tmux key name) when there is one. A key prompt drops keys typed
+// before it, so its key goes only once its text is on the screen.
+struct Reply {
+  std::string prompt;
+  std::vector<std::string> lines;
+  std::string key;
+};
+
+// Whether each typed line must show on the screen before its Enter goes.
+enum class Echo { kNotAwaited, kAwaited };
+
+// One run of the built program from the pane's shell, in a fresh directory of its own. The
+// shell records the terminal's modes (stty -a) before and after the run, the program's process
+// id and its exit status.
+class ProgramRun {
+ public:
+  ProgramRun();
+
+  testing::TempDir& work() { return work_; }
+  TmuxPane& pane() { return pane_; }
+
+  void Start();
+  // Plays one reply; false when its prompt (or an awaited line) did not show in time.
+  bool Play(const Reply& reply, Echo echo = Echo::kNotAwaited);
+  // The program's process id; -1 when it is not known in time.
+  pid_t Pid() const;
+  // The exit status as the shell reports it (128 + n after signal n); none on time-out.
+  std::optional<int> WaitForEnd() const;
+  bool Ended() const;
+  std::string ModesBefore() const { return results_.Read("before"); }
+  std::string ModesAfter() const { return results_.Read("after"); }
+
+ private:
+  testing::TempDir work_;
+  testing::TempDir results_;
+  testing::TempDir sockets_;
+  TmuxPane pane_;
+};
+
+}  // namespace vellicor::e2e
