@@ -249,7 +249,7 @@ TEST_F(EndToEndTest, ASignalWhileTheArchiverRunsEndsTheRunOnceItIsDone) {
 // back all the same, and the data file is left under its working name, whole, for the next
 // start's clean-up.
 TEST_F(EndToEndTest, ASecondSignalEndsTheRunAtOnceAndTheDataFileIsNotLost) {
-  Session s;
+  ProgramRun s;
   HeldArchiver archiver;
   const std::string script = archiver.Script();
   const pid_t archiver_pid = StartConversion(s, archiver);
