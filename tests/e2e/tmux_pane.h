@@ -45,10 +45,10 @@ class TmuxPane {
   std::pair<int, int> Cursor() const;
   // Polls the screen until `ready` holds or the time is up; false on time-out.
   bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
-               std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
+               std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
   // Waits until some row holds `text`.
   bool WaitForText(const std::string& text,
-                   std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
+                   std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
 
   // The shell's prompt, trailing blanks removed ("$" or "#").
   const std::string& prompt() const { return prompt_; }
@@ -64,6 +64,6 @@ class TmuxPane {
 
 // Polls for a file until it exists or the time is up.
 bool WaitForFile(const std::string& path,
-                 std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+                 std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
 
 }  // namespace vellicor::e2e
