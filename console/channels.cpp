@@ -1,10 +1,12 @@
 #include "console/channels.h"
 
 #include <fcntl.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <optional>
 
 #include "console/ascii_case.h"
 #include "console/run_error.h"
@@ -28,6 +30,30 @@ bool IsConsoleName(std::string_view name) {
 
 bool InRange(int channel) { return channel >= 1 && channel <= kMaxChannel; }
 
+// Hang-up, terminate, interrupt and quit wait while a file channel is open: a file is open
+// only while a header or one record is written, and a second such signal ends the process
+// at once, which must not happen between two write-outs of one record or before a failed
+// write is cut back. They arrive when the last file channel closes.
+class TerminationHold {
+ public:
+  TerminationHold() {
+    if (depth_++ > 0) return;
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~TerminationHold() {
+    if (--depth_ == 0) sigprocmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  TerminationHold(const TerminationHold&) = delete;
+  TerminationHold& operator=(const TerminationHold&) = delete;
+
+ private:
+  static inline int depth_ = 0;
+  static inline sigset_t saved_{};
+};
+
 }  // namespace
 
 struct Channels::Channel {
@@ -40,6 +66,7 @@ struct Channels::Channel {
   // An output file keeps its old content until the first write-out.
   bool emptied = true;
   std::string buffer;
+  std::optional<TerminationHold> hold;  // file channels only
 };
 
 Channels::Channels(FileSystem& files) : files_(files) {}
@@ -79,6 +106,7 @@ Channels::Channel& Channels::OpenFile(int channel, const std::string& name) {
     if (IsFileOpen(name)) throw RunError(ErrorCode::kFileAlreadyOpen);
     ch->name = name;
     ch->buffer.reserve(kFileBufferSize);
+    ch->hold.emplace();
   }
   auto& slot = channels_[static_cast<std::size_t>(channel)];
   slot = std::move(ch);
