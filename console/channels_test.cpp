@@ -10,25 +10,17 @@
 #include <string>
 
 #include "console/run_error.h"
+#include "testing/error_code_of.h"
 #include "testing/faulty_files.h"
 #include "testing/temp_dir.h"
 
 namespace vellicor {
 namespace {
 
+using testing::ErrorCodeOf;
 using testing::FaultyFileSystem;
 using testing::FileOp;
 using testing::TempDir;
-
-// The code a call fails with, or 0 when it does not fail.
-int CodeOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunError& error) {
-    return static_cast<int>(error.code());
-  }
-  return 0;
-}
 
 int OpenDescriptors() {
   int count = 0;
@@ -152,7 +144,7 @@ TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(CodeOf(c.call), static_cast<int>(c.code));
+    EXPECT_EQ(ErrorCodeOf(c.call), static_cast<int>(c.code));
     EXPECT_FALSE(channels_.IsOpen(2));
   }
   EXPECT_FALSE(channels_.IsOpen(4));
@@ -182,7 +174,7 @@ TEST_F(ChannelsTest, ConsoleDeviceIsAChannelWithoutAFile) {
 TEST_F(ChannelsTest, ClosingAChannelThatIsNotOpenDoesNothing) {
   for (int channel : {1, 2, 255, 0, 256, -1}) {
     SCOPED_TRACE(channel);
-    EXPECT_EQ(CodeOf([&] { channels_.Close(channel); }), 0);
+    EXPECT_EQ(ErrorCodeOf([&] { channels_.Close(channel); }), 0);
   }
 }
 
@@ -241,7 +233,7 @@ TEST_F(ChannelFailureTest, FailingWriteOutCutsTheFileBackToWhereTheChannelStarte
     FaultyFileSystem faulty(real_);
     c.fault(faulty);
     Channels channels(faulty);
-    int code = CodeOf([&] {
+    int code = ErrorCodeOf([&] {
       if (c.append) {
         channels.OpenForAppend(2, "q.ttf");
       } else {
@@ -268,7 +260,8 @@ TEST_F(ChannelFailureTest, AFailureBeforeAnyWriteOutLeavesTheOldContent) {
   Channels channels(faulty);
   channels.OpenForOutput(2, "q.ttf");
   channels.WriteLine(2, "new");
-  EXPECT_EQ(CodeOf([&] { channels.Close(2); }), static_cast<int>(ErrorCode::kPermissionDenied));
+  EXPECT_EQ(ErrorCodeOf([&] { channels.Close(2); }),
+            static_cast<int>(ErrorCode::kPermissionDenied));
   EXPECT_FALSE(channels.IsOpen(2));
   EXPECT_EQ(dir_.Read("q.ttf"), "old");
 }
@@ -277,7 +270,7 @@ TEST_F(ChannelFailureTest, FailingOpenLeavesTheChannelFree) {
   FaultyFileSystem faulty(real_);
   faulty.FailCall(FileOp::kOpen, 1, EMFILE);
   Channels channels(faulty);
-  EXPECT_EQ(CodeOf([&] { channels.OpenForAppend(2, "q.ttf"); }),
+  EXPECT_EQ(ErrorCodeOf([&] { channels.OpenForAppend(2, "q.ttf"); }),
             static_cast<int>(ErrorCode::kTooManyFiles));
   EXPECT_FALSE(channels.IsOpen(2));
   channels.OpenForAppend(2, "q.ttf");
@@ -298,7 +291,7 @@ TEST_F(ChannelFailureTest, CloseAllClosesEveryChannelAndThrowsTheFirstFailure) {
   channels.WriteLine(2, "a");
   channels.WriteLine(3, "b new");
   channels.WriteLine(4, "c");
-  EXPECT_EQ(CodeOf([&] { channels.CloseAll(); }), static_cast<int>(ErrorCode::kDiskFull));
+  EXPECT_EQ(ErrorCodeOf([&] { channels.CloseAll(); }), static_cast<int>(ErrorCode::kDiskFull));
   for (int channel = 1; channel <= 4; ++channel) EXPECT_FALSE(channels.IsOpen(channel));
   EXPECT_EQ(dir_.Read("a.txt"), "");
   EXPECT_EQ(dir_.Read("b.txt"), "b old\r\n");

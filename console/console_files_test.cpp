@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "testing/error_code_of.h"
 #include "testing/fake_terminal.h"
 #include "testing/faulty_files.h"
 #include "testing/temp_dir.h"
@@ -17,19 +18,11 @@
 namespace vellicor {
 namespace {
 
+using testing::ErrorCodeOf;
 using testing::FakeTerminal;
 using testing::FaultyFileSystem;
 using testing::FileOp;
 using testing::TempDir;
-
-int CodeOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunError& error) {
-    return static_cast<int>(error.code());
-  }
-  return 0;
-}
 
 class ConsoleFilesTest : public ::testing::Test {
  protected:
@@ -50,7 +43,7 @@ TEST_F(ConsoleFilesTest, SearchReturnsTheStoredNameThenEndsAndThenFails) {
   dir_.Write("quiz.ttf", "t>q\r\n");
   EXPECT_EQ(console_.FindFirst("*.ttf"), "quiz.ttf");
   EXPECT_EQ(console_.FindNext(), "");
-  EXPECT_EQ(CodeOf([&] { console_.FindNext(); }),
+  EXPECT_EQ(ErrorCodeOf([&] { console_.FindNext(); }),
             static_cast<int>(ErrorCode::kIllegalFunctionCall));
 }
 
@@ -71,11 +64,11 @@ TEST_F(ConsoleFilesTest, SearchMatchesWithoutRegardToCaseAndOnlyRegularFiles) {
 }
 
 TEST_F(ConsoleFilesTest, SearchWithoutMatchIsNotActive) {
-  EXPECT_EQ(CodeOf([&] { console_.FindNext(); }),
+  EXPECT_EQ(ErrorCodeOf([&] { console_.FindNext(); }),
             static_cast<int>(ErrorCode::kIllegalFunctionCall));
   dir_.Write("a.txt", "");
   EXPECT_EQ(console_.FindFirst("*.ttf"), "");
-  EXPECT_EQ(CodeOf([&] { console_.FindNext(); }),
+  EXPECT_EQ(ErrorCodeOf([&] { console_.FindNext(); }),
             static_cast<int>(ErrorCode::kIllegalFunctionCall));
   // A new search starts over.
   EXPECT_EQ(console_.FindFirst("a.*"), "a.txt");
@@ -87,7 +80,7 @@ TEST_F(ConsoleFilesTest, FailingListingIsReported) {
   FaultyFileSystem faulty(files_);
   faulty.FailCall(FileOp::kList, 1, EIO);
   Console console(terminal_, faulty);
-  EXPECT_EQ(CodeOf([&] { console.FindFirst("*.ttf"); }),
+  EXPECT_EQ(ErrorCodeOf([&] { console.FindFirst("*.ttf"); }),
             static_cast<int>(ErrorCode::kDeviceIoError));
 }
 
@@ -132,7 +125,7 @@ TEST_F(ConsoleFilesTest, RenameNeverReplacesAndRefusesFilesInUse) {
   const std::vector<std::string> before = dir_.Names();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(CodeOf([&] { console_.RenameFile(c.from, c.to); }), static_cast<int>(c.code));
+    EXPECT_EQ(ErrorCodeOf([&] { console_.RenameFile(c.from, c.to); }), static_cast<int>(c.code));
     EXPECT_EQ(dir_.Names(), before);
   }
   EXPECT_EQ(dir_.Read("zip.exe"), "archiver");
@@ -165,7 +158,7 @@ TEST_F(ConsoleFilesTest, DeleteRemovesExactlyTheNamedFile) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(CodeOf([&] { console_.DeleteFile(c.name); }), static_cast<int>(c.code));
+    EXPECT_EQ(ErrorCodeOf([&] { console_.DeleteFile(c.name); }), static_cast<int>(c.code));
   }
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a?.ttf", "abc.ttf", "folder"}));
 }
@@ -174,7 +167,7 @@ TEST_F(ConsoleFilesTest, DeleteInAWriteProtectedDirectoryIsAnAccessError) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   dir_.Write("trivia.q&a", "x");
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0500), 0);
-  EXPECT_EQ(CodeOf([&] { console_.DeleteFile("trivia.q&a"); }),
+  EXPECT_EQ(ErrorCodeOf([&] { console_.DeleteFile("trivia.q&a"); }),
             static_cast<int>(ErrorCode::kPathFileAccessError));
   ::chmod(dir_.path().c_str(), 0700);
   EXPECT_TRUE(dir_.Exists("trivia.q&a"));
@@ -210,7 +203,7 @@ TEST_F(ConsoleFilesTest, FileSystemFailuresBecomeTheirCodes) {
     FaultyFileSystem faulty(files_);
     faulty.FailCall(c.op, 1, c.error_number);
     Console console(terminal_, faulty);
-    EXPECT_EQ(CodeOf([&] { c.call(console); }), static_cast<int>(c.code));
+    EXPECT_EQ(ErrorCodeOf([&] { c.call(console); }), static_cast<int>(c.code));
     EXPECT_EQ(dir_.Names(), std::vector<std::string>{"trivia.q&a"});
   }
 }
@@ -227,9 +220,9 @@ TEST_F(ConsoleFilesTest, MessageChannelWritesToTheScreenAndFileChannelsToFiles) 
   EXPECT_EQ(dir_.Read("QUIZ.TTF"), "t>title\r\nb>author\r\n");
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{"QUIZ.TTF"});
   console_.CloseAll();
-  EXPECT_EQ(CodeOf([&] { console_.WriteMessage("x", false); }),
+  EXPECT_EQ(ErrorCodeOf([&] { console_.WriteMessage("x", false); }),
             static_cast<int>(ErrorCode::kBadFileNameOrNumber));
-  EXPECT_EQ(CodeOf([&] { console_.WriteLine(2, "x"); }),
+  EXPECT_EQ(ErrorCodeOf([&] { console_.WriteLine(2, "x"); }),
             static_cast<int>(ErrorCode::kBadFileNameOrNumber));
 }
 

@@ -12,6 +12,7 @@
 #include "console/files.h"
 #include "console/line_editor.h"
 #include "console/run_end.h"
+#include "fuzz/fuzz_keys.h"
 #include "testing/fake_terminal.h"
 #include "testing/temp_dir.h"
 
@@ -23,7 +24,6 @@ using vellicor::testing::FakeTerminal;
 using vellicor::testing::Stroke;
 
 constexpr std::size_t kMaxKeys = 600;
-constexpr std::uint8_t kAheadToggle = 0xFE;
 
 [[noreturn]] void Fail(const char* what, const Screen& screen) {
   std::fprintf(stderr, "%s\n%s\n", what, screen.Dump().c_str());
@@ -35,23 +35,6 @@ bool CursorOnScreen(const Screen& screen) {
          screen.CursorColumn() >= 1 && screen.CursorColumn() <= vellicor::kColumns;
 }
 
-// Bytes to keys: code 0 and the next byte give an extended key; kAheadToggle switches
-// between keys typed ahead and keys that wait for the editor.
-std::vector<Stroke> StrokesOf(const std::uint8_t* data, std::size_t size) {
-  std::vector<Stroke> strokes;
-  bool ahead = false;
-  for (std::size_t i = 0; i < size && strokes.size() < kMaxKeys; ++i) {
-    if (data[i] == kAheadToggle) {
-      ahead = !ahead;
-      continue;
-    }
-    std::string key(1, static_cast<char>(data[i]));
-    if (data[i] == 0) key += static_cast<char>(i + 1 < size ? data[++i] : 0);
-    strokes.push_back(Stroke{{key}, ahead});
-  }
-  return strokes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static vellicor::DirectoryFileSystem files(dir.path());
   const int row = 1 + data[0] % vellicor::kRows;
   const int column = 1 + data[1] % vellicor::kColumns;
-  FakeTerminal terminal(StrokesOf(data + 2, size - 2));
+  FakeTerminal terminal(vellicor::fuzz::StrokesOf(data + 2, size - 2, kMaxKeys));
   Console console(terminal, files);
   try {
     for (int line = 0;; ++line) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "fuzz/fuzz_keys.h"
 #include "testing/faulty_files.h"
 #include "testing/qa_file_check.h"
 #include "testing/session.h"
@@ -41,7 +42,6 @@ using vellicor::testing::Stroke;
 constexpr std::size_t kMaxKeys = 300;
 constexpr int kErrnos[] = {ENOSPC,  EACCES, EROFS,  ENOENT, EMFILE, EIO,
                            ENOTDIR, EEXIST, EISDIR, EPERM,  EXDEV,  EINVAL};
-constexpr std::uint8_t kAheadToggle = 0xFE;
 
 const std::string kOldFile = "t>Old quiz\r\nb>Someone\r\nq>Old?\r\n1>yes\r\n2>no\r\na>1\r\nc>\r\n";
 const std::string kMarkedFile = "t>Marked\r\nb>Someone\r\n\x1a";
@@ -85,21 +85,6 @@ struct Watch {
   Listing cwd_listing;
 };
 Watch* watch = nullptr;
-
-std::vector<Stroke> StrokesOf(const std::uint8_t* data, std::size_t size) {
-  std::vector<Stroke> strokes;
-  bool ahead = false;
-  for (std::size_t i = 0; i < size && strokes.size() < kMaxKeys; ++i) {
-    if (data[i] == kAheadToggle) {
-      ahead = !ahead;
-      continue;
-    }
-    std::string key(1, static_cast<char>(data[i]));
-    if (data[i] == 0) key += static_cast<char>(i + 1 < size ? data[++i] : 0);
-    strokes.push_back(Stroke{{key}, ahead});
-  }
-  return strokes;
-}
 
 bool CursorOnScreen(const Screen& screen) {
   return screen.CursorRow() >= 1 && screen.CursorRow() <= vellicor::kRows &&
@@ -213,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return std::unique_ptr<vellicor::FileSystem>(std::move(faulty));
     };
   }
-  for (Stroke& stroke : StrokesOf(data + keys_from, size - keys_from))
+  for (Stroke& stroke : vellicor::fuzz::StrokesOf(data + keys_from, size - keys_from, kMaxKeys))
     options.keys.Add(std::move(stroke));
 
   {
