@@ -6,31 +6,32 @@ namespace {
 
 constexpr std::string_view kChoose = " press the number of your choice";
 
-}  // namespace
-
-Next MainMenu(Run& run) {
+// Both menus: the body blanked, their two choices on rows 3 and 4, the request on row 6,
+// and the key.
+void ShowMenu(Run& run, std::string_view first, std::string_view second) {
   Console& con = run.console;
   ClearBody(con);
   con.MoveCursor(3, 1);
-  con.WriteMessage(" 1 = create a new question and answer file", true);
-  con.WriteMessage(" 2 = add to or convert an existing question and answer file", true);
+  con.WriteMessage(first, true);
+  con.WriteMessage(second, true);
   con.MoveCursor(6, 1);
   con.WriteMessage(kChoose, false);
   Prompt(run);
+}
+
+}  // namespace
+
+Next MainMenu(Run& run) {
+  ShowMenu(run, " 1 = create a new question and answer file",
+           " 2 = add to or convert an existing question and answer file");
   if (run.state.last_key.value == 1) return {NewFileEntry};
   if (run.state.last_key.value == 2) return {ExistingFileMenu};
   return {MainMenu};
 }
 
 Next ExistingFileMenu(Run& run) {
-  Console& con = run.console;
-  ClearBody(con);
-  con.MoveCursor(3, 1);
-  con.WriteMessage(" 1 = convert a question and answer file", true);
-  con.WriteMessage(" 2 =  add to an existing question and answer file", true);
-  con.MoveCursor(6, 1);
-  con.WriteMessage(kChoose, false);
-  Prompt(run);
+  ShowMenu(run, " 1 = convert a question and answer file",
+           " 2 =  add to an existing question and answer file");
   run.state.picker_mode = run.state.last_key.value;
   if (run.state.picker_mode == 1 || run.state.picker_mode == 2) return {SavedFilePicker};
   return {ExistingFileMenu};
