@@ -169,24 +169,35 @@ bool CopyBytes(FileSystem& files, int from_fd, int to_fd) {
   }
 }
 
-}  // namespace
-
-void CopyFile(FileSystem& files, const std::string& from, const std::string& to) {
-  if (!IsHostFileName(to)) return;
+// Copies `from` to a temporary file and renames it over `to`; false when no copy came of it.
+bool CopyThroughTemporary(FileSystem& files, const std::string& from, const std::string& to) {
   int from_fd = files.Open(from, O_RDONLY, 0);
-  if (from_fd < 0) return;
+  if (from_fd < 0) return false;
   std::string temporary;
   int to_fd = CreateTemporary(files, temporary);
   if (to_fd < 0) {
     files.Close(from_fd);
-    return;
+    return false;
   }
   bool copied = CopyBytes(files, from_fd, to_fd);
   files.Close(from_fd);
   if (files.Close(to_fd) < 0) copied = false;
   // The finished copy takes the destination's name in one step; a link planted under that
   // name is replaced, never written through.
-  if (!copied || files.RenameReplace(temporary, to) < 0) files.Unlink(temporary);
+  if (copied && files.RenameReplace(temporary, to) == 0) return true;
+  files.Unlink(temporary);
+  return false;
+}
+
+}  // namespace
+
+void CopyFile(FileSystem& files, const std::string& from, const std::string& to) {
+  if (!IsHostFileName(to)) return;
+  if (!CopyThroughTemporary(files, from, to) && from != to) {
+    // What stood under the destination's name is replaced even when no copy came of it: an
+    // old destination left in place would pass for the copy.
+    files.Unlink(to);
+  }
 }
 
 }  // namespace vellicor

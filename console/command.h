@@ -17,7 +17,8 @@ void RunProgram(FileSystem& files, const std::string& program,
                 const std::vector<std::string>& arguments, bool discard_output);
 
 // The built-in copy: byte for byte, replacing `to` (a link planted under that name is
-// replaced, never written through). Its outcome is not reported, like a command's.
+// replaced, never written through). Its outcome is not reported, like a command's; when no
+// copy comes of it, `to` is gone, so an old file of that name never passes for the copy.
 void CopyFile(FileSystem& files, const std::string& from, const std::string& to);
 
 }  // namespace vellicor

@@ -237,7 +237,9 @@ TEST_F(CopyFileTest, APlantedLinkIsReplacedNotWrittenThrough) {
   EXPECT_EQ(outside_.Read("victim"), "precious");
 }
 
-TEST_F(CopyFileTest, FailuresAreSilentAndLeaveNoTemporaryFile) {
+// A failed copy leaves neither a temporary file nor the old destination: an old transfer
+// file must never pass for the copy of the question file.
+TEST_F(CopyFileTest, FailuresAreSilentAndLeaveNoTemporaryFileAndNoOldDestination) {
   struct Case {
     const char* label;
     const char* source;
@@ -256,16 +258,15 @@ TEST_F(CopyFileTest, FailuresAreSilentAndLeaveNoTemporaryFile) {
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kRename, 1, EIO); }},
   };
   dir_.Write("QUIZ.TTF", std::string(5000, 'q'));
-  dir_.Write("trivia.q&a", "old");
   ASSERT_EQ(::symlink("QUIZ.TTF", dir_.PathOf("link.ttf").c_str()), 0);
-  const std::vector<std::string> before = dir_.Names();
+  const std::vector<std::string> without_destination = dir_.Names();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
+    dir_.Write("trivia.q&a", "old");
     FaultyFileSystem faulty(files_);
     c.fault(faulty);
     EXPECT_NO_THROW(CopyFile(faulty, c.source, "trivia.q&a"));
-    EXPECT_EQ(dir_.Names(), before);
-    EXPECT_EQ(dir_.Read("trivia.q&a"), "old");
+    EXPECT_EQ(dir_.Names(), without_destination);
   }
 }
 

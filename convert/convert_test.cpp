@@ -406,6 +406,12 @@ TEST(ConvertTest, AFileErrorEndsTheRunWithTheErrorReportAndPutsNothingBack) {
        nullptr,
        {"QUIZ.TTF", "trivia.q&a"}},
       {"source gone before the copy", "File not found", nullptr, "QUIZ.TTF", {"quorbelt.dat"}},
+      // A transfer file left by an earlier run must not be packed in the source's place.
+      {"source gone, old transfer file left over",
+       "File not found",
+       [](TempDir& dir) { dir.Write("trivia.q&a", "STALE\r\n"); },
+       "QUIZ.TTF",
+       {"quorbelt.dat"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
