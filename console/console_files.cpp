@@ -52,7 +52,7 @@ std::string Console::FindNext() {
 std::string Console::FindExact(std::string_view name) {
   std::string exact(name);
   int result = files_.StatRegular(exact);
-  if (result == 0) return exact;
+  if (result >= 0) return exact;
   if (MeansNoFile(-result)) return std::string();
   ThrowErrno(-result, FileAction::kSearch);
 }
@@ -74,6 +74,8 @@ void Console::DeleteFile(const std::string& name) {
   if (channels_.IsFileOpen(name)) throw RunError(ErrorCode::kFileAlreadyOpen);
   int result = files_.StatRegular(name);
   if (result < 0) ThrowErrno(MeansNoFile(-result) ? ENOENT : -result, FileAction::kDelete);
+  // The directory alone would let a write-protected file go; the user protected it.
+  if (result == FileSystem::kReadOnlyFile) throw RunError(ErrorCode::kPathFileAccessError);
   result = files_.Unlink(name);
   if (result < 0) ThrowErrno(-result, FileAction::kDelete);
 }

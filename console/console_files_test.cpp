@@ -173,6 +173,22 @@ TEST_F(ConsoleFilesTest, DeleteInAWriteProtectedDirectoryIsAnAccessError) {
   EXPECT_TRUE(dir_.Exists("trivia.q&a"));
 }
 
+// A file nobody may write is protected by its owner: it is not deleted, whoever runs the
+// program, but it can still be found and renamed.
+TEST_F(ConsoleFilesTest, AReadOnlyFileIsNotDeleted) {
+  dir_.Write("QUIZ.TTF", "t>kept\r\n");
+  ASSERT_EQ(::chmod(dir_.PathOf("QUIZ.TTF").c_str(), 0444), 0);
+  EXPECT_EQ(ErrorCodeOf([&] { console_.DeleteFile("QUIZ.TTF"); }),
+            static_cast<int>(ErrorCode::kPathFileAccessError));
+  EXPECT_EQ(dir_.Read("QUIZ.TTF"), "t>kept\r\n");
+  EXPECT_EQ(console_.FindExact("QUIZ.TTF"), "QUIZ.TTF");
+  console_.RenameFile("QUIZ.TTF", "OLD.TTF");
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"OLD.TTF"}));
+  ASSERT_EQ(::chmod(dir_.PathOf("OLD.TTF").c_str(), 0644), 0);
+  console_.DeleteFile("OLD.TTF");
+  EXPECT_TRUE(dir_.Names().empty());
+}
+
 TEST_F(ConsoleFilesTest, FileSystemFailuresBecomeTheirCodes) {
   struct Case {
     const char* label;

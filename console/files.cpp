@@ -87,7 +87,8 @@ int DirectoryFileSystem::StatRegular(const std::string& name) {
   if (!IsHostFileName(name)) return -ENOENT;
   struct stat st;
   if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -errno;
-  return S_ISREG(st.st_mode) ? 0 : -ENOENT;
+  if (!S_ISREG(st.st_mode)) return -ENOENT;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? kReadOnlyFile : 0;
 }
 
 int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t mode) {

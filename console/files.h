@@ -21,7 +21,9 @@ class FileSystem {
   // Regular files only (no directories, links, devices, pipes, sockets, no names starting
   // with "."), in directory order.
   virtual int ListRegularFiles(std::vector<std::string>& names) = 0;
-  // 0 when the exact name is a regular file, -ENOENT (or another -errno) otherwise.
+  // 0 when the exact name is a regular file, kReadOnlyFile when it is one that nobody may
+  // write (no write permission bit at all), -ENOENT (or another -errno) otherwise.
+  static constexpr int kReadOnlyFile = 1;
   virtual int StatRegular(const std::string& name) = 0;
 
   // open(2) flags and mode; never follows a symbolic link in the last component.

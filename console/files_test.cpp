@@ -150,15 +150,19 @@ TEST_F(DirectoryFileSystemTest, StatRegularAnswersOnlyForRegularFilesByExactName
   ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
   ASSERT_EQ(::symlink("quiz.ttf", dir_.PathOf("link").c_str()), 0);
   ASSERT_EQ(::mkfifo(dir_.PathOf("pipe").c_str(), 0600), 0);
+  dir_.Write("locked.ttf", "");
+  ASSERT_EQ(::chmod(dir_.PathOf("locked.ttf").c_str(), 0444), 0);
   std::string escape = "../" + outside_.path().substr(outside_.path().rfind('/') + 1) + "/target";
   struct Case {
     std::string name;
     int result;
   };
   const Case kCases[] = {
-      {"quiz.ttf", 0},      {"QUIZ.TTF", -ENOENT}, {"qu?z.ttf", -ENOENT},
-      {"missing", -ENOENT}, {"folder", -ENOENT},   {"link", -ENOENT},
-      {"pipe", -ENOENT},    {escape, -ENOENT},     {"", -ENOENT},
+      {"quiz.ttf", 0},       {"QUIZ.TTF", -ENOENT},
+      {"qu?z.ttf", -ENOENT}, {"missing", -ENOENT},
+      {"folder", -ENOENT},   {"link", -ENOENT},
+      {"pipe", -ENOENT},     {escape, -ENOENT},
+      {"", -ENOENT},         {"locked.ttf", FileSystem::kReadOnlyFile},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
