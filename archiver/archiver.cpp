@@ -5,7 +5,7 @@
 // writes GAME as a new ZIP archive holding SOURCE under its own name, deflated at the highest
 // level, with SOURCE's time stamp. libzip writes the archive to a temporary file beside GAME
 // and renames it into place only when it is complete, removing it otherwise, so a failed run
-// leaves no game file behind.
+// writes no game file (an older file of that name stays as it was).
 
 #include <sys/stat.h>
 #include <zip.h>
