@@ -15,24 +15,24 @@ constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 Console::Console(Terminal& terminal, FileSystem& files)
     : terminal_(terminal), files_(files), channels_(files) {}
 
-std::uint8_t Console::ReadCellAttribute(int row, int column) {
+std::uint8_t Console::ReadCellAttribute(int row, int column, SourcePlace where) {
   if (row < 1 || row > kRows || column < 1 || column > kColumns || !terminal_.CanReadAttributes())
-    throw RunError(ErrorCode::kIllegalFunctionCall);
+    throw RunError(ErrorCode::kIllegalFunctionCall, where);
   return screen_.At(row, column).attr;
 }
 
-void Console::SetColours(int foreground, int background) {
+void Console::SetColours(int foreground, int background, SourcePlace where) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
-    throw RunError(ErrorCode::kIllegalFunctionCall);
+    throw RunError(ErrorCode::kIllegalFunctionCall, where);
   attribute_ = static_cast<std::uint8_t>((background & 7) * 16 + (foreground & 15) +
                                          (foreground >= 16 ? 128 : 0));
 }
 
 void Console::ClearScreen() { screen_.Clear(attribute_); }
 
-void Console::MoveCursor(int row, int column) {
+void Console::MoveCursor(int row, int column, SourcePlace where) {
   if (row < 1 || row > kRows || column < 1 || column > kColumns)
-    throw RunError(ErrorCode::kIllegalFunctionCall);
+    throw RunError(ErrorCode::kIllegalFunctionCall, where);
   screen_.SetCursor(row, column);
 }
 
@@ -40,8 +40,8 @@ void Console::ConsoleText(std::string_view text) {
   for (char c : text) screen_.MessageChar(static_cast<std::uint8_t>(c), attribute_);
 }
 
-void Console::WriteMessage(std::string_view text, bool line_end) {
-  if (!channels_.IsOpen(kMessageChannel)) throw RunError(ErrorCode::kBadFileNameOrNumber);
+void Console::WriteMessage(std::string_view text, bool line_end, SourcePlace where) {
+  if (!channels_.IsOpen(kMessageChannel)) throw RunError(ErrorCode::kBadFileNameOrNumber, where);
   if (channels_.IsConsole(kMessageChannel)) {
     ConsoleText(text);
     if (line_end) ConsoleText("\r\n");
@@ -49,13 +49,15 @@ void Console::WriteMessage(std::string_view text, bool line_end) {
     // work (the directory scan) follows before the next key wait.
     Present();
   } else if (line_end) {
-    channels_.WriteLine(kMessageChannel, text);
+    AtPlace(where, [&] { channels_.WriteLine(kMessageChannel, text); });
   } else {
-    channels_.Write(kMessageChannel, text);
+    AtPlace(where, [&] { channels_.Write(kMessageChannel, text); });
   }
 }
 
-void Console::WriteNumber(float value, bool line_end) { WriteMessage(NumberText(value), line_end); }
+void Console::WriteNumber(float value, bool line_end, SourcePlace where) {
+  WriteMessage(NumberText(value), line_end, where);
+}
 
 void Console::WriteBlanks(int count) {
   for (int i = 0; i < count; ++i) screen_.WriterChar(' ', attribute_);
@@ -67,20 +69,11 @@ void Console::WriteScreenText(std::string_view text) {
   }
 }
 
-std::string Console::PollKey() {
-  std::optional<std::string> key = terminal_.ReadKey(false);
-  if (!key) {
-    channels_.CloseAll();
-    throw RunEnd{RunEnd::Kind::kEnd, 0};
-  }
-  return *key;
-}
-
-std::string Console::WaitKey(CursorShape cursor) {
+std::string Console::WaitKey(CursorShape cursor, SourcePlace where) {
   terminal_.Present(screen_, cursor);
   std::optional<std::string> key = terminal_.ReadKey(true);
   if (!key) {
-    channels_.CloseAll();
+    AtPlace(where, [&] { channels_.CloseAll(); });
     throw RunEnd{RunEnd::Kind::kEnd, 0};
   }
   return *key;
@@ -92,14 +85,14 @@ void Console::Bell() { terminal_.Bell(); }
 
 void Console::Present(CursorShape cursor) { terminal_.Present(screen_, cursor); }
 
-void Console::EndProgram() {
-  channels_.CloseAll();
+void Console::EndProgram(SourcePlace where) {
+  AtPlace(where, [&] { channels_.CloseAll(); });
   Present();
   throw RunEnd{RunEnd::Kind::kEnd, 0};
 }
 
-void Console::RestartProgram() {
-  channels_.CloseAll();
+void Console::RestartProgram(SourcePlace where) {
+  AtPlace(where, [&] { channels_.CloseAll(); });
   search_.clear();
   search_active_ = false;
   throw RunEnd{RunEnd::Kind::kRestart, 0};

@@ -16,52 +16,54 @@ namespace vellicor {
 inline constexpr int kMessageChannel = 1;
 
 // The facade: every screen, key, file and command service the dialogue uses. Operations
-// that fail throw RunError; the ends of the run throw RunEnd.
+// that fail throw RunError; the ends of the run throw RunEnd. Every operation that can fail
+// takes the place of its call (filled in at the caller), which the error report shows.
 class Console {
  public:
   Console(Terminal& terminal, FileSystem& files);
 
   // Screen.
-  std::uint8_t ReadCellAttribute(int row, int column);
-  void SetColours(int foreground, int background);
+  std::uint8_t ReadCellAttribute(int row, int column, SourcePlace where = SourcePlace::Here());
+  void SetColours(int foreground, int background, SourcePlace where = SourcePlace::Here());
   void ClearScreen();
-  void MoveCursor(int row, int column);
-  void WriteMessage(std::string_view text, bool line_end);
-  void WriteNumber(float value, bool line_end);
+  void MoveCursor(int row, int column, SourcePlace where = SourcePlace::Here());
+  void WriteMessage(std::string_view text, bool line_end, SourcePlace where = SourcePlace::Here());
+  void WriteNumber(float value, bool line_end, SourcePlace where = SourcePlace::Here());
   void WriteBlanks(int count);
   void WriteScreenText(std::string_view text);
 
-  // Keyboard. PollKey never waits. WaitKey draws the screen, shows the cursor in the given
-  // shape and blocks until a key comes; when the keyboard is gone it ends the run like a
-  // break (channels closed, exit status 0).
-  std::string PollKey();
-  std::string WaitKey(CursorShape cursor = CursorShape::kHidden);
+  // Keyboard. WaitKey draws the screen, shows the cursor in the given shape and blocks until
+  // a key comes; when the keyboard is gone it ends the run like a break (channels closed,
+  // exit status 0).
+  std::string WaitKey(CursorShape cursor = CursorShape::kHidden,
+                      SourcePlace where = SourcePlace::Here());
   void DiscardKeys();
   void Bell();
 
   // Directory search. FindFirst takes a pattern with "*" and "?"; FindExact asks whether
   // that exact name is a file and answers with the name or the empty text.
-  std::string FindFirst(std::string_view pattern);
-  std::string FindNext();
-  std::string FindExact(std::string_view name);
-  void RenameFile(const std::string& from, const std::string& to);
+  std::string FindFirst(std::string_view pattern, SourcePlace where = SourcePlace::Here());
+  std::string FindNext(SourcePlace where = SourcePlace::Here());
+  std::string FindExact(std::string_view name, SourcePlace where = SourcePlace::Here());
+  void RenameFile(const std::string& from, const std::string& to,
+                  SourcePlace where = SourcePlace::Here());
   // Deletes exactly the named file; "*" and "?" are characters of the name.
-  void DeleteFile(const std::string& name);
+  void DeleteFile(const std::string& name, SourcePlace where = SourcePlace::Here());
 
   // Channels.
-  void OpenForOutput(int channel, const std::string& name);
-  void OpenForAppend(int channel, const std::string& name);
-  void WriteLine(int channel, std::string_view text);
-  void CloseFile(int channel);
-  void CloseAll();
+  void OpenForOutput(int channel, const std::string& name, SourcePlace where = SourcePlace::Here());
+  void OpenForAppend(int channel, const std::string& name, SourcePlace where = SourcePlace::Here());
+  void WriteLine(int channel, std::string_view text, SourcePlace where = SourcePlace::Here());
+  void CloseFile(int channel, SourcePlace where = SourcePlace::Here());
+  void CloseAll(SourcePlace where = SourcePlace::Here());
 
   // "copy FROM TO" is done by the console itself; any other program is run directly.
   void RunCommand(const std::string& program, const std::vector<std::string>& arguments,
-                  bool discard_output);
+                  bool discard_output, SourcePlace where = SourcePlace::Here());
 
   // The ends of the run; all close every channel first.
-  [[noreturn]] void EndProgram();
-  [[noreturn]] void RestartProgram();
+  [[noreturn]] void EndProgram(SourcePlace where = SourcePlace::Here());
+  [[noreturn]] void RestartProgram(SourcePlace where = SourcePlace::Here());
   // Ctrl+C in the line editor: "*Break*" at the cursor, then the end with status 0.
   [[noreturn]] void Break();
   // Writes the error report for `error` and closes every channel; the caller ends the run

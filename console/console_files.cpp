@@ -24,13 +24,13 @@ bool MeansNoFile(int error_number) {
 
 }  // namespace
 
-std::string Console::FindFirst(std::string_view pattern) {
+std::string Console::FindFirst(std::string_view pattern, SourcePlace where) {
   search_.clear();
   search_next_ = 0;
   search_active_ = false;
   std::vector<std::string> names;
   int result = files_.ListRegularFiles(names);
-  if (result < 0) ThrowErrno(-result, FileAction::kSearch);
+  if (result < 0) ThrowErrno(-result, FileAction::kSearch, where);
   for (auto& name : names) {
     if (WildcardMatch(pattern, name)) search_.push_back(std::move(name));
   }
@@ -40,8 +40,8 @@ std::string Console::FindFirst(std::string_view pattern) {
   return search_.front();
 }
 
-std::string Console::FindNext() {
-  if (!search_active_) throw RunError(ErrorCode::kIllegalFunctionCall);
+std::string Console::FindNext(SourcePlace where) {
+  if (!search_active_) throw RunError(ErrorCode::kIllegalFunctionCall, where);
   if (search_next_ < search_.size()) return search_[search_next_++];
   search_.clear();
   search_next_ = 0;
@@ -49,65 +49,69 @@ std::string Console::FindNext() {
   return std::string();
 }
 
-std::string Console::FindExact(std::string_view name) {
+std::string Console::FindExact(std::string_view name, SourcePlace where) {
   std::string exact(name);
   int result = files_.StatRegular(exact);
   if (result >= 0) return exact;
   if (MeansNoFile(-result)) return std::string();
-  ThrowErrno(-result, FileAction::kSearch);
+  ThrowErrno(-result, FileAction::kSearch, where);
 }
 
-void Console::RenameFile(const std::string& from, const std::string& to) {
-  if (!IsHostFileName(from) || !IsHostFileName(to)) throw RunError(ErrorCode::kBadFileName);
+void Console::RenameFile(const std::string& from, const std::string& to, SourcePlace where) {
+  if (!IsHostFileName(from) || !IsHostFileName(to)) throw RunError(ErrorCode::kBadFileName, where);
   if (channels_.IsFileOpen(from) || channels_.IsFileOpen(to)) {
-    throw RunError(ErrorCode::kFileAlreadyOpen);
+    throw RunError(ErrorCode::kFileAlreadyOpen, where);
   }
   // Only a regular file is renamed; anything else under the old name counts as missing.
   int result = files_.StatRegular(from);
-  if (result < 0) ThrowErrno(MeansNoFile(-result) ? ENOENT : -result, FileAction::kRename);
+  if (result < 0) ThrowErrno(MeansNoFile(-result) ? ENOENT : -result, FileAction::kRename, where);
   result = files_.RenameNoReplace(from, to);
-  if (result < 0) ThrowErrno(-result, FileAction::kRename);
+  if (result < 0) ThrowErrno(-result, FileAction::kRename, where);
 }
 
-void Console::DeleteFile(const std::string& name) {
-  if (!IsHostFileName(name)) throw RunError(ErrorCode::kBadFileName);
-  if (channels_.IsFileOpen(name)) throw RunError(ErrorCode::kFileAlreadyOpen);
+void Console::DeleteFile(const std::string& name, SourcePlace where) {
+  if (!IsHostFileName(name)) throw RunError(ErrorCode::kBadFileName, where);
+  if (channels_.IsFileOpen(name)) throw RunError(ErrorCode::kFileAlreadyOpen, where);
   int result = files_.StatRegular(name);
-  if (result < 0) ThrowErrno(MeansNoFile(-result) ? ENOENT : -result, FileAction::kDelete);
+  if (result < 0) ThrowErrno(MeansNoFile(-result) ? ENOENT : -result, FileAction::kDelete, where);
   // The directory alone would let a write-protected file go; the user protected it.
-  if (result == FileSystem::kReadOnlyFile) throw RunError(ErrorCode::kPathFileAccessError);
+  if (result == FileSystem::kReadOnlyFile) throw RunError(ErrorCode::kPathFileAccessError, where);
   result = files_.Unlink(name);
-  if (result < 0) ThrowErrno(-result, FileAction::kDelete);
+  if (result < 0) ThrowErrno(-result, FileAction::kDelete, where);
 }
 
-void Console::OpenForOutput(int channel, const std::string& name) {
-  channels_.OpenForOutput(channel, name);
+void Console::OpenForOutput(int channel, const std::string& name, SourcePlace where) {
+  AtPlace(where, [&] { channels_.OpenForOutput(channel, name); });
 }
 
-void Console::OpenForAppend(int channel, const std::string& name) {
-  channels_.OpenForAppend(channel, name);
+void Console::OpenForAppend(int channel, const std::string& name, SourcePlace where) {
+  AtPlace(where, [&] { channels_.OpenForAppend(channel, name); });
 }
 
-void Console::WriteLine(int channel, std::string_view text) {
+void Console::WriteLine(int channel, std::string_view text, SourcePlace where) {
   if (channels_.IsConsole(channel)) {
     ConsoleText(text);
     ConsoleText("\r\n");
     return;
   }
-  channels_.WriteLine(channel, text);
+  AtPlace(where, [&] { channels_.WriteLine(channel, text); });
 }
 
-void Console::CloseFile(int channel) { channels_.Close(channel); }
+void Console::CloseFile(int channel, SourcePlace where) {
+  AtPlace(where, [&] { channels_.Close(channel); });
+}
 
-void Console::CloseAll() { channels_.CloseAll(); }
+void Console::CloseAll(SourcePlace where) {
+  AtPlace(where, [&] { channels_.CloseAll(); });
+}
 
 void Console::RunCommand(const std::string& program, const std::vector<std::string>& arguments,
-                         bool discard_output) {
+                         bool discard_output, SourcePlace where) {
   if (EqualsIgnoringCase(program, "copy") && arguments.size() == 2) {
-    CopyFile(files_, arguments[0], arguments[1]);
+    AtPlace(where, [&] { CopyFile(files_, arguments[0], arguments[1]); });
   } else {
     Present();
-    RunProgram(files_, program, arguments, discard_output);
+    AtPlace(where, [&] { RunProgram(files_, program, arguments, discard_output); });
   }
   if (screen_.CursorRow() == kRows) screen_.WriterLineEnd(attribute_);
 }

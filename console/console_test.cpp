@@ -1,7 +1,10 @@
 #include "console/console.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "console/run_end.h"
@@ -131,6 +134,59 @@ TEST_F(ConsoleTest, TheErrorReportReadsAsOneLineBelowTheLastText) {
     EXPECT_EQ(dir_.Read("data.txt"), "kept\r\n") << "channels are closed, buffers written";
   }
   EXPECT_EQ(std::string(ErrorText(99)), "Unprintable error");
+}
+
+// Each operation's failure names the place of its call, also when it comes from deep in the
+// console's own parts (a channel's write-out, the file layer).
+TEST_F(ConsoleTest, AFailureIsReportedAtThePlaceOfTheCall) {
+  struct Case {
+    const char* name;
+    std::function<void(SourcePlace)> call;
+  };
+  const Case kCases[] = {
+      {"cursor out of range", [&](SourcePlace at) { console_.MoveCursor(0, 1, at); }},
+      {"message channel not open",
+       [&](SourcePlace at) { console_.WriteMessage("text", true, at); }},
+      {"open with no name", [&](SourcePlace at) { console_.OpenForOutput(2, "", at); }},
+      {"append to a folder",
+       [&](SourcePlace at) {
+         ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0755), 0);
+         console_.OpenForAppend(2, "folder", at);
+       }},
+      {"write on a channel not open", [&](SourcePlace at) { console_.WriteLine(3, "x", at); }},
+      {"rename of a missing file", [&](SourcePlace at) { console_.RenameFile("a", "b", at); }},
+      {"delete of a missing file", [&](SourcePlace at) { console_.DeleteFile("gone", at); }},
+      {"search not started", [&](SourcePlace at) { console_.FindNext(at); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const SourcePlace here = SourcePlace::Here();
+    const SourcePlace there = SourcePlace::Here();
+    std::string place_here;
+    std::string place_there;
+    try {
+      c.call(here);
+    } catch (const RunError& error) {
+      place_here = error.place();
+      EXPECT_EQ(place_here, RunError(error.code(), here).place());
+    }
+    ::rmdir(dir_.PathOf("folder").c_str());
+    try {
+      c.call(there);
+    } catch (const RunError& error) {
+      place_there = error.place();
+    }
+    ASSERT_FALSE(place_here.empty()) << "no failure";
+    EXPECT_NE(place_here, place_there);
+  }
+  // Left out, the place is the caller's: this file and the line of the call.
+  const unsigned call_line = __LINE__ + 2;
+  try {
+    console_.DeleteFile("gone");
+    ADD_FAILURE() << "no failure";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.place(), RunError(error.code(), {__FILE__, call_line}).place());
+  }
 }
 
 TEST_F(ConsoleTest, TheEndsCloseEveryChannelFirst) {

@@ -13,9 +13,9 @@ constexpr int kBodyBlanks = 79;
 
 // Drops what waits, then blocks for one key: no key typed between the two is lost, and
 // nothing spins while the user thinks.
-void WaitForKey(Console& console, LastKey& last_key) {
+void WaitForKey(Console& console, LastKey& last_key, SourcePlace where) {
   console.DiscardKeys();
-  std::string typed = console.WaitKey();
+  std::string typed = console.WaitKey(CursorShape::kHidden, where);
   last_key.value = NumericValue(typed);
   last_key.code = static_cast<float>(static_cast<unsigned char>(typed.back()));
   last_key.key = LowerAscii(typed);
@@ -23,18 +23,19 @@ void WaitForKey(Console& console, LastKey& last_key) {
 
 }  // namespace
 
-void KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program) {
-  WaitForKey(console, last_key);
+void KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program,
+               SourcePlace where) {
+  WaitForKey(console, last_key, where);
   if (last_key.code != 27) return;
   while (true) {
-    console.MoveCursor(kRows, 1);
-    console.WriteMessage(kExitQuestion, false);
-    WaitForKey(console, last_key);
+    console.MoveCursor(kRows, 1, where);
+    console.WriteMessage(kExitQuestion, false, where);
+    WaitForKey(console, last_key, where);
     if (last_key.code == 27) continue;
     if (last_key.key == "y") exit_program();
     if (last_key.key == "n") break;
   }
-  console.MoveCursor(kRows, 1);
+  console.MoveCursor(kRows, 1, where);
   console.WriteBlanks(kExitQuestionBlanks);
 }
 

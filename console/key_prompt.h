@@ -19,8 +19,10 @@ using ExitAction = std::function<void()>;
 
 // Drops typed-ahead keys, waits for one key and stores it. Esc (a key whose last character
 // is 27) asks " do you realy want to exit the program Y or N" on row 25: "y" runs
-// `exit_program`, "n" blanks the question and returns with the last key "n".
-void KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program);
+// `exit_program`, "n" blanks the question and returns with the last key "n". A failure is
+// reported at `where`.
+void KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program,
+               SourcePlace where = SourcePlace::Here());
 
 // Blanks columns 1 to 79 of rows 2 to 25; row 1 and column 80 keep what they show.
 void ClearBody(Console& console);

@@ -294,12 +294,12 @@ class LineView {
 
 }  // namespace
 
-std::string ReadLine(Console& console) {
+std::string ReadLine(Console& console, SourcePlace where) {
   Edit edit;
   LineView view(console.screen(), console.CurrentAttribute());
   while (true) {
     const std::string key =
-        console.WaitKey(edit.insert ? CursorShape::kBlock : CursorShape::kUnderline);
+        console.WaitKey(edit.insert ? CursorShape::kBlock : CursorShape::kUnderline, where);
     const std::size_t old_length = edit.line.size();
     const KeyResult result = Editing(edit).Apply(key);
     if (result.brk) console.Break();

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 namespace vellicor {
 
@@ -100,13 +101,25 @@ ErrorCode CodeFromErrno(int error_number, FileAction action) {
 
 namespace {
 
+// The project's folder as this file was compiled: its own path less its place in the project.
+// Every file of a build is named from the same folder, so cutting it off leaves the path
+// within the project, the same in every checkout.
+constexpr std::string_view kOwnPath = "console/run_error.cpp";
+constexpr std::string_view kCompiledAs = __FILE__;
+static_assert(kCompiledAs.ends_with(kOwnPath));
+constexpr std::string_view kProjectFolder =
+    kCompiledAs.substr(0, kCompiledAs.size() - kOwnPath.size());
+
+std::string_view InProject(std::string_view file) {
+  if (file.starts_with(kProjectFolder)) file.remove_prefix(kProjectFolder.size());
+  return file;
+}
+
 // The place of a failure: a hash of the source file and the line, so that every failing
 // call of the program has its own address and the same call always the same one.
 std::string PlaceOf(const SourcePlace& where) {
   unsigned hash = 2166136261u;
-  for (const char* p = where.file; *p != '\0'; ++p) {
-    hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
-  }
+  for (char c : InProject(where.file)) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   char text[10];
   std::snprintf(text, sizeof text, "%04X:%04X", (hash ^ (hash >> 16)) & 0xFFFFu,
                 static_cast<unsigned>(where.line) & 0xFFFFu);

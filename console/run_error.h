@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vellicor {
 
@@ -35,14 +36,15 @@ std::string_view ErrorText(int code);
 
 // What the failing operation was doing, for the few errno values whose code depends on it.
 // kRunProgram: the process for a program could not be created.
-enum class FileAction { kOpen, kWrite, kClose, kRename, kDelete, kSearch, kRunProgram, kOther };
+enum class FileAction { kOpen, kWrite, kClose, kRename, kDelete, kSearch, kRunProgram };
 
 // The one errno-to-code mapping of the program.
 ErrorCode CodeFromErrno(int error_number, FileAction action);
 
 // The place of a call in the source: file and line of the caller when taken as a default
-// argument. Its own type because the compilers we build with do not all offer
-// std::source_location.
+// argument. Every operation of the console takes one, so that a failure names the dialogue's
+// call, not the console's own line. Its own type because the compilers we build with do not
+// all offer std::source_location.
 struct SourcePlace {
   const char* file = "";
   unsigned line = 0;
@@ -53,7 +55,8 @@ struct SourcePlace {
 };
 
 // The one error type: thrown by console operations, caught only by the run loop (and the
-// colour capture at start-up). The place identifies the failing call.
+// colour capture at start-up). The place identifies the failing call: a hash of its source
+// file, taken relative to the project so that every checkout gives the same, and its line.
 class RunError : public std::exception {
  public:
   explicit RunError(ErrorCode code, SourcePlace where = SourcePlace::Here());
@@ -70,5 +73,16 @@ class RunError : public std::exception {
 
 [[noreturn]] void ThrowErrno(int error_number, FileAction action,
                              SourcePlace where = SourcePlace::Here());
+
+// Runs one part of a console operation; a failure inside it is reported at `where`, the
+// place of the operation's call.
+template <typename Part>
+decltype(auto) AtPlace(SourcePlace where, Part&& part) {
+  try {
+    return std::forward<Part>(part)();
+  } catch (const RunError& error) {
+    throw RunError(error.code(), where);
+  }
+}
 
 }  // namespace vellicor

@@ -89,6 +89,36 @@ TEST(RunErrorTest, PlaceIdentifiesTheFailingCall) {
   EXPECT_STREQ(here.what(), "Disk full");
 }
 
+// The project's folder is not part of the place: two checkouts in different folders show
+// the same address for the same call.
+TEST(RunErrorTest, PlaceIsTheSameFromEveryCheckout) {
+  const std::string test_file = SourcePlace::Here().file;
+  const std::string own_path = "console/run_error_test.cpp";
+  ASSERT_TRUE(test_file.ends_with(own_path)) << test_file;
+  const std::string project = test_file.substr(0, test_file.size() - own_path.size());
+  const std::string in_checkout = project + "dialogue/ends.cpp";
+  const std::string in_project = "dialogue/ends.cpp";
+  const std::string elsewhere = project + "convert/convert.cpp";
+  EXPECT_EQ(RunError(ErrorCode::kFileAlreadyExists, {in_checkout.c_str(), 21}).place(),
+            RunError(ErrorCode::kFileAlreadyExists, {in_project.c_str(), 21}).place());
+  EXPECT_NE(RunError(ErrorCode::kFileAlreadyExists, {in_checkout.c_str(), 21}).place(),
+            RunError(ErrorCode::kFileAlreadyExists, {elsewhere.c_str(), 21}).place());
+  EXPECT_NE(RunError(ErrorCode::kFileAlreadyExists, {in_checkout.c_str(), 21}).place(),
+            RunError(ErrorCode::kFileAlreadyExists, {in_checkout.c_str(), 22}).place());
+}
+
+TEST(RunErrorTest, AFailureInsideAnOperationTakesThePlaceOfItsCall) {
+  const SourcePlace call = SourcePlace::Here();
+  try {
+    AtPlace(call, [] { ThrowErrno(ENOSPC, FileAction::kWrite); });
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code(), ErrorCode::kDiskFull);
+    EXPECT_EQ(error.place(), RunError(ErrorCode::kDiskFull, call).place());
+    return;
+  }
+  ADD_FAILURE() << "no error";
+}
+
 TEST(RunErrorTest, ThrowErrnoCarriesTheMappedCode) {
   try {
     ThrowErrno(EEXIST, FileAction::kRename);

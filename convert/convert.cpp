@@ -13,9 +13,9 @@ const std::string kArchiverDataFile = "quorbelt.dat";
 const std::string kArchiverWorkingName = "zip.exe";
 
 // The file to convert: the saved-file slot of the chosen number.
-std::string SourceName(const Run& run) {
+std::string SourceName(const Run& run, SourcePlace where = SourcePlace::Here()) {
   const int slot = static_cast<int>(std::nearbyint(run.state.chosen_file_number));
-  if (slot < 0 || slot >= kSavedFileSlots) throw RunError(ErrorCode::kIllegalFunctionCall);
+  if (slot < 0 || slot >= kSavedFileSlots) throw RunError(ErrorCode::kIllegalFunctionCall, where);
   return run.state.saved_files[slot];
 }
 
@@ -30,7 +30,10 @@ std::string ArgumentFor(const std::string& name) {
   return !name.empty() && name[0] == '-' ? "./" + name : name;
 }
 
-bool GameFileExists(Console& con, const std::string& game) { return con.FindExact(game) == game; }
+bool GameFileExists(Console& con, const std::string& game,
+                    SourcePlace where = SourcePlace::Here()) {
+  return con.FindExact(game, where) == game;
+}
 
 Next Conversion(Run& run);
 Next SuccessScreen(Run& run);

@@ -7,8 +7,8 @@ namespace vellicor {
 
 namespace {
 
-bool IsPresent(Console& con, const std::string& name) {
-  return LowerAscii(con.FindExact(name)) == name;
+bool IsPresent(Console& con, const std::string& name, SourcePlace where = SourcePlace::Here()) {
+  return LowerAscii(con.FindExact(name, where)) == name;
 }
 
 }  // namespace

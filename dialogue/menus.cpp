@@ -8,15 +8,16 @@ constexpr std::string_view kChoose = " press the number of your choice";
 
 // Both menus: the body blanked, their two choices on rows 3 and 4, the request on row 6,
 // and the key.
-void ShowMenu(Run& run, std::string_view first, std::string_view second) {
+void ShowMenu(Run& run, std::string_view first, std::string_view second,
+              SourcePlace where = SourcePlace::Here()) {
   Console& con = run.console;
   ClearBody(con);
-  con.MoveCursor(3, 1);
-  con.WriteMessage(first, true);
-  con.WriteMessage(second, true);
-  con.MoveCursor(6, 1);
-  con.WriteMessage(kChoose, false);
-  Prompt(run);
+  con.MoveCursor(3, 1, where);
+  con.WriteMessage(first, true, where);
+  con.WriteMessage(second, true, where);
+  con.MoveCursor(6, 1, where);
+  con.WriteMessage(kChoose, false, where);
+  Prompt(run, where);
 }
 
 }  // namespace

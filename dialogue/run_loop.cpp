@@ -25,8 +25,13 @@ int RunDialogue(Console& console, const Settings& settings) {
   }
 }
 
-void Prompt(Run& run) {
-  KeyPrompt(run.console, run.state.last_key, [&run] { ExitProgram(run); });
+void Prompt(Run& run, SourcePlace where) {
+  KeyPrompt(
+      run.console, run.state.last_key, [&run] { ExitProgram(run); }, where);
+}
+
+void Say(Console& console, std::string_view text, SourcePlace where) {
+  console.WriteMessage(text, true, where);
 }
 
 }  // namespace vellicor

@@ -25,7 +25,9 @@ struct Run {
 };
 
 // The key wait of every screen: KeyPrompt with the exit question leading to ExitProgram.
-void Prompt(Run& run);
+void Prompt(Run& run, SourcePlace where = SourcePlace::Here());
+// A message and its line end.
+void Say(Console& console, std::string_view text, SourcePlace where = SourcePlace::Here());
 
 // Start-up, menus and the ends of the run (dialogue/).
 Next StartUp(Run& run);

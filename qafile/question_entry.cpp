@@ -19,8 +19,6 @@ constexpr int kMaxAnswers = 9;
 constexpr int kMinAnswers = 2;
 constexpr int kMaxCommentLines = 16;
 
-void Say(Console& con, std::string_view text) { con.WriteMessage(text, true); }
-
 // The number typed for the correct answer, or nothing when it is too large to be held.
 std::optional<float> TypedNumber(Console& con) {
   con.MoveCursor(kInputRow, kNumberColumn);

@@ -8,8 +8,6 @@ namespace vellicor {
 
 namespace {
 
-void Say(Console& con, std::string_view text) { con.WriteMessage(text, true); }
-
 void ShowQuestion(Console& con, const EntryBuffers& entry) {
   Say(con, " question review");
   Say(con, " ");

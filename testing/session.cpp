@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "console/console.h"
 #include "dialogue/run_loop.h"
@@ -22,6 +23,18 @@ std::string RowOf(const Screen& screen, int row) {
 }
 
 std::string SessionResult::Row(int row) const { return RowOf(screen, row); }
+
+ErrorReport ErrorReportOn(const Screen& screen) {
+  static const std::regex kReport(
+      "([^ ].*?) in line No line number in module QUORBELT at address "
+      "([0-9A-F]{4}:[0-9A-F]{4}) *");
+  for (int row = 1; row < kRows; ++row) {
+    std::smatch match;
+    const std::string text = screen.RowText(row) + RowOf(screen, row + 1);
+    if (std::regex_match(text, match, kReport)) return {match[1], match[2]};
+  }
+  return {};
+}
 
 SessionResult RunSession(SessionOptions options) {
   SessionResult result;

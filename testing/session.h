@@ -59,4 +59,12 @@ std::string ArchiverPath();
 // Row text of a screen with trailing blanks removed.
 std::string RowOf(const Screen& screen, int row);
 
+// The error report on a screen: the text in front of " in line ...", which starts a row, and
+// the address, where the report may run on into the next row. Both empty when there is none.
+struct ErrorReport {
+  std::string text;
+  std::string address;
+};
+ErrorReport ErrorReportOn(const Screen& screen);
+
 }  // namespace vellicor::testing

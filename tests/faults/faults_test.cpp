@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -165,18 +164,7 @@ Outcome RunRoad(const std::shared_ptr<CallLog>& log,
   return outcome;
 }
 
-// The text in front of " in line ..." of the report, which starts a row and may run on into
-// the next; the empty text when there is no report.
-std::string ReportedText(const Screen& screen) {
-  static const std::regex kReport(
-      "([^ ].*?) in line No line number in module QUORBELT at address [0-9A-F]{4}:[0-9A-F]{4} *");
-  for (int row = 1; row < kRows; ++row) {
-    std::smatch match;
-    const std::string text = screen.RowText(row) + RowOf(screen, row + 1);
-    if (std::regex_match(text, match, kReport)) return match[1];
-  }
-  return "";
-}
+std::string ReportedText(const Screen& screen) { return ErrorReportOn(screen).text; }
 
 std::string ExpectedText(FileOp op, int error_number) {
   switch (error_number) {
