@@ -20,13 +20,7 @@ constexpr char kEndOfFileMark = 26;
 constexpr off_t kMarkSearchLength = 128;
 constexpr mode_t kNewFileMode = 0666;
 
-bool IsConsoleName(std::string_view name) {
-  if (name.size() != kConsoleDevice.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (LowerAscii(name[i]) != kConsoleDevice[i]) return false;
-  }
-  return true;
-}
+bool IsConsoleName(std::string_view name) { return EqualsIgnoringCase(name, kConsoleDevice); }
 
 bool InRange(int channel) { return channel >= 1 && channel <= kMaxChannel; }
 

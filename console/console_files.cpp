@@ -1,20 +1,12 @@
 #include <cerrno>
 
+#include "console/ascii_case.h"
 #include "console/command.h"
 #include "console/console.h"
 
 namespace vellicor {
 
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The answers of a lookup that mean "no such file" rather than a failure.
 bool MeansNoFile(int error_number) {

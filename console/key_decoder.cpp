@@ -17,22 +17,24 @@ struct Scans {
   std::uint8_t plain, shift, ctrl, alt;
 };
 
-constexpr Scans kUp{72, 72, 141, 152};
-constexpr Scans kDown{80, 80, 145, 160};
-constexpr Scans kRight{77, 77, 116, 157};
-constexpr Scans kLeft{75, 75, 115, 155};
-constexpr Scans kHome{71, 71, 119, 151};
-constexpr Scans kEnd{79, 79, 117, 159};
-constexpr Scans kPgUp{73, 73, 132, 153};
-constexpr Scans kPgDn{81, 81, 118, 161};
-constexpr Scans kIns{82, 82, 146, 162};
-constexpr Scans kDel{83, 83, 147, 163};
+constexpr Scans kUp{scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp};
+constexpr Scans kDown{scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown};
+constexpr Scans kRight{scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight};
+constexpr Scans kLeft{scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft};
+constexpr Scans kHome{scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome};
+constexpr Scans kEnd{scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd};
+constexpr Scans kPgUp{scan::kPgUp, scan::kPgUp, scan::kCtrlPgUp, scan::kAltPgUp};
+constexpr Scans kPgDn{scan::kPgDn, scan::kPgDn, scan::kCtrlPgDn, scan::kAltPgDn};
+constexpr Scans kIns{scan::kIns, scan::kIns, scan::kCtrlIns, scan::kAltIns};
+constexpr Scans kDel{scan::kDel, scan::kDel, scan::kCtrlDel, scan::kAltDel};
 constexpr Scans FunctionKey(int n) {  // F1 to F10
-  return Scans{static_cast<std::uint8_t>(58 + n), static_cast<std::uint8_t>(83 + n),
-               static_cast<std::uint8_t>(93 + n), static_cast<std::uint8_t>(103 + n)};
+  const auto up = static_cast<std::uint8_t>(n - 1);
+  return Scans{
+      static_cast<std::uint8_t>(scan::kF1 + up), static_cast<std::uint8_t>(scan::kShiftF1 + up),
+      static_cast<std::uint8_t>(scan::kCtrlF1 + up), static_cast<std::uint8_t>(scan::kAltF1 + up)};
 }
-constexpr Scans kF11{133, 135, 137, 139};
-constexpr Scans kF12{134, 136, 138, 140};
+constexpr Scans kF11{scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11};
+constexpr Scans kF12{scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12};
 
 enum class Mod { kNone, kShift, kCtrl, kAlt };
 
@@ -151,7 +153,7 @@ void AddXtermFamily(TableBuilder& t) {
       t.Add(kSs3 + p + k.final, k.scans, XtermMod(m));  // older xterm and konsole
     }
   }
-  t.AddText(kCsi + "Z", ExtendedKey(15));  // Shift+Tab
+  t.AddText(kCsi + "Z", ExtendedKey(scan::kShiftTab));
 }
 
 void AddVt220Family(TableBuilder& t) {
@@ -197,16 +199,16 @@ const SequenceTable& Sequences() {
 // Alt and a letter or digit, by the PC's scan codes.
 std::optional<std::uint8_t> AltScan(char c) {
   static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr std::uint8_t kRowStart[] = {16, 30, 44};
+  static constexpr std::uint8_t kRowStart[] = {scan::kAltQ, scan::kAltA, scan::kAltZ};
   c = LowerAscii(c);
   for (int r = 0; r < 3; ++r) {
     const auto at = kRows[r].find(c);
     if (at != std::string_view::npos) return static_cast<std::uint8_t>(kRowStart[r] + at);
   }
-  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(120 + (c - '1'));
-  if (c == '0') return 129;
-  if (c == '-') return 130;
-  if (c == '=') return 131;
+  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(scan::kAlt1 + (c - '1'));
+  if (c == '0') return scan::kAlt0;
+  if (c == '-') return scan::kAltMinus;
+  if (c == '=') return scan::kAltEquals;
   return std::nullopt;
 }
 
@@ -304,32 +306,33 @@ Step Utf8Step(std::string_view s, bool time_is_up) {
 
 Step PlainStep(std::string_view s, bool utf8, bool time_is_up) {
   const auto c = static_cast<unsigned char>(s[0]);
-  if (c == 0x7F) return KeyStep(1, "\x08");       // Backspace
-  if (c == 0) return KeyStep(1, ExtendedKey(3));  // Ctrl+@ (Ctrl+Space)
+  if (c == 0x7F) return KeyStep(1, std::string(1, kBackspaceKey));
+  if (c == 0) return KeyStep(1, ExtendedKey(scan::kCtrlAt));
   if (c < 0x80) return KeyStep(1, std::string(1, static_cast<char>(c)));
   if (!utf8) return RefusedStep(1);
   return Utf8Step(s, time_is_up);
 }
 
 Step EscStep(std::string_view s, bool utf8, bool time_is_up) {
-  if (s.size() == 1) return time_is_up ? KeyStep(1, "\x1b") : NeedMore(true);
+  if (s.size() == 1) return time_is_up ? KeyStep(1, std::string(1, kEscKey)) : NeedMore(true);
   const auto next = static_cast<unsigned char>(s[1]);
   if (next == '[') return CsiStep(s, time_is_up);
   if (next == 'O') return Ss3Step(s, time_is_up);
   if (next == kEsc) {
     // Esc in front of a sequence is Alt with that key (rxvt): no key of ours.
-    if (s.size() == 2) return time_is_up ? KeyStep(1, "\x1b") : NeedMore(true);
+    if (s.size() == 2) return time_is_up ? KeyStep(1, std::string(1, kEscKey)) : NeedMore(true);
     if (s[2] == '[' || s[2] == 'O') {
       Step inner = EscStep(s.substr(1), utf8, time_is_up);
       if (inner.kind == Step::Kind::kNeedMore) return inner;
       return DropStep(1 + inner.length);
     }
-    return KeyStep(1, "\x1b");  // Esc typed twice
+    return KeyStep(1, std::string(1, kEscKey));  // Esc typed twice
   }
-  if (next == 0x7F || next == 0x08) return KeyStep(2, ExtendedKey(14));  // Alt+Backspace
-  if (next == '\r') return KeyStep(2, ExtendedKey(28));                  // Alt+Enter
-  if (next == '\t') return KeyStep(2, ExtendedKey(165));                 // Alt+Tab
-  if (next < 0x20) return KeyStep(1, "\x1b");  // Esc, then a control key of its own
+  if (next == 0x7F || next == 0x08) return KeyStep(2, ExtendedKey(scan::kAltBackspace));
+  if (next == '\r') return KeyStep(2, ExtendedKey(scan::kAltEnter));
+  if (next == '\t') return KeyStep(2, ExtendedKey(scan::kAltTab));
+  if (next < 0x20)
+    return KeyStep(1, std::string(1, kEscKey));  // Esc, then a control key of its own
   if (next < 0x7F) {
     const auto scan = AltScan(static_cast<char>(next));
     if (!scan) return DropStep(2);
@@ -342,10 +345,6 @@ Step EscStep(std::string_view s, bool utf8, bool time_is_up) {
 }
 
 }  // namespace
-
-std::string ExtendedKey(std::uint8_t scan) {
-  return std::string(1, '\0') + static_cast<char>(scan);
-}
 
 void KeyDecoder::Decode(bool time_is_up, Clock::time_point now, std::vector<DecodedKey>& out) {
   std::size_t used = 0;

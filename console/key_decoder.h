@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vellicor {
+#include "console/keys.h"
 
-// The key text of an extended key: code 0 and the keyboard scan code.
-std::string ExtendedKey(std::uint8_t scan);
+namespace vellicor {
 
 // One decoded key press: a key text, or a typed character that the PC character set lacks
 // (the terminal answers it with the bell).

@@ -1,6 +1,7 @@
 #include "console/key_prompt.h"
 
 #include "console/ascii_case.h"
+#include "console/keys.h"
 #include "console/number_text.h"
 
 namespace vellicor {
@@ -26,12 +27,12 @@ void WaitForKey(Console& console, LastKey& last_key, SourcePlace where) {
 void KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program,
                SourcePlace where) {
   WaitForKey(console, last_key, where);
-  if (last_key.code != 27) return;
+  if (last_key.code != kEscKey) return;
   while (true) {
     console.MoveCursor(kRows, 1, where);
     console.WriteMessage(kExitQuestion, false, where);
     WaitForKey(console, last_key, where);
-    if (last_key.code == 27) continue;
+    if (last_key.code == kEscKey) continue;
     if (last_key.key == "y") exit_program();
     if (last_key.key == "n") break;
   }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/keys.h"
+
 namespace vellicor {
 
 namespace {
@@ -33,38 +35,60 @@ enum class Action {
 };
 
 struct Binding {
-  unsigned char code;
+  char code;  // a character code, or a scan code for an extended key
   Action action;
 };
+
+constexpr char Scan(std::uint8_t code) { return static_cast<char>(code); }
 
 // Ordinary keys by character code; every code not listed is typed into the line. Ctrl+T
 // would claim row 25, which belongs to the rest of the system, so it is refused.
 constexpr Binding kOrdinaryKeys[] = {
-    {13, Action::kEnter},    {8, Action::kBackspace},   {27, Action::kClear},
-    {21, Action::kClear},    {29, Action::kLeft},       {28, Action::kRight},
-    {11, Action::kHome},     {14, Action::kEnd},        {2, Action::kWordLeft},
-    {6, Action::kWordRight}, {5, Action::kDeleteToEnd}, {18, Action::kToggleInsert},
-    {9, Action::kTab},       {10, Action::kOverwrite},  {3, Action::kBreak},
-    {7, Action::kBell},      {12, Action::kBell},       {20, Action::kBell},
-    {30, Action::kBell},     {31, Action::kBell},
+    {kEnterKey, Action::kEnter},
+    {kBackspaceKey, Action::kBackspace},
+    {kEscKey, Action::kClear},
+    {CtrlKey('U'), Action::kClear},
+    {CtrlKey(']'), Action::kLeft},
+    {CtrlKey('\\'), Action::kRight},
+    {CtrlKey('K'), Action::kHome},
+    {CtrlKey('N'), Action::kEnd},
+    {CtrlKey('B'), Action::kWordLeft},
+    {CtrlKey('F'), Action::kWordRight},
+    {CtrlKey('E'), Action::kDeleteToEnd},
+    {CtrlKey('R'), Action::kToggleInsert},
+    {kTabKey, Action::kTab},
+    {CtrlKey('J'), Action::kOverwrite},
+    {CtrlKey('C'), Action::kBreak},
+    {CtrlKey('G'), Action::kBell},
+    {CtrlKey('L'), Action::kBell},
+    {CtrlKey('T'), Action::kBell},
+    {CtrlKey('^'), Action::kBell},
+    {CtrlKey('_'), Action::kBell},
 };
 
 // Extended keys by scan code; every scan code not listed rings the bell. Scan code 0 is
 // Ctrl+Break.
 constexpr Binding kExtendedKeys[] = {
-    {0, Action::kBreak},       {75, Action::kLeft},         {77, Action::kRight},
-    {71, Action::kHome},       {79, Action::kEnd},          {115, Action::kWordLeft},
-    {116, Action::kWordRight}, {117, Action::kDeleteToEnd}, {82, Action::kToggleInsert},
-    {83, Action::kDelete},     {59, Action::kNothing},      {60, Action::kNothing},
-    {61, Action::kNothing},    {62, Action::kNothing},      {63, Action::kNothing},
-    {64, Action::kNothing},    {65, Action::kNothing},      {66, Action::kNothing},
-    {67, Action::kNothing},    {68, Action::kNothing},      {133, Action::kNothing},
-    {134, Action::kNothing},
+    {Scan(scan::kCtrlBreak), Action::kBreak},
+    {Scan(scan::kLeft), Action::kLeft},
+    {Scan(scan::kRight), Action::kRight},
+    {Scan(scan::kHome), Action::kHome},
+    {Scan(scan::kEnd), Action::kEnd},
+    {Scan(scan::kCtrlLeft), Action::kWordLeft},
+    {Scan(scan::kCtrlRight), Action::kWordRight},
+    {Scan(scan::kCtrlEnd), Action::kDeleteToEnd},
+    {Scan(scan::kIns), Action::kToggleInsert},
+    {Scan(scan::kDel), Action::kDelete},
+    {Scan(scan::kF11), Action::kNothing},
+    {Scan(scan::kF12), Action::kNothing},
 };
 
 Action ActionOf(std::string_view key) {
   const bool extended = key.size() >= 2 && key[0] == '\0';
-  const auto code = static_cast<unsigned char>(extended ? key[1] : key[0]);
+  const char code = extended ? key[1] : key[0];
+  // F1 to F10 have codes that follow each other.
+  const auto scan_code = static_cast<std::uint8_t>(code);
+  if (extended && scan_code >= scan::kF1 && scan_code <= scan::kF10) return Action::kNothing;
   const std::span<const Binding> bindings =
       extended ? std::span<const Binding>(kExtendedKeys) : std::span<const Binding>(kOrdinaryKeys);
   for (const Binding& binding : bindings) {

@@ -2,15 +2,12 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/fixed_names.h"
 #include "dialogue/screens.h"
 
 namespace vellicor {
 
 namespace {
-
-const std::string kTransferFile = "trivia.q&a";
-const std::string kArchiverDataFile = "quorbelt.dat";
-const std::string kArchiverWorkingName = "zip.exe";
 
 // The file to convert: the saved-file slot of the chosen number.
 std::string SourceName(const Run& run, SourcePlace where = SourcePlace::Here()) {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "console/ascii_case.h"
+#include "dialogue/fixed_names.h"
 #include "dialogue/screens.h"
 
 namespace vellicor {
@@ -16,8 +17,8 @@ bool IsPresent(Console& con, const std::string& name, SourcePlace where = Source
 void ArchiverCleanup(Run& run) {
   Console& con = run.console;
   con.CloseAll();
-  if (IsPresent(con, "zip.exe")) con.RenameFile("zip.exe", "quorbelt.dat");
-  if (IsPresent(con, "trivia.tmp")) con.DeleteFile("trivia.tmp");
+  if (IsPresent(con, kArchiverWorkingName)) con.RenameFile(kArchiverWorkingName, kArchiverDataFile);
+  if (IsPresent(con, kLeftoverTemporary)) con.DeleteFile(kLeftoverTemporary);
 }
 
 void ExitProgram(Run& run) {

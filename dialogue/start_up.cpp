@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "console/ascii_case.h"
+#include "dialogue/fixed_names.h"
 #include "dialogue/screens.h"
 
 namespace vellicor {
@@ -10,7 +11,6 @@ namespace {
 constexpr std::string_view kTitleLine = " Vellicor     By Ardenvale";
 constexpr std::string_view kChecking =
     " checking directory for question and answer files please wait";
-constexpr std::string_view kArchiverDataFile = "quorbelt.dat";
 
 // Takes over the colours of the cell at row 1, column 1. The only failure the program
 // catches: a console that cannot read the cell back keeps its colours, silently.

@@ -4,54 +4,46 @@
 #include <stdexcept>
 #include <utility>
 
+#include "console/keys.h"
+
 namespace vellicor::testing {
 
-namespace {
-
-std::string Extended(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
-
-}  // namespace
-
 std::string NamedKey(std::string_view name) {
-  static const std::map<std::string, std::string, std::less<>> kNames = {
-      {"Enter", "\r"},
-      {"Esc", "\x1b"},
-      {"Backspace", "\b"},
-      {"Tab", "\t"},
-      {"CtrlC", "\x03"},
-      {"F1", Extended(59)},
-      {"F2", Extended(60)},
-      {"F3", Extended(61)},
-      {"F4", Extended(62)},
-      {"F5", Extended(63)},
-      {"F6", Extended(64)},
-      {"F7", Extended(65)},
-      {"F8", Extended(66)},
-      {"F9", Extended(67)},
-      {"F10", Extended(68)},
-      {"F11", Extended(133)},
-      {"F12", Extended(134)},
-      {"Home", Extended(71)},
-      {"Up", Extended(72)},
-      {"PgUp", Extended(73)},
-      {"Left", Extended(75)},
-      {"Right", Extended(77)},
-      {"End", Extended(79)},
-      {"Down", Extended(80)},
-      {"PgDn", Extended(81)},
-      {"Ins", Extended(82)},
-      {"Del", Extended(83)},
-      {"CtrlLeft", Extended(115)},
-      {"CtrlRight", Extended(116)},
-      {"CtrlEnd", Extended(117)},
-      {"CtrlPgDn", Extended(118)},
-      {"CtrlHome", Extended(119)},
-      {"CtrlPgUp", Extended(132)},
-  };
+  static const std::map<std::string, std::string, std::less<>> kNames = [] {
+    std::map<std::string, std::string, std::less<>> names = {
+        {"Enter", std::string(1, kEnterKey)},
+        {"Esc", std::string(1, kEscKey)},
+        {"Backspace", std::string(1, kBackspaceKey)},
+        {"Tab", std::string(1, kTabKey)},
+        {"CtrlC", std::string(1, CtrlKey('C'))},
+        {"F11", ExtendedKey(scan::kF11)},
+        {"F12", ExtendedKey(scan::kF12)},
+        {"Home", ExtendedKey(scan::kHome)},
+        {"Up", ExtendedKey(scan::kUp)},
+        {"PgUp", ExtendedKey(scan::kPgUp)},
+        {"Left", ExtendedKey(scan::kLeft)},
+        {"Right", ExtendedKey(scan::kRight)},
+        {"End", ExtendedKey(scan::kEnd)},
+        {"Down", ExtendedKey(scan::kDown)},
+        {"PgDn", ExtendedKey(scan::kPgDn)},
+        {"Ins", ExtendedKey(scan::kIns)},
+        {"Del", ExtendedKey(scan::kDel)},
+        {"CtrlLeft", ExtendedKey(scan::kCtrlLeft)},
+        {"CtrlRight", ExtendedKey(scan::kCtrlRight)},
+        {"CtrlEnd", ExtendedKey(scan::kCtrlEnd)},
+        {"CtrlPgDn", ExtendedKey(scan::kCtrlPgDn)},
+        {"CtrlHome", ExtendedKey(scan::kCtrlHome)},
+        {"CtrlPgUp", ExtendedKey(scan::kCtrlPgUp)},
+    };
+    for (int n = 1; n <= 10; ++n)
+      names.emplace("F" + std::to_string(n),
+                    ExtendedKey(static_cast<std::uint8_t>(scan::kF1 + n - 1)));
+    return names;
+  }();
   if (auto it = kNames.find(name); it != kNames.end()) return it->second;
   if (name.size() == 5 && name.substr(0, 4) == "Ctrl") {
     const char letter = name[4];
-    if (letter >= 'A' && letter <= 'Z') return std::string(1, static_cast<char>(letter - 'A' + 1));
+    if (letter >= 'A' && letter <= 'Z') return std::string(1, CtrlKey(letter));
   }
   throw std::invalid_argument("unknown key name: " + std::string(name));
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace vellicor {
+
+// The files of fixed name that the run uses beside the question files in its folder.
+
+// The outside archiver, kept under a neutral name and given its working name only for the
+// length of one archiver run.
+inline const std::string kArchiverDataFile = "quorbelt.dat";
+inline const std::string kArchiverWorkingName = "zip.exe";
+// The copy of the question file that the archiver packs; it exists only while a conversion
+// runs.
+inline const std::string kTransferFile = "trivia.q&a";
+// Deleted at the end of the run when present; nothing here creates it.
+inline const std::string kLeftoverTemporary = "trivia.tmp";
+
+}  // namespace vellicor
