@@ -49,6 +49,9 @@ class Console {
                   SourcePlace where = SourcePlace::Here());
   // Deletes exactly the named file; "*" and "?" are characters of the name.
   void DeleteFile(const std::string& name, SourcePlace where = SourcePlace::Here());
+  // Deletes the file when it is there and holds nothing, as a file left by a failed write is;
+  // used while another failure is being reported, so it never fails itself.
+  void DeleteIfEmpty(const std::string& name);
 
   // Channels.
   void OpenForOutput(int channel, const std::string& name, SourcePlace where = SourcePlace::Here());
@@ -76,7 +79,6 @@ class Console {
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   std::uint8_t CurrentAttribute() const { return attribute_; }
-  FileSystem& files() { return files_; }
 
  private:
   // Text at the cursor by the message road, whether or not channel 1 is open.

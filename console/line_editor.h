@@ -3,10 +3,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/line_editing.h"
 
 namespace vellicor {
-
-inline constexpr std::size_t kMaxLineLength = 255;
 
 // The line editor: takes a typed line at the cursor (typed-ahead keys included), echoes it
 // with the screen writer, ends it with one screen-writer line end, and returns it exactly

@@ -60,70 +60,93 @@ struct EditCase {
   int bells = 0;
 };
 
+// The table of editing keys: what each does to the line, and the bells it rings.
+const EditCase kEditCases[] = {
+    {"plain typing", "abc", "abc"},
+    {"Enter alone", "", ""},
+    {"blanks kept at both ends", "  ab  ", "  ab  "},
+    {"Backspace deletes left", "ab{Backspace}c", "ac"},
+    {"Backspace at the start of a line deletes at the position", "abc{Home}{Backspace}", "bc"},
+    {"Backspace on an empty line", "{Backspace}", ""},
+    {"Del deletes at the position", "abc{Left}{Left}{Del}", "ac"},
+    {"Del at the end does nothing", "abc{Del}", "abc"},
+    {"Left and overwrite", "abc{Left}x", "abx"},
+    {"Ctrl+] is Left", "abc\x1dx", "abx"},
+    {"Left at the start does nothing", "{Left}ab", "ab"},
+    {"Right inside the line", "abc{Home}{Right}x", "axc"},
+    {"Right at the end appends a blank", "ab{Right}c", "ab c"},
+    {"Ctrl+\\ is Right", "ab\x1c\x1c", "ab  "},
+    {"Home", "abc{Home}x", "xbc"},
+    {"Ctrl+K is Home", "abc\x0bx", "xbc"},
+    {"End", "abc{Home}{End}x", "abcx"},
+    {"Ctrl+N is End", "abc\x0b\x0ex", "abcx"},
+    {"Ctrl+Left to the start of the word", "one two{CtrlLeft}x", "one xwo"},
+    {"Ctrl+Left passes non-word characters first", "one two, {CtrlLeft}x", "one xwo, "},
+    {"Ctrl+Left from inside a word", "one two{Left}{CtrlLeft}x", "one xwo"},
+    {"Ctrl+B is Ctrl+Left", "one two\x02\x02x", "xne two"},
+    {"Ctrl+Right to the next word", "one, two{Home}{CtrlRight}x", "one, xwo"},
+    {"Ctrl+Right from a separator", "a--b{Home}{Right}{CtrlRight}x", "a--x"},
+    {"Ctrl+Right to the end of the line", "one{Home}{CtrlRight}x", "onex"},
+    {"Ctrl+F is Ctrl+Right", "a1_b2{Home}\x06x", "a1_x2"},
+    {"Ctrl+End deletes to the end", "abcdef{Left}{Left}{Left}{CtrlEnd}x", "abcx"},
+    {"Ctrl+E is Ctrl+End", "abcdef{Home}{Right}\x05", "a"},
+    {"Esc clears", "abc{Esc}x", "x"},
+    {"Ctrl+U clears", "abc\x15x", "x"},
+    {"Ins inserts", "abcd{Home}{Ins}xy", "xyabcd"},
+    {"Ins twice overwrites again", "abcd{Home}{Ins}{Ins}xy", "xycd"},
+    {"Ctrl+R is Ins", "abcd{Home}\x12xy", "xyabcd"},
+    {"Left ends insert mode", "abcd{Home}{Ins}x{Left}y", "yabcd"},
+    {"Home ends insert mode", "abcd{Ins}{Home}x", "xbcd"},
+    {"Esc ends insert mode", "ab{Ins}{Esc}cd{Home}x", "xd"},
+    {"Ctrl+J ends insert mode and adds nothing", "abcd{Home}{Ins}x\ny", "xybcd"},
+    {"Backspace keeps insert mode", "abcd{Home}{Ins}x{Backspace}y", "yabcd"},
+    {"Del keeps insert mode", "abcd{Home}{Ins}{Del}y", "ybcd"},
+    {"Tab from the start", "{Tab}x", "        x"},
+    {"Tab to the next multiple of 8", "abc{Tab}x", "abc     x"},
+    {"Tab on a multiple of 8", "abcdefgh{Tab}x", "abcdefgh        x"},
+    {"Tab overwrites", "abcdefghij{Home}{Right}{Tab}", "a       ij"},
+    {"Tab keeps insert mode", "ab{Home}{Ins}{Tab}x", "        xab"},
+    {"function keys do nothing", "a{F1}{F5}{F10}{F11}{F12}b", "ab"},
+    {"function keys keep insert mode", "ab{Home}{Ins}{F1}x", "xab"},
+    {"Up, Down, Ctrl+Home, Ctrl+PgDn ring", "a{Up}{Down}{CtrlHome}{CtrlPgDn}b", "ab", 4},
+    {"other extended keys ring", "a{PgUp}{PgDn}{CtrlPgUp}b", "ab", 3},
+    {"Ctrl+G, Ctrl+L, Ctrl+^, Ctrl+_ ring",
+     "a\a\f\x1e\x1f"
+     "b",
+     "ab", 4},
+    {"a bell key keeps insert mode", "ab{Home}{Ins}{Up}x", "xab", 1},
+    {"Ctrl+T rings and leaves the line",
+     "a\x14"
+     "b",
+     "ab", 1},
+    {"control characters are typed", "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a",
+     "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a"},
+    {"characters above 127 are typed", "\x80\xe9\xff", "\x80\xe9\xff"},
+};
+
+// The editing rules alone: no screen, no keyboard.
+TEST(LineEditingTest, EditingKeysChangeTheLineAsTheTableSays) {
+  for (const auto& c : kEditCases) {
+    SCOPED_TRACE(c.name);
+    LineEdit edit;
+    int bells = 0;
+    bool ended = false;
+    for (const std::string& key : ::vellicor::testing::KeysOf(c.keys + "{Enter}")) {
+      ASSERT_FALSE(ended) << "Enter ended the line before its last key";
+      const KeyEffect effect = ApplyKey(edit, key);
+      bells += effect.bell ? 1 : 0;
+      ended = effect.enter;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(edit.line, c.line);
+    EXPECT_EQ(bells, c.bells);
+    EXPECT_FALSE(edit.insert) << "Enter ends insert mode";
+  }
+}
+
+// The same table through ReadLine: the editor applies the rules and rings the terminal's bell.
 TEST_F(LineEditorTest, EditingKeysChangeTheLineAsTheTableSays) {
-  const EditCase kCases[] = {
-      {"plain typing", "abc", "abc"},
-      {"Enter alone", "", ""},
-      {"blanks kept at both ends", "  ab  ", "  ab  "},
-      {"Backspace deletes left", "ab{Backspace}c", "ac"},
-      {"Backspace at the start of a line deletes at the position", "abc{Home}{Backspace}", "bc"},
-      {"Backspace on an empty line", "{Backspace}", ""},
-      {"Del deletes at the position", "abc{Left}{Left}{Del}", "ac"},
-      {"Del at the end does nothing", "abc{Del}", "abc"},
-      {"Left and overwrite", "abc{Left}x", "abx"},
-      {"Ctrl+] is Left", "abc\x1dx", "abx"},
-      {"Left at the start does nothing", "{Left}ab", "ab"},
-      {"Right inside the line", "abc{Home}{Right}x", "axc"},
-      {"Right at the end appends a blank", "ab{Right}c", "ab c"},
-      {"Ctrl+\\ is Right", "ab\x1c\x1c", "ab  "},
-      {"Home", "abc{Home}x", "xbc"},
-      {"Ctrl+K is Home", "abc\x0bx", "xbc"},
-      {"End", "abc{Home}{End}x", "abcx"},
-      {"Ctrl+N is End", "abc\x0b\x0ex", "abcx"},
-      {"Ctrl+Left to the start of the word", "one two{CtrlLeft}x", "one xwo"},
-      {"Ctrl+Left passes non-word characters first", "one two, {CtrlLeft}x", "one xwo, "},
-      {"Ctrl+Left from inside a word", "one two{Left}{CtrlLeft}x", "one xwo"},
-      {"Ctrl+B is Ctrl+Left", "one two\x02\x02x", "xne two"},
-      {"Ctrl+Right to the next word", "one, two{Home}{CtrlRight}x", "one, xwo"},
-      {"Ctrl+Right from a separator", "a--b{Home}{Right}{CtrlRight}x", "a--x"},
-      {"Ctrl+Right to the end of the line", "one{Home}{CtrlRight}x", "onex"},
-      {"Ctrl+F is Ctrl+Right", "a1_b2{Home}\x06x", "a1_x2"},
-      {"Ctrl+End deletes to the end", "abcdef{Left}{Left}{Left}{CtrlEnd}x", "abcx"},
-      {"Ctrl+E is Ctrl+End", "abcdef{Home}{Right}\x05", "a"},
-      {"Esc clears", "abc{Esc}x", "x"},
-      {"Ctrl+U clears", "abc\x15x", "x"},
-      {"Ins inserts", "abcd{Home}{Ins}xy", "xyabcd"},
-      {"Ins twice overwrites again", "abcd{Home}{Ins}{Ins}xy", "xycd"},
-      {"Ctrl+R is Ins", "abcd{Home}\x12xy", "xyabcd"},
-      {"Left ends insert mode", "abcd{Home}{Ins}x{Left}y", "yabcd"},
-      {"Home ends insert mode", "abcd{Ins}{Home}x", "xbcd"},
-      {"Esc ends insert mode", "ab{Ins}{Esc}cd{Home}x", "xd"},
-      {"Ctrl+J ends insert mode and adds nothing", "abcd{Home}{Ins}x\ny", "xybcd"},
-      {"Backspace keeps insert mode", "abcd{Home}{Ins}x{Backspace}y", "yabcd"},
-      {"Del keeps insert mode", "abcd{Home}{Ins}{Del}y", "ybcd"},
-      {"Tab from the start", "{Tab}x", "        x"},
-      {"Tab to the next multiple of 8", "abc{Tab}x", "abc     x"},
-      {"Tab on a multiple of 8", "abcdefgh{Tab}x", "abcdefgh        x"},
-      {"Tab overwrites", "abcdefghij{Home}{Right}{Tab}", "a       ij"},
-      {"Tab keeps insert mode", "ab{Home}{Ins}{Tab}x", "        xab"},
-      {"function keys do nothing", "a{F1}{F5}{F10}{F11}{F12}b", "ab"},
-      {"function keys keep insert mode", "ab{Home}{Ins}{F1}x", "xab"},
-      {"Up, Down, Ctrl+Home, Ctrl+PgDn ring", "a{Up}{Down}{CtrlHome}{CtrlPgDn}b", "ab", 4},
-      {"other extended keys ring", "a{PgUp}{PgDn}{CtrlPgUp}b", "ab", 3},
-      {"Ctrl+G, Ctrl+L, Ctrl+^, Ctrl+_ ring",
-       "a\a\f\x1e\x1f"
-       "b",
-       "ab", 4},
-      {"a bell key keeps insert mode", "ab{Home}{Ins}{Up}x", "xab", 1},
-      {"Ctrl+T rings and leaves the line",
-       "a\x14"
-       "b",
-       "ab", 1},
-      {"control characters are typed", "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a",
-       "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a"},
-      {"characters above 127 are typed", "\x80\xe9\xff", "\x80\xe9\xff"},
-  };
-  for (const auto& c : kCases) {
+  for (const auto& c : kEditCases) {
     SCOPED_TRACE(c.name);
     const int bells_before = terminal_.bells();
     EXPECT_EQ(Read(5, 1, KeyScript().Line(c.keys)), c.line);

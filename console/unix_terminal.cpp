@@ -17,6 +17,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "console/termination_hold.h"
+
 // What this file sends to the terminal besides the presenter's drawings (whose sequences are
 // listed in presenter.cpp): BEL for the bell.
 
@@ -42,7 +44,12 @@ struct Emergency {
 };
 Emergency g_emergency;
 
+constexpr int kTerminatingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+// How many terminating-signal holds are taken, and the signal mask the first one found.
+int g_hold_depth = 0;
+sigset_t g_mask_before_hold{};
 struct sigaction g_previous[NSIG];
 
 void Wake() {
@@ -118,7 +125,7 @@ void InstallSignalHandlers() {
   if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) ThrowSystemError("pipe2");
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+  for (int signal : kTerminatingSignals) {
     // One ignored by whoever started the program (nohup, a background job) stays ignored.
     struct sigaction found {};
     if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
@@ -137,6 +144,18 @@ void InstallSignalHandlers() {
 }
 
 int TerminatingSignal() { return g_terminating; }
+
+TerminationHold::TerminationHold() {
+  if (g_hold_depth++ > 0) return;
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : kTerminatingSignals) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &g_mask_before_hold);
+}
+
+TerminationHold::~TerminationHold() {
+  if (--g_hold_depth == 0) sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr);
+}
 
 void RaiseWithDefaultAction(int signal) {
   std::signal(signal, SIG_DFL);

@@ -4,23 +4,12 @@
 #include <string>
 
 #include "console/key_prompt.h"
+#include "qafile/entry_buffers.h"
 
 namespace vellicor {
 
 inline constexpr int kSavedFileSlots = 120;  // slots 0 to 119; slot 0 holds no name
 inline constexpr int kMaxSavedFiles = 118;
-
-// The lines of one question, each already in the form in which it is written to the file.
-struct EntryBuffers {
-  std::array<std::string, 10> QuestionLines;  // slots 1 to 9
-  float QuestionCount = 0;
-  std::array<std::string, 10> AnswerLines;  // slots 1 to 9
-  float AnswerCount = 0;
-  float CorrectAnswerNumber = 0;
-  std::string CorrectAnswerLine;
-  std::array<std::string, 17> CommentLines;  // slots 1 to 16
-  float CommentCount = 0;
-};
 
 // Everything the dialogue keeps for the run. A restart replaces it with a fresh one: texts
 // empty, numbers 0.

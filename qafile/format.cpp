@@ -1,7 +1,5 @@
 #include "qafile/format.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -22,20 +20,6 @@ std::string Prefixed(std::string_view prefix, std::string_view text) {
   std::string line(prefix);
   line += text;
   return line;
-}
-
-void RemoveIfEmpty(Console& console, const std::string& file_name) {
-  FileSystem& files = console.files();
-  const int fd = files.Open(file_name, O_RDONLY, 0);
-  if (fd < 0) return;
-  const off_t size = files.Size(fd);
-  files.Close(fd);
-  if (size != 0) return;
-  try {
-    console.DeleteFile(file_name);
-  } catch (const RunError&) {
-    // The failure being reported is the one that counts.
-  }
 }
 
 }  // namespace
@@ -102,7 +86,7 @@ void WriteHeader(Console& console, const std::string& file_name, std::string_vie
   } catch (const RunError&) {
     // A header that could not be written leaves the file cut back to nothing; an empty file
     // would later be taken up as a saved file and get records without a header.
-    RemoveIfEmpty(console, file_name);
+    console.DeleteIfEmpty(file_name);
     throw;
   }
 }

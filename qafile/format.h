@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "dialogue/run_state.h"
+#include "qafile/entry_buffers.h"
 
 namespace vellicor {
 
