@@ -10,32 +10,10 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "console/codepage437.h"
+#include "console/screen.h"
+
 namespace vellicor::bench {
-
-namespace {
-
-constexpr int kRows = 25;
-constexpr int kColumns = 80;
-
-void AppendUtf8(std::uint32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
 
 PtySession::PtySession(const std::string& program, const std::string& directory) {
   winsize size{};
@@ -126,7 +104,7 @@ std::string PtySession::Row(int row) const {
   for (int column = 0; column < kColumns; ++column) {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
-    AppendUtf8(cell.chars[0] == 0 ? ' ' : cell.chars[0], text);
+    AppendUtf8(cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]), text);
   }
   return text;
 }

@@ -266,6 +266,39 @@ TEST_F(ChannelFailureTest, AFailureBeforeAnyWriteOutLeavesTheOldContent) {
   EXPECT_EQ(dir_.Read("q.ttf"), "old");
 }
 
+// Opening to append reads the file's size and its last bytes and may cut it at a mark; a
+// failure there closes the file again, leaves it as it was and the channel free.
+TEST_F(ChannelFailureTest, AppendThatCannotReadTheFileEndLeavesItAsItWas) {
+  const std::string marked = "t>title\r\nb>author\r\n\x1a";
+  struct Case {
+    const char* label;
+    FileOp op;
+    int error_number;
+    ErrorCode code;
+  };
+  const Case kCases[] = {
+      {"size unknown", FileOp::kSize, EIO, ErrorCode::kDeviceIoError},
+      {"last bytes unreadable", FileOp::kRead, EIO, ErrorCode::kDeviceIoError},
+      {"last bytes refused", FileOp::kRead, EACCES, ErrorCode::kPathFileAccessError},
+      {"cut at the mark refused", FileOp::kTruncate, EROFS, ErrorCode::kPermissionDenied},
+  };
+  const int descriptors = OpenDescriptors();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    dir_.Write("q.ttf", marked);
+    FaultyFileSystem faulty(real_);
+    faulty.FailCall(c.op, 1, c.error_number);
+    Channels channels(faulty);
+    EXPECT_EQ(ErrorCodeOf([&] { channels.OpenForAppend(2, "q.ttf"); }), static_cast<int>(c.code));
+    EXPECT_EQ(faulty.Calls(c.op), 1);
+    EXPECT_FALSE(channels.IsOpen(2));
+    EXPECT_EQ(dir_.Read("q.ttf"), marked);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    channels.OpenForAppend(2, "q.ttf");
+    channels.Close(2);
+  }
+}
+
 TEST_F(ChannelFailureTest, FailingOpenLeavesTheChannelFree) {
   FaultyFileSystem faulty(real_);
   faulty.FailCall(FileOp::kOpen, 1, EMFILE);

@@ -256,6 +256,10 @@ TEST_F(CopyFileTest, FailuresAreSilentAndLeaveNoTemporaryFileAndNoOldDestination
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 2, ENOSPC); }},
       {"rename fails", "QUIZ.TTF",
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kRename, 1, EIO); }},
+      {"source unreadable", "QUIZ.TTF",
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kRead, 1, EIO); }},
+      {"source unreadable at its end", "QUIZ.TTF",
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kRead, 2, EIO); }},
   };
   dir_.Write("QUIZ.TTF", std::string(5000, 'q'));
   ASSERT_EQ(::symlink("QUIZ.TTF", dir_.PathOf("link.ttf").c_str()), 0);

@@ -9,7 +9,7 @@
 
 #include "console/run_end.h"
 #include "testing/fake_terminal.h"
-#include "testing/session.h"
+#include "testing/screen_rows.h"
 #include "testing/temp_dir.h"
 
 namespace vellicor {

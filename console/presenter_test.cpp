@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/codepage437.h"
-#include "console/virtual_terminal.h"
+#include "testing/virtual_terminal.h"
 
 namespace vellicor {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <system_error>
 
-#include "console/virtual_terminal.h"
+#include "testing/virtual_terminal.h"
 
 namespace vellicor {
 namespace {

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "qafile/entry_keys.h"
+#include "testing/entry_keys.h"
+#include "testing/file_system_wrapper.h"
 #include "testing/session.h"
 
 namespace vellicor::testing {
@@ -36,32 +37,6 @@ std::vector<std::string> SuccessLines(const std::string& source) {
           " I would very much like to put it up on my web site",
           " you no longer need the " + source + " file unless you want to work on it further",
           " would you like to delete it now Y or N"};
-}
-
-std::string ReadAll(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  std::string data;
-  if (f == nullptr) return data;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
-  std::fclose(f);
-  return data;
-}
-
-// The rows of a screen, trailing blanks dropped; rows not listed must be blank.
-void ExpectRows(const Screen& screen, const std::map<int, std::string>& rows) {
-  for (int row = 1; row <= kRows; ++row) {
-    const auto it = rows.find(row);
-    EXPECT_EQ(RowOf(screen, row), it == rows.end() ? "" : it->second) << "row " << row << "\n"
-                                                                      << screen.Dump();
-  }
-}
-
-std::map<int, std::string> RowsFrom(int first, const std::vector<std::string>& lines) {
-  std::map<int, std::string> rows;
-  for (const std::string& line : lines) rows[first++] = line;
-  return rows;
 }
 
 // The index of the first key wait at or after `from` whose screen shows `text` on `row`.
@@ -336,44 +311,29 @@ TEST(ConvertTest, AnArchiverThatLeavesNoGameFileGivesTheFailureScreen) {
 
 // The real file system, except that one file vanishes just before the program first opens
 // or renames it.
-class VanishingFile : public FileSystem {
+class VanishingFile : public FileSystemWrapper {
  public:
-  VanishingFile(FileSystem& real, std::string name) : real_(real), name_(std::move(name)) {}
-  int DirectoryHandle() const override { return real_.DirectoryHandle(); }
-  int ListRegularFiles(std::vector<std::string>& names) override {
-    return real_.ListRegularFiles(names);
-  }
-  int StatRegular(const std::string& name) override { return real_.StatRegular(name); }
+  VanishingFile(FileSystem& real, std::string name)
+      : FileSystemWrapper(real), name_(std::move(name)) {}
   int Open(const std::string& name, int flags, mode_t mode) override {
     Vanish(name);
-    return real_.Open(name, flags, mode);
+    return FileSystemWrapper::Open(name, flags, mode);
   }
-  ssize_t Write(int fd, const void* data, std::size_t size) override {
-    return real_.Write(fd, data, size);
-  }
-  ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override {
-    return real_.ReadAt(fd, data, size, offset);
-  }
-  off_t Size(int fd) override { return real_.Size(fd); }
-  int Truncate(int fd, off_t length) override { return real_.Truncate(fd, length); }
-  int Close(int fd) override { return real_.Close(fd); }
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     Vanish(from);
-    return real_.RenameNoReplace(from, to);
+    return FileSystemWrapper::RenameNoReplace(from, to);
   }
   int RenameReplace(const std::string& from, const std::string& to) override {
     Vanish(from);
-    return real_.RenameReplace(from, to);
+    return FileSystemWrapper::RenameReplace(from, to);
   }
-  int Unlink(const std::string& name) override { return real_.Unlink(name); }
 
  private:
   void Vanish(const std::string& name) {
     if (name != name_ || gone_) return;
     gone_ = true;
-    real_.Unlink(name);
+    target().Unlink(name);
   }
-  FileSystem& real_;
   std::string name_;
   bool gone_ = false;
 };

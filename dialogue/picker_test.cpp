@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "qafile/entry_keys.h"
+#include "testing/entry_keys.h"
 #include "testing/session.h"
 
 namespace vellicor::testing {

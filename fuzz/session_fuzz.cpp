@@ -34,6 +34,7 @@ namespace {
 using vellicor::Screen;
 using vellicor::testing::FaultyFileSystem;
 using vellicor::testing::FileOp;
+using vellicor::testing::ReadAll;
 using vellicor::testing::RunSession;
 using vellicor::testing::SessionOptions;
 using vellicor::testing::SessionResult;
@@ -50,13 +51,6 @@ const std::string kMarkedFile = "t>Marked\r\nb>Someone\r\n\x1a";
   std::fprintf(stderr, "%s\n", what.c_str());
   if (result != nullptr) std::fprintf(stderr, "%s\n", result->Dump().c_str());
   std::abort();
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // Name, kind, size and modification time of every entry of a folder.

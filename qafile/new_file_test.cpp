@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qafile/entry_keys.h"
+#include "testing/entry_keys.h"
 #include "testing/faulty_files.h"
 #include "testing/session.h"
 

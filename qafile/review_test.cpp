@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qafile/entry_keys.h"
+#include "testing/entry_keys.h"
 #include "testing/faulty_files.h"
 #include "testing/session.h"
 
@@ -37,13 +37,12 @@ const std::vector<std::string> kCapitalRecord = {"q>Which city is the capital",
                                                  "c>Sydney and Melbourne are larger,",
                                                  "but neither is the capital."};
 
-void ExpectRows(const SessionResult& result, std::size_t wait, int first_row,
-                const std::vector<std::string>& rows) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const int row = first_row + static_cast<int>(i);
-    SCOPED_TRACE(::testing::Message() << "wait " << wait << " row " << row);
-    EXPECT_EQ(WaitRow(result, wait, row), rows[i]);
-  }
+// Rows from `first_row` on at that key wait; the other rows are not looked at.
+void ExpectRowsAt(const SessionResult& result, std::size_t wait, int first_row,
+                  const std::vector<std::string>& rows) {
+  SCOPED_TRACE(::testing::Message() << "key wait " << wait);
+  ASSERT_LT(wait, result.wait_screens.size()) << "no such key wait";
+  ExpectRows(result.wait_screens[wait], RowsFrom(first_row, rows), OtherRows::kAnything);
 }
 
 TEST(ReviewTest, TwoQuestionsGiveTheFileLineForLine) {
@@ -92,22 +91,22 @@ TEST(ReviewTest, ReviewShowsTheQuestionThenTheComments) {
   const std::size_t menu = NextWait(keys);
   const SessionResult result = RunKeys(keys);
   ASSERT_EQ(result.status, 0) << result.Dump();
-  ExpectRows(result, review, 1,
-             {" question review", "", " Which city is the capital", " of Australia?", "",
-              "1 Sydney", "2 Canberra", "3 Melbourne", "", " the correct answer is number 2", "",
-              " please check the question and answers to see if you will later",
-              " want to add them to the question and answer file",
-              " press any key to continue when you have finished", ""});
-  ExpectRows(result, save, 15,
-             {"", " comment review", "", " Sydney and Melbourne are larger,",
-              " but neither is the capital.", "", kSaveQuestion, " question and answer file Y or N",
-              " if you don't it will be deleted", "", ""});
+  ExpectRowsAt(result, review, 1,
+               {" question review", "", " Which city is the capital", " of Australia?", "",
+                "1 Sydney", "2 Canberra", "3 Melbourne", "", " the correct answer is number 2", "",
+                " please check the question and answers to see if you will later",
+                " want to add them to the question and answer file",
+                " press any key to continue when you have finished", ""});
+  ExpectRowsAt(result, save, 15,
+               {"", " comment review", "", " Sydney and Melbourne are larger,",
+                " but neither is the capital.", "", kSaveQuestion,
+                " question and answer file Y or N", " if you don't it will be deleted", "", ""});
   // The confirmation line for QUIZ.TTF fills all 80 columns, so the message road goes on to
   // the next row before the line end: a blank row follows it.
-  ExpectRows(result, menu, 15,
-             {"", kWritten, "", "", " a = add another question",
-              " c = convert this file so that it is ready to be used with the trivia game",
-              " e = exit program", " r = run this program from the start", "", kChoose, ""});
+  ExpectRowsAt(result, menu, 15,
+               {"", kWritten, "", "", " a = add another question",
+                " c = convert this file so that it is ready to be used with the trivia game",
+                " e = exit program", " r = run this program from the start", "", kChoose, ""});
   EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader + FileText(kCapitalRecord));
 }
 
@@ -123,9 +122,9 @@ TEST(ReviewTest, EmptyPartsInTheReview) {
   keys.Keys("y");
   const SessionResult result = RunKeys(keys);
   ASSERT_EQ(result.status, 0) << result.Dump();
-  ExpectRows(result, review, 1,
-             {" question review", "", "", "", "1 a1", "2 a2", "3 a3", "4 a4", "5 a5", "6 a6",
-              "7 a7", "8 a8", "9", "", " the correct answer is number 1"});
+  ExpectRowsAt(result, review, 1,
+               {" question review", "", "", "", "1 a1", "2 a2", "3 a3", "4 a4", "5 a5", "6 a6",
+                "7 a7", "8 a8", "9", "", " the correct answer is number 1"});
   EXPECT_EQ(result.wait_screens.at(review).RowText(3).substr(0, 2), "  ");
   EXPECT_EQ(result.wait_screens.at(review).RowText(13).substr(0, 3), "9  ");
   const int comments = FindRow(result, save, " comment review");
@@ -189,10 +188,10 @@ TEST(ReviewTest, OtherKeyAtTheSaveQuestionWritesItAgain) {
   const std::size_t again = NextWait(keys);
   const SessionResult result = RunKeys(keys);
   ASSERT_EQ(result.status, 0) << result.Dump();
-  ExpectRows(result, again, 17,
-             {"", kSaveQuestion, " question and answer file Y or N",
-              " if you don't it will be deleted", "", kSaveQuestion,
-              " question and answer file Y or N", " if you don't it will be deleted", ""});
+  ExpectRowsAt(result, again, 17,
+               {"", kSaveQuestion, " question and answer file Y or N",
+                " if you don't it will be deleted", "", kSaveQuestion,
+                " question and answer file Y or N", " if you don't it will be deleted", ""});
   EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader);
 }
 
@@ -233,10 +232,10 @@ TEST(ReviewTest, NextActionMenu) {
     // The menu is written whole again after every key it does not take.
     for (std::size_t wait = menu + 1; wait < after; ++wait) {
       if (c.keys[wait - menu - 1] == "{Esc}") continue;  // the exit question's answer
-      ExpectRows(result, wait, 18,
-                 {"", " a = add another question",
-                  " c = convert this file so that it is ready to be used with the trivia game",
-                  " e = exit program", " r = run this program from the start", "", kChoose});
+      ExpectRowsAt(result, wait, 18,
+                   {"", " a = add another question",
+                    " c = convert this file so that it is ready to be used with the trivia game",
+                    " e = exit program", " r = run this program from the start", "", kChoose});
       EXPECT_EQ(WaitRow(result, wait, 17), kChoose);
     }
     EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader);

@@ -28,17 +28,17 @@ int FaultyFileSystem::Check(FileOp op) {
 
 int FaultyFileSystem::ListRegularFiles(std::vector<std::string>& names) {
   if (int error_number = Check(FileOp::kList)) return -error_number;
-  return real_.ListRegularFiles(names);
+  return target().ListRegularFiles(names);
 }
 
 int FaultyFileSystem::StatRegular(const std::string& name) {
   if (int error_number = Check(FileOp::kStat)) return -error_number;
-  return real_.StatRegular(name);
+  return target().StatRegular(name);
 }
 
 int FaultyFileSystem::Open(const std::string& name, int flags, mode_t mode) {
   if (int error_number = Check(FileOp::kOpen)) return -error_number;
-  return real_.Open(name, flags, mode);
+  return target().Open(name, flags, mode);
 }
 
 ssize_t FaultyFileSystem::Write(int fd, const void* data, std::size_t size) {
@@ -47,40 +47,46 @@ ssize_t FaultyFileSystem::Write(int fd, const void* data, std::size_t size) {
     if (*write_budget_ == 0) return -budget_error_;
     size = std::min(size, *write_budget_);
   }
-  ssize_t written = real_.Write(fd, data, size);
+  ssize_t written = target().Write(fd, data, size);
   if (write_budget_ && written > 0) *write_budget_ -= static_cast<std::size_t>(written);
   return written;
 }
 
 ssize_t FaultyFileSystem::ReadAt(int fd, void* data, std::size_t size, off_t offset) {
-  return real_.ReadAt(fd, data, size, offset);
+  if (int error_number = Check(FileOp::kRead)) return -error_number;
+  return target().ReadAt(fd, data, size, offset);
+}
+
+off_t FaultyFileSystem::Size(int fd) {
+  if (int error_number = Check(FileOp::kSize)) return -error_number;
+  return target().Size(fd);
 }
 
 int FaultyFileSystem::Truncate(int fd, off_t length) {
   if (int error_number = Check(FileOp::kTruncate)) return -error_number;
-  return real_.Truncate(fd, length);
+  return target().Truncate(fd, length);
 }
 
 int FaultyFileSystem::Close(int fd) {
   // Like the real call, a failing close still releases the descriptor.
   int error_number = Check(FileOp::kClose);
-  int result = real_.Close(fd);
+  int result = target().Close(fd);
   return error_number != 0 ? -error_number : result;
 }
 
 int FaultyFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
   if (int error_number = Check(FileOp::kRename)) return -error_number;
-  return real_.RenameNoReplace(from, to);
+  return target().RenameNoReplace(from, to);
 }
 
 int FaultyFileSystem::RenameReplace(const std::string& from, const std::string& to) {
   if (int error_number = Check(FileOp::kRename)) return -error_number;
-  return real_.RenameReplace(from, to);
+  return target().RenameReplace(from, to);
 }
 
 int FaultyFileSystem::Unlink(const std::string& name) {
   if (int error_number = Check(FileOp::kUnlink)) return -error_number;
-  return real_.Unlink(name);
+  return target().Unlink(name);
 }
 
 }  // namespace vellicor::testing

@@ -7,20 +7,32 @@
 #include <string>
 #include <vector>
 
-#include "console/files.h"
+#include "testing/file_system_wrapper.h"
 
 namespace vellicor::testing {
 
 // The operations a fault can be put on. kRename counts both renames.
-enum class FileOp { kOpen, kWrite, kClose, kTruncate, kRename, kUnlink, kList, kStat };
+enum class FileOp {
+  kOpen,
+  kWrite,
+  kClose,
+  kTruncate,
+  kRename,
+  kUnlink,
+  kList,
+  kStat,
+  kRead,
+  kSize,
+};
+inline constexpr std::size_t kFileOpCount = 10;
 
 // Forwards every call to a real file system and fails chosen calls with a chosen errno:
 // the Nth call of an operation (counted from 1 since construction), every call from the
 // Nth on, or writes once a byte budget is spent (a disk that fills up: the write that
 // crosses the budget is short, the next ones fail).
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public FileSystemWrapper {
  public:
-  explicit FaultyFileSystem(FileSystem& real) : real_(real) {}
+  explicit FaultyFileSystem(FileSystem& real) : FileSystemWrapper(real) {}
 
   void FailCall(FileOp op, int nth, int error_number);
   void FailCallsFrom(FileOp op, int nth, int error_number);
@@ -29,13 +41,12 @@ class FaultyFileSystem : public FileSystem {
   // How often the operation was called, failed calls included.
   int Calls(FileOp op) const { return calls_[Index(op)]; }
 
-  int DirectoryHandle() const override { return real_.DirectoryHandle(); }
   int ListRegularFiles(std::vector<std::string>& names) override;
   int StatRegular(const std::string& name) override;
   int Open(const std::string& name, int flags, mode_t mode) override;
   ssize_t Write(int fd, const void* data, std::size_t size) override;
   ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override;
-  off_t Size(int fd) override { return real_.Size(fd); }
+  off_t Size(int fd) override;
   int Truncate(int fd, off_t length) override;
   int Close(int fd) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
@@ -53,8 +64,7 @@ class FaultyFileSystem : public FileSystem {
   // Counts the call; the errno it is to fail with, or 0.
   int Check(FileOp op);
 
-  FileSystem& real_;
-  std::array<int, 8> calls_{};
+  std::array<int, kFileOpCount> calls_{};
   std::vector<Fault> faults_;
   std::optional<std::size_t> write_budget_;
   int budget_error_ = ENOSPC;

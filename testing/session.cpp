@@ -16,12 +16,6 @@ Settings TestSettings() {
 
 std::string ArchiverPath() { return VELLICOR_ARCHIVER_PATH; }
 
-std::string RowOf(const Screen& screen, int row) {
-  std::string text = screen.RowText(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 std::string SessionResult::Row(int row) const { return RowOf(screen, row); }
 
 ErrorReport ErrorReportOn(const Screen& screen) {

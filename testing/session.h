@@ -12,6 +12,7 @@
 #include "dialogue/settings.h"
 #include "testing/fake_terminal.h"
 #include "testing/key_script.h"
+#include "testing/screen_rows.h"
 #include "testing/temp_dir.h"
 
 namespace vellicor::testing {
@@ -55,9 +56,6 @@ SessionResult RunSession(SessionOptions options);
 
 // The path of the built stand-in archiver.
 std::string ArchiverPath();
-
-// Row text of a screen with trailing blanks removed.
-std::string RowOf(const Screen& screen, int row);
 
 // The error report on a screen: the text in front of " in line ...", which starts a row, and
 // the address, where the report may run on into the next row. Both empty when there is none.

@@ -36,12 +36,17 @@ void TempDir::Write(const std::string& name, const std::string& content) const {
   if (!out) throw std::runtime_error("cannot write " + name);
 }
 
-std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(PathOf(name), std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + name);
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  if (!std::ifstream(PathOf(name), std::ios::binary))
+    throw std::runtime_error("cannot read " + name);
+  return ReadAll(PathOf(name));
 }
 
 bool TempDir::Exists(const std::string& name) const {

@@ -5,6 +5,10 @@
 
 namespace vellicor::testing {
 
+// The whole content of the file at `path`, byte for byte; the empty text when it cannot be
+// read.
+std::string ReadAll(const std::string& path);
+
 // A fresh temporary directory, removed with everything in it at the end.
 class TempDir {
  public:

@@ -22,18 +22,12 @@ namespace vellicor::e2e {
 namespace {
 
 using std::chrono::milliseconds;
+using testing::ReadAll;
 
 const std::string kProgram = VELLICOR_PROGRAM_PATH;
 const std::string kTitleRow = std::string(19, ' ') + " Vellicor     By Ardenvale";
 const std::string kMenuLine = " 1 = create a new question and answer file";
 const std::string kExitQuestion = " do you realy want to exit the program Y or N";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class EndToEndTest : public ::testing::Test {
  protected:
@@ -108,7 +102,7 @@ TEST_F(EndToEndTest, WaitingForAKeyTakesNoProcessorTime) {
   const pid_t pid = s.Pid();
   ASSERT_GT(pid, 0);
   const auto ticks = [pid] {
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
     std::stringstream fields(stat.substr(stat.rfind(')') + 2));
     std::string field;
     long utime = 0, stime = 0;
@@ -184,7 +178,7 @@ class HeldArchiver {
   }
   pid_t WaitForStart() const {
     if (!WaitForFile(control_.PathOf("pid"))) return -1;
-    return static_cast<pid_t>(std::atoi(ReadFile(control_.PathOf("pid")).c_str()));
+    return static_cast<pid_t>(std::atoi(ReadAll(control_.PathOf("pid")).c_str()));
   }
   void Release() const { std::ofstream(control_.PathOf("go")) << "go\n"; }
 

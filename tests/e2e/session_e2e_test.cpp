@@ -17,6 +17,8 @@
 namespace vellicor::e2e {
 namespace {
 
+using testing::ReadAll;
+
 const std::string kUnzip = "/usr/bin/unzip";
 
 // Longer than an answer may be, and longer than the row it is typed on.
@@ -50,13 +52,6 @@ const std::string kWritten =
     "a>2\r\n"
     "c>Sydney and Melbourne are larger,\r\n"
     "but neither is the capital.\r\n";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 std::vector<std::string> Rows(std::vector<std::string> rows) {
   rows.resize(25);
@@ -134,7 +129,7 @@ TEST_F(SessionEndToEndTest, TheSavedQuestionIsConvertedIntoTheGameFile) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.delete_key);
     ProgramRun run;
-    const std::string archiver = ReadFile(testing::ArchiverPath());
+    const std::string archiver = ReadAll(testing::ArchiverPath());
     ASSERT_FALSE(archiver.empty());
     run.work().Write("quorbelt.dat", archiver);
     ASSERT_EQ(chmod(run.work().PathOf("quorbelt.dat").c_str(), 0755), 0);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "qafile/entry_keys.h"
+#include "testing/entry_keys.h"
 #include "testing/faulty_files.h"
 #include "testing/session.h"
 

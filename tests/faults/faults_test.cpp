@@ -6,16 +6,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "qafile/entry_keys.h"
+#include "testing/entry_keys.h"
 #include "testing/faulty_files.h"
 #include "testing/qa_file_check.h"
 #include "testing/session.h"
@@ -24,7 +22,8 @@ namespace vellicor::testing {
 namespace {
 
 constexpr FileOp kOps[] = {FileOp::kOpen,   FileOp::kWrite,  FileOp::kClose, FileOp::kTruncate,
-                           FileOp::kRename, FileOp::kUnlink, FileOp::kList,  FileOp::kStat};
+                           FileOp::kRename, FileOp::kUnlink, FileOp::kList,  FileOp::kStat,
+                           FileOp::kRead,   FileOp::kSize};
 
 const char* OpName(FileOp op) {
   switch (op) {
@@ -44,6 +43,10 @@ const char* OpName(FileOp op) {
       return "list";
     case FileOp::kStat:
       return "stat";
+    case FileOp::kRead:
+      return "read";
+    case FileOp::kSize:
+      return "size";
   }
   return "?";
 }
@@ -59,66 +62,69 @@ struct CallLog {
   }
 };
 
-// The fault-injecting file system, with a log of the calls that reach it.
-class LoggedFaults : public FileSystem {
+// The fault-injecting file system, with a log of the calls that reach it: it logs every call
+// that a fault can be put on, so it overrides them all.
+class LoggedFaults : public FaultyFileSystem {
  public:
   LoggedFaults(FileSystem& real, std::shared_ptr<CallLog> log)
-      : faulty_(real), log_(std::move(log)) {}
-  FaultyFileSystem& faulty() { return faulty_; }
+      : FaultyFileSystem(real), log_(std::move(log)) {}
+  FaultyFileSystem& faulty() { return *this; }
 
-  int DirectoryHandle() const override { return faulty_.DirectoryHandle(); }
   int ListRegularFiles(std::vector<std::string>& names) override {
     Note(FileOp::kList, false);
-    return faulty_.ListRegularFiles(names);
+    return FaultyFileSystem::ListRegularFiles(names);
   }
   int StatRegular(const std::string& name) override {
     Note(FileOp::kStat, false);
-    return faulty_.StatRegular(name);
+    return FaultyFileSystem::StatRegular(name);
   }
   int Open(const std::string& name, int flags, mode_t mode) override {
     // The copy alone reads a file, and alone writes under a hidden temporary name.
     const bool copy = (flags & O_ACCMODE) == O_RDONLY || name.starts_with(".copy-");
     Note(FileOp::kOpen, copy);
-    const int fd = faulty_.Open(name, flags, mode);
+    const int fd = FaultyFileSystem::Open(name, flags, mode);
     if (fd >= 0) copy_fds_[fd] = copy;
     return fd;
   }
   ssize_t Write(int fd, const void* data, std::size_t size) override {
     Note(FileOp::kWrite, copy_fds_[fd]);
-    const ssize_t written = faulty_.Write(fd, data, size);
+    const ssize_t written = FaultyFileSystem::Write(fd, data, size);
     if (written > 0) log_->bytes_written += static_cast<std::size_t>(written);
     return written;
   }
   ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override {
-    return faulty_.ReadAt(fd, data, size, offset);
+    Note(FileOp::kRead, copy_fds_[fd]);
+    return FaultyFileSystem::ReadAt(fd, data, size, offset);
   }
-  off_t Size(int fd) override { return faulty_.Size(fd); }
+  off_t Size(int fd) override {
+    Note(FileOp::kSize, copy_fds_[fd]);
+    return FaultyFileSystem::Size(fd);
+  }
   int Truncate(int fd, off_t length) override {
     Note(FileOp::kTruncate, copy_fds_[fd]);
-    return faulty_.Truncate(fd, length);
+    return FaultyFileSystem::Truncate(fd, length);
   }
   int Close(int fd) override {
     Note(FileOp::kClose, copy_fds_[fd]);
     copy_fds_.erase(fd);
-    return faulty_.Close(fd);
+    return FaultyFileSystem::Close(fd);
   }
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     Note(FileOp::kRename, false);
-    return faulty_.RenameNoReplace(from, to);
+    return FaultyFileSystem::RenameNoReplace(from, to);
   }
   int RenameReplace(const std::string& from, const std::string& to) override {
     Note(FileOp::kRename, true);  // only the copy replaces a name
-    return faulty_.RenameReplace(from, to);
+    return FaultyFileSystem::RenameReplace(from, to);
   }
   int Unlink(const std::string& name) override {
     Note(FileOp::kUnlink, name.starts_with(".copy-"));
-    return faulty_.Unlink(name);
+    return FaultyFileSystem::Unlink(name);
   }
 
  private:
   void Note(FileOp op, bool copy) { log_->copy_calls[op].push_back(copy); }
 
-  FaultyFileSystem faulty_;
   std::shared_ptr<CallLog> log_;
   std::map<int, bool> copy_fds_;
 };
@@ -177,17 +183,14 @@ std::string ExpectedText(FileOp op, int error_number) {
     case EMFILE:
       return "Too many files";
     case ENOENT:
-      return op == FileOp::kOpen ? "Path not found" : "File not found";
+      // Reading the end of a file and taking its size are part of opening it to append.
+      return op == FileOp::kOpen || op == FileOp::kRead || op == FileOp::kSize ? "Path not found"
+                                                                               : "File not found";
   }
   return "?";
 }
 
-std::string ArchiverBytes() {
-  std::ifstream in(ArchiverPath(), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string ArchiverBytes() { return ReadAll(ArchiverPath()); }
 
 // What holds after any run of the road, whatever failed.
 void ExpectNothingLostOrBroken(const SessionResult& result, const std::string& archiver) {

@@ -7,64 +7,34 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "console/unix_terminal.h"
-#include "qafile/entry_keys.h"
+#include "testing/entry_keys.h"
+#include "testing/file_system_wrapper.h"
 #include "testing/session.h"
 #include "testing/temp_dir.h"
 
 namespace vellicor::testing {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Forwards to the real file system; right after the write-out number `nth` has reached the
 // file it sends this process `signal`, twice.
-class SignallingFiles : public FileSystem {
+class SignallingFiles : public FileSystemWrapper {
  public:
   SignallingFiles(FileSystem& real, int nth, int signal)
-      : real_(real), nth_(nth), signal_(signal) {}
-  int DirectoryHandle() const override { return real_.DirectoryHandle(); }
-  int ListRegularFiles(std::vector<std::string>& names) override {
-    return real_.ListRegularFiles(names);
-  }
-  int StatRegular(const std::string& name) override { return real_.StatRegular(name); }
-  int Open(const std::string& name, int flags, mode_t mode) override {
-    return real_.Open(name, flags, mode);
-  }
+      : FileSystemWrapper(real), nth_(nth), signal_(signal) {}
   ssize_t Write(int fd, const void* data, std::size_t size) override {
-    const ssize_t written = real_.Write(fd, data, size);
+    const ssize_t written = FileSystemWrapper::Write(fd, data, size);
     if (++writes_ == nth_) {
       kill(getpid(), signal_);
       kill(getpid(), signal_);
     }
     return written;
   }
-  ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override {
-    return real_.ReadAt(fd, data, size, offset);
-  }
-  off_t Size(int fd) override { return real_.Size(fd); }
-  int Truncate(int fd, off_t length) override { return real_.Truncate(fd, length); }
-  int Close(int fd) override { return real_.Close(fd); }
-  int RenameNoReplace(const std::string& from, const std::string& to) override {
-    return real_.RenameNoReplace(from, to);
-  }
-  int RenameReplace(const std::string& from, const std::string& to) override {
-    return real_.RenameReplace(from, to);
-  }
-  int Unlink(const std::string& name) override { return real_.Unlink(name); }
 
  private:
-  FileSystem& real_;
   int nth_;
   int signal_;
   int writes_ = 0;

@@ -16,8 +16,8 @@
 
 #include "console/codepage437.h"
 #include "console/presenter.h"
-#include "console/virtual_terminal.h"
-#include "qafile/entry_keys.h"
+#include "testing/virtual_terminal.h"
+#include "testing/entry_keys.h"
 #include "testing/session.h"
 #include "testing/temp_dir.h"
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "console/files.h"
+
+namespace vellicor::testing {
+
+// Forwards every call to another file system. The tests' file systems derive from it and
+// override only the calls they change.
+class FileSystemWrapper : public FileSystem {
+ public:
+  explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
+
+  int DirectoryHandle() const override { return target_.DirectoryHandle(); }
+  int ListRegularFiles(std::vector<std::string>& names) override {
+    return target_.ListRegularFiles(names);
+  }
+  int StatRegular(const std::string& name) override { return target_.StatRegular(name); }
+  int Open(const std::string& name, int flags, mode_t mode) override {
+    return target_.Open(name, flags, mode);
+  }
+  ssize_t Write(int fd, const void* data, std::size_t size) override {
+    return target_.Write(fd, data, size);
+  }
+  ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override {
+    return target_.ReadAt(fd, data, size, offset);
+  }
+  off_t Size(int fd) override { return target_.Size(fd); }
+  int Truncate(int fd, off_t length) override { return target_.Truncate(fd, length); }
+  int Close(int fd) override { return target_.Close(fd); }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    return target_.RenameNoReplace(from, to);
+  }
+  int RenameReplace(const std::string& from, const std::string& to) override {
+    return target_.RenameReplace(from, to);
+  }
+  int Unlink(const std::string& name) override { return target_.Unlink(name); }
+
+ protected:
+  FileSystem& target() { return target_; }
+
+ private:
+  FileSystem& target_;
+};
+
+}  // namespace vellicor::testing
