@@ -14,31 +14,31 @@ bool IsPresent(Console& con, const std::string& name, SourcePlace where = Source
 
 }  // namespace
 
-void ArchiverCleanup(Run& run) {
-  Console& con = run.console;
+void ArchiverCleanup(Dialogue& dialogue) {
+  Console& con = dialogue.console;
   con.CloseAll();
   if (IsPresent(con, kArchiverWorkingName)) con.RenameFile(kArchiverWorkingName, kArchiverDataFile);
   if (IsPresent(con, kLeftoverTemporary)) con.DeleteFile(kLeftoverTemporary);
 }
 
-void ExitProgram(Run& run) {
-  ArchiverCleanup(run);
-  run.console.ClearScreen();
-  run.console.EndProgram();
+void ExitProgram(Dialogue& dialogue) {
+  ArchiverCleanup(dialogue);
+  dialogue.console.ClearScreen();
+  dialogue.console.EndProgram();
 }
 
-Next ArchiverMissingScreen(Run& run) {
-  Console& con = run.console;
+Next ArchiverMissingScreen(Dialogue& dialogue) {
+  Console& con = dialogue.console;
   con.MoveCursor(3, 1);
   con.WriteMessage(" sorry but I could not find the quorbelt.dat file", true);
   con.WriteMessage(" this program can not convert your file", true);
   con.WriteMessage(" to be usable with the trivia game without it", true);
   con.WriteMessage(" you may want to down-load a new copy of the trivia.zip file from my web page",
                    true);
-  con.WriteMessage(" at " + run.settings.maintainer_web, true);
-  con.WriteMessage(" write me at " + run.settings.maintainer_email, true);
-  con.WriteMessage(" my phone number is " + run.settings.maintainer_phone, true);
-  ArchiverCleanup(run);
+  con.WriteMessage(" at " + dialogue.settings.maintainer_web, true);
+  con.WriteMessage(" write me at " + dialogue.settings.maintainer_email, true);
+  con.WriteMessage(" my phone number is " + dialogue.settings.maintainer_phone, true);
+  ArchiverCleanup(dialogue);
   con.MoveCursor(11, 1);
   con.EndProgram();
 }

@@ -8,33 +8,33 @@ constexpr std::string_view kChoose = " press the number of your choice";
 
 // Both menus: the body blanked, their two choices on rows 3 and 4, the request on row 6,
 // and the key.
-void ShowMenu(Run& run, std::string_view first, std::string_view second,
+void ShowMenu(Dialogue& dialogue, std::string_view first, std::string_view second,
               SourcePlace where = SourcePlace::Here()) {
-  Console& con = run.console;
+  Console& con = dialogue.console;
   ClearBody(con);
   con.MoveCursor(3, 1, where);
   con.WriteMessage(first, true, where);
   con.WriteMessage(second, true, where);
   con.MoveCursor(6, 1, where);
   con.WriteMessage(kChoose, false, where);
-  Prompt(run, where);
+  Prompt(dialogue, where);
 }
 
 }  // namespace
 
-Next MainMenu(Run& run) {
-  ShowMenu(run, " 1 = create a new question and answer file",
+Next MainMenu(Dialogue& dialogue) {
+  ShowMenu(dialogue, " 1 = create a new question and answer file",
            " 2 = add to or convert an existing question and answer file");
-  if (run.state.last_key.value == 1) return {NewFileEntry};
-  if (run.state.last_key.value == 2) return {ExistingFileMenu};
+  if (dialogue.state.last_key.value == 1) return {NewFileEntry};
+  if (dialogue.state.last_key.value == 2) return {ExistingFileMenu};
   return {MainMenu};
 }
 
-Next ExistingFileMenu(Run& run) {
-  ShowMenu(run, " 1 = convert a question and answer file",
+Next ExistingFileMenu(Dialogue& dialogue) {
+  ShowMenu(dialogue, " 1 = convert a question and answer file",
            " 2 =  add to an existing question and answer file");
-  run.state.picker_mode = run.state.last_key.value;
-  if (run.state.picker_mode == 1 || run.state.picker_mode == 2) return {SavedFilePicker};
+  dialogue.state.picker_mode = dialogue.state.last_key.value;
+  if (dialogue.state.picker_mode == 1 || dialogue.state.picker_mode == 2) return {SavedFilePicker};
   return {ExistingFileMenu};
 }
 

@@ -20,13 +20,13 @@ constexpr int kGridStep = 15;
 constexpr int kGridRoom = (kRows - kGridTop + 1) * kGridColumns;
 
 // One page of the grid: entries first to last, numbered as in the whole list.
-void WriteGrid(Run& run, int first, int last) {
-  Console& con = run.console;
+void WriteGrid(Dialogue& dialogue, int first, int last) {
+  Console& con = dialogue.console;
   for (int k = first; k <= last; ++k) {
     const int place = k - first;
     const int column = 1 + (place % kGridColumns) * kGridStep;
     con.MoveCursor(kGridTop + place / kGridColumns, column);
-    const std::string& name = run.state.saved_files[k];
+    const std::string& name = dialogue.state.saved_files[k];
     const std::string number = NumberText(static_cast<float>(k));
     std::string text = "= " + name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
     // A long name may run into the next entry, but the message road must not reach column
@@ -50,9 +50,9 @@ float ChoiceValue(const std::string& text) {
 
 }  // namespace
 
-Next SavedFilePicker(Run& run) {
-  Console& con = run.console;
-  const int count = static_cast<int>(run.state.saved_file_count);
+Next SavedFilePicker(Dialogue& dialogue) {
+  Console& con = dialogue.console;
+  const int count = static_cast<int>(dialogue.state.saved_file_count);
   const int pages = count > 0 ? (count + kGridRoom - 1) / kGridRoom : 1;
   int page = 0;
   while (true) {
@@ -61,23 +61,23 @@ Next SavedFilePicker(Run& run) {
     con.WriteMessage(kHeading, true);
     ClearBody(con);
     const int first = page * kGridRoom + 1;
-    WriteGrid(run, first, std::min(count, first + kGridRoom - 1));
+    WriteGrid(dialogue, first, std::min(count, first + kGridRoom - 1));
     con.MoveCursor(3, 1);
     con.WriteMessage(kAskNumber, false);
-    con.WriteMessage(run.state.picker_mode == 1 ? " convert" : " add to", false);
+    con.WriteMessage(dialogue.state.picker_mode == 1 ? " convert" : " add to", false);
     con.MoveCursor(3, 75);
     const float value = ChoiceValue(ReadLine(con));
     if (value >= 1 && value <= static_cast<float>(count)) {
-      run.state.chosen_file_number = std::nearbyint(value);
+      dialogue.state.chosen_file_number = std::nearbyint(value);
       break;
     }
     // Every redraw turns to the next page, so that every saved file can be seen.
     page = (page + 1) % pages;
   }
-  run.state.current_file_name =
-      run.state.saved_files[static_cast<std::size_t>(run.state.chosen_file_number)];
+  dialogue.state.current_file_name =
+      dialogue.state.saved_files[static_cast<std::size_t>(dialogue.state.chosen_file_number)];
   ClearBody(con);
-  if (run.state.picker_mode == 1) return {ConvertForGame};
+  if (dialogue.state.picker_mode == 1) return {ConvertForGame};
   return {QuestionEntry};
 }
 

@@ -11,10 +11,10 @@ int RunDialogue(Console& console, const Settings& settings) {
   while (true) {
     // A fresh state for every start: a restart keeps nothing and holds no more memory.
     auto state = std::make_unique<RunState>();
-    Run run{console, *state, settings};
+    Dialogue dialogue{console, *state, settings};
     try {
       Next next{StartUp};
-      while (true) next = next.screen(run);
+      while (true) next = next.screen(dialogue);
     } catch (const RunEnd& end) {
       if (end.kind == RunEnd::Kind::kRestart) continue;
       return end.status;
@@ -25,9 +25,9 @@ int RunDialogue(Console& console, const Settings& settings) {
   }
 }
 
-void Prompt(Run& run, SourcePlace where) {
+void Prompt(Dialogue& dialogue, SourcePlace where) {
   KeyPrompt(
-      run.console, run.state.last_key, [&run] { ExitProgram(run); }, where);
+      dialogue.console, dialogue.state.last_key, [&dialogue] { ExitProgram(dialogue); }, where);
 }
 
 void Say(Console& console, std::string_view text, SourcePlace where) {

@@ -10,46 +10,46 @@
 
 namespace vellicor {
 
-struct Run;
+struct Dialogue;
 struct Next;
-using ScreenFn = Next (*)(Run&);
+using ScreenFn = Next (*)(Dialogue&);
 struct Next {
   ScreenFn screen;
 };
 
-// What every screen works with.
-struct Run {
+// What every screen works with: the console, the state of the run and the build's settings.
+struct Dialogue {
   Console& console;
   RunState& state;
   const Settings& settings;
 };
 
 // The key wait of every screen: KeyPrompt with the exit question leading to ExitProgram.
-void Prompt(Run& run, SourcePlace where = SourcePlace::Here());
+void Prompt(Dialogue& dialogue, SourcePlace where = SourcePlace::Here());
 // A message and its line end.
 void Say(Console& console, std::string_view text, SourcePlace where = SourcePlace::Here());
 
 // Start-up, menus and the ends of the run (dialogue/).
-Next StartUp(Run& run);
-Next MainMenu(Run& run);
-Next ExistingFileMenu(Run& run);
-Next ArchiverMissingScreen(Run& run);
-[[noreturn]] void ExitProgram(Run& run);
-void ArchiverCleanup(Run& run);
-void ScanSavedFiles(Run& run);
+Next StartUp(Dialogue& dialogue);
+Next MainMenu(Dialogue& dialogue);
+Next ExistingFileMenu(Dialogue& dialogue);
+Next ArchiverMissingScreen(Dialogue& dialogue);
+[[noreturn]] void ExitProgram(Dialogue& dialogue);
+void ArchiverCleanup(Dialogue& dialogue);
+void ScanSavedFiles(Dialogue& dialogue);
 
 // The saved-file picker (dialogue/).
-Next SavedFilePicker(Run& run);
+Next SavedFilePicker(Dialogue& dialogue);
 
 // New file, question entry, review and saving (qafile/).
-Next NewFileEntry(Run& run);
-Next TitleAuthorEntry(Run& run);
-Next QuestionEntry(Run& run);
-Next AnswerEntry(Run& run);
-Next QuestionReview(Run& run);
-Next NextActionMenu(Run& run);
+Next NewFileEntry(Dialogue& dialogue);
+Next TitleAuthorEntry(Dialogue& dialogue);
+Next QuestionEntry(Dialogue& dialogue);
+Next AnswerEntry(Dialogue& dialogue);
+Next QuestionReview(Dialogue& dialogue);
+Next NextActionMenu(Dialogue& dialogue);
 
 // The conversion for the game (convert/).
-Next ConvertForGame(Run& run);
+Next ConvertForGame(Dialogue& dialogue);
 
 }  // namespace vellicor

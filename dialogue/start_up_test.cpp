@@ -124,8 +124,8 @@ TEST(StartUp, WritesTheCheckingLineOnRow3AfterTheTitle) {
   Console console(terminal, files);
   RunState state;
   Settings settings = testing::TestSettings();
-  vellicor::Run run{console, state, settings};
-  Next next = StartUp(run);
+  vellicor::Dialogue dialogue{console, state, settings};
+  Next next = StartUp(dialogue);
   EXPECT_EQ(next.screen, &NewFileEntry);
   EXPECT_EQ(RowOf(console.screen(), 1), kTitle);
   EXPECT_EQ(RowOf(console.screen(), 3), kChecking);
@@ -139,8 +139,8 @@ RunState ScanIn(const testing::TempDir& dir) {
   Console console(terminal, files);
   RunState state;
   const Settings settings = testing::TestSettings();
-  vellicor::Run run{console, state, settings};
-  ScanSavedFiles(run);
+  vellicor::Dialogue dialogue{console, state, settings};
+  ScanSavedFiles(dialogue);
   return state;
 }
 

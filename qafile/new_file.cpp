@@ -30,36 +30,36 @@ constexpr InvalidName kBadCharacter = {" because you entered something that was 
 
 bool IsNameCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
-Next RefuseName(Run& run, const InvalidName& screen) {
-  Console& con = run.console;
+Next RefuseName(Dialogue& dialogue, const InvalidName& screen) {
+  Console& con = dialogue.console;
   con.MoveCursor(7, 1);
   con.WriteMessage(" Sorry that was an invalid file name", true);
   con.WriteMessage(screen.because, true);
   con.WriteMessage(screen.try_again, true);
   con.WriteMessage(screen.press_key, true);
-  Prompt(run);
+  Prompt(dialogue);
   return {NewFileEntry};
 }
 
 // Nothing of the existing file changes here: it is emptied only when the header is written.
-Next FoundFile(Run& run) {
-  Console& con = run.console;
+Next FoundFile(Dialogue& dialogue) {
+  Console& con = dialogue.console;
   while (true) {
     con.MoveCursor(7, 1);
-    con.WriteMessage("A " + run.state.current_file_name + " file was found", true);
+    con.WriteMessage("A " + dialogue.state.current_file_name + " file was found", true);
     con.WriteMessage(" which is a trivia temperary question and answer file", true);
     con.WriteMessage(" press y to over write file or n to rename the file that you want to work on",
                      true);
-    Prompt(run);
-    if (run.state.last_key.key == "y") return {TitleAuthorEntry};
-    if (run.state.last_key.key == "n") return {NewFileEntry};
+    Prompt(dialogue);
+    if (dialogue.state.last_key.key == "y") return {TitleAuthorEntry};
+    if (dialogue.state.last_key.key == "n") return {NewFileEntry};
   }
 }
 
 }  // namespace
 
-Next NewFileEntry(Run& run) {
-  Console& con = run.console;
+Next NewFileEntry(Dialogue& dialogue) {
+  Console& con = dialogue.console;
   ClearBody(con);
   con.MoveCursor(3, 1);
   con.WriteMessage(" Enter a file name for the trivia file with no extension", true);
@@ -67,20 +67,20 @@ Next NewFileEntry(Run& run) {
   con.MoveCursor(5, 1);
   // Blanks count as characters: the lengths are tested on the name as typed.
   const std::string typed = ReadLine(con);
-  if (typed.empty()) return RefuseName(run, kEmptyName);
-  if (typed.size() > kMaxNameLength) return RefuseName(run, kLongName);
+  if (typed.empty()) return RefuseName(dialogue, kEmptyName);
+  if (typed.size() > kMaxNameLength) return RefuseName(dialogue, kLongName);
   const std::string name = UpperAscii(typed);
   if (!std::all_of(name.begin(), name.end(), IsNameCharacter))
-    return RefuseName(run, kBadCharacter);
-  run.state.current_file_name = name + std::string(kExtension);
+    return RefuseName(dialogue, kBadCharacter);
+  dialogue.state.current_file_name = name + std::string(kExtension);
   // Asked with the exact name the file will be created under, so the screen comes whenever
   // creating it would empty a file that is there, whatever case the file system reports.
-  if (!con.FindExact(run.state.current_file_name).empty()) return FoundFile(run);
+  if (!con.FindExact(dialogue.state.current_file_name).empty()) return FoundFile(dialogue);
   return {TitleAuthorEntry};
 }
 
-Next TitleAuthorEntry(Run& run) {
-  Console& con = run.console;
+Next TitleAuthorEntry(Dialogue& dialogue) {
+  Console& con = dialogue.console;
   con.MoveCursor(9, 1);
   con.WriteMessage(" Enter the title for the trivia file no more than 78 characters please", true);
   con.MoveCursor(10, 1);
@@ -89,7 +89,7 @@ Next TitleAuthorEntry(Run& run) {
   con.WriteMessage(" Enter your name no more than 78 characters please", true);
   con.MoveCursor(18, 1);
   const std::string author_line = AuthorLine(ReadLine(con));
-  WriteHeader(con, run.state.current_file_name, title_line, author_line);
+  WriteHeader(con, dialogue.state.current_file_name, title_line, author_line);
   con.ClearScreen();
   return {QuestionEntry};
 }

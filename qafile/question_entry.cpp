@@ -32,10 +32,10 @@ std::optional<float> TypedNumber(Console& con) {
 }
 
 // Stage 3: asks until a number that the file can hold is confirmed with "y".
-void CorrectAnswer(Run& run) {
-  Console& con = run.console;
-  EntryBuffers& entry = run.state.entry;
-  const std::string& key = run.state.last_key.key;
+void CorrectAnswer(Dialogue& dialogue) {
+  Console& con = dialogue.console;
+  EntryBuffers& entry = dialogue.state.entry;
+  const std::string& key = dialogue.state.last_key.key;
   while (true) {
     Say(con, " enter the number of the correct answer");
     const std::optional<float> number = TypedNumber(con);
@@ -50,7 +50,7 @@ void CorrectAnswer(Run& run) {
       con.WriteMessage(" the correct answer number is", false);
       con.WriteNumber(entry.CorrectAnswerNumber, true);
       Say(con, " is this correct Y or N");
-      Prompt(run);
+      Prompt(dialogue);
     } while (key != "y" && key != "n");
     if (key == "y") break;
   }
@@ -59,9 +59,9 @@ void CorrectAnswer(Run& run) {
 }
 
 // Stage 4: up to 16 comment lines; an empty first line still leaves slot 1, "c>" alone.
-Next CommentEntry(Run& run) {
-  Console& con = run.console;
-  EntryBuffers& entry = run.state.entry;
+Next CommentEntry(Dialogue& dialogue) {
+  Console& con = dialogue.console;
+  EntryBuffers& entry = dialogue.state.entry;
   Say(con, " enter up to 16 comment lines no more than 78 characters per line please");
   Say(con, " press enter on a blank line to finish entering comment lines");
   Say(con, " ");
@@ -83,9 +83,9 @@ Next CommentEntry(Run& run) {
 
 }  // namespace
 
-Next QuestionEntry(Run& run) {
-  Console& con = run.console;
-  EntryBuffers& entry = run.state.entry;
+Next QuestionEntry(Dialogue& dialogue) {
+  Console& con = dialogue.console;
+  EntryBuffers& entry = dialogue.state.entry;
   con.MoveCursor(25, 1);
   Say(con, " Enter a question no more than 78 characters per line please");
   Say(con, " and no more than 9 lines");
@@ -111,9 +111,9 @@ Next QuestionEntry(Run& run) {
   return {AnswerEntry};
 }
 
-Next AnswerEntry(Run& run) {
-  Console& con = run.console;
-  EntryBuffers& entry = run.state.entry;
+Next AnswerEntry(Dialogue& dialogue) {
+  Console& con = dialogue.console;
+  EntryBuffers& entry = dialogue.state.entry;
   Say(con, " enter up to 9 possible single line answers");
   Say(con, " no more than 77 characters per line please");
   Say(con, " press enter on a blank line to end entering answers");
@@ -136,13 +136,13 @@ Next AnswerEntry(Run& run) {
       if (entry.AnswerCount >= kMinAnswers) break;
       Say(con, " you will want to have at least two answers");
       Say(con, " press any key to start entering the answers again");
-      Prompt(run);
+      Prompt(dialogue);
       Say(con, " ");
       return {AnswerEntry};
     }
   }
-  CorrectAnswer(run);
-  return CommentEntry(run);
+  CorrectAnswer(dialogue);
+  return CommentEntry(dialogue);
 }
 
 }  // namespace vellicor

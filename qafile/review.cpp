@@ -41,31 +41,31 @@ void ShowComments(Console& con, const EntryBuffers& entry) {
 
 }  // namespace
 
-Next QuestionReview(Run& run) {
-  Console& con = run.console;
-  const EntryBuffers& entry = run.state.entry;
+Next QuestionReview(Dialogue& dialogue) {
+  Console& con = dialogue.console;
+  const EntryBuffers& entry = dialogue.state.entry;
   con.ClearScreen();
   ShowQuestion(con, entry);
-  Prompt(run);
+  Prompt(dialogue);
   ShowComments(con, entry);
   while (true) {
     Say(con, " ");
     Say(con, " Do you want to write the question, answers and comment lines to the");
     Say(con, " question and answer file Y or N");
     Say(con, " if you don't it will be deleted");
-    Prompt(run);
-    if (run.state.last_key.key == "n") return {NextActionMenu};
-    if (run.state.last_key.key == "y") break;
+    Prompt(dialogue);
+    if (dialogue.state.last_key.key == "n") return {NextActionMenu};
+    if (dialogue.state.last_key.key == "y") break;
   }
-  AppendRecord(con, run.state.current_file_name, entry);
+  AppendRecord(con, dialogue.state.current_file_name, entry);
   Say(con, " ");
   Say(con, " the questions, answers and comment lines have been written to the " +
-               run.state.current_file_name + " file");
+               dialogue.state.current_file_name + " file");
   return {NextActionMenu};
 }
 
-Next NextActionMenu(Run& run) {
-  Console& con = run.console;
+Next NextActionMenu(Dialogue& dialogue) {
+  Console& con = dialogue.console;
   Say(con, " ");
   Say(con, " a = add another question");
   Say(con, " c = convert this file so that it is ready to be used with the trivia game");
@@ -73,17 +73,17 @@ Next NextActionMenu(Run& run) {
   Say(con, " r = run this program from the start");
   Say(con, " ");
   Say(con, " press the letter of your choice");
-  Prompt(run);
-  const std::string& key = run.state.last_key.key;
+  Prompt(dialogue);
+  const std::string& key = dialogue.state.last_key.key;
   if (key == "a") return {QuestionEntry};
   if (key == "c") {
     // The conversion takes its file from the saved-file list, so the current file goes there.
-    run.state.saved_files[1] = run.state.current_file_name;
-    run.state.chosen_file_number = 1;
+    dialogue.state.saved_files[1] = dialogue.state.current_file_name;
+    dialogue.state.chosen_file_number = 1;
     con.ClearScreen();
     return {ConvertForGame};
   }
-  if (key == "e") ExitProgram(run);
+  if (key == "e") ExitProgram(dialogue);
   if (key == "r") con.RestartProgram();
   return {NextActionMenu};
 }
