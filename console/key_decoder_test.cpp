@@ -109,6 +109,13 @@ TEST(KeyDecoderTest, XtermAndKin) {
       {"Ctrl+Shift+Left counts as Ctrl", {"\x1b[1;6D"}, {E(115)}},
       {"Shift+Up is Up", {"\x1b[1;2A"}, {E(72)}},
       {"Alt+Left", {"\x1b[1;3D"}, {E(155)}},
+      // Ctrl and Alt together (parameter 7) count as Ctrl, with Shift too (8).
+      {"Ctrl+Alt+Left counts as Ctrl", {"\x1b[1;7D"}, {E(115)}},
+      {"Ctrl+Alt+Shift+Right counts as Ctrl", {"\x1b[1;8C"}, {E(116)}},
+      {"Ctrl+Alt+F1 counts as Ctrl", {"\x1b[1;7P"}, {E(94)}},
+      {"Ctrl+Alt+Del counts as Ctrl", {"\x1b[3;7~"}, {E(147)}},
+      // Alt and Shift (parameter 4) count as Alt.
+      {"Alt+Shift+Up counts as Alt", {"\x1b[1;4A"}, {E(152)}},
       {"F1", {"\x1bOP"}, {E(59)}},
       {"F4", {"\x1bOS"}, {E(62)}},
       {"F5", {"\x1b[15~"}, {E(63)}},
