@@ -215,12 +215,10 @@ TEST(SavedFilePickerTest, MoreFilesThanTheGridHoldsArePagedOnEachRedraw) {
 TEST(SavedFilePickerTest, AFolderOfMoreThan118ListsTheFirst118ByName) {
   // Laid in an order of their own, so that no directory order gives the names sorted.
   const auto names = Numbered(130);
-  std::vector<std::string> scrambled;
-  for (int i = 0; i < 130; ++i) scrambled.push_back(names[static_cast<std::size_t>(i * 47 % 130)]);
   SessionOptions options;
   options.keys = ToPicker(2, {""});
   options.prepare = [&](TempDir& dir) {
-    for (const auto& name : scrambled) dir.Write(name, kHeader);
+    for (int i = 0; i < 130; ++i) dir.Write(names[static_cast<std::size_t>(i * 47 % 130)], kHeader);
   };
   const SessionResult result = RunSession(std::move(options));
   const Screen& first = WaitScreen(result, kPickerWait);
