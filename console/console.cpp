@@ -93,8 +93,7 @@ void Console::EndProgram(SourcePlace where) {
 
 void Console::RestartProgram(SourcePlace where) {
   AtPlace(where, [&] { channels_.CloseAll(); });
-  search_.clear();
-  search_active_ = false;
+  search_.reset();
   throw RunEnd{RunEnd::Kind::kRestart, 0};
 }
 

@@ -24,10 +24,10 @@ void WaitForKey(Console& console, LastKey& last_key, SourcePlace where) {
 
 }  // namespace
 
-void KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program,
-               SourcePlace where) {
+PromptEnd KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program,
+                    SourcePlace where) {
   WaitForKey(console, last_key, where);
-  if (last_key.code != kEscKey) return;
+  if (last_key.code != kEscKey) return PromptEnd::kKey;
   while (true) {
     console.MoveCursor(kRows, 1, where);
     console.WriteMessage(kExitQuestion, false, where);
@@ -38,6 +38,7 @@ void KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_progr
   }
   console.MoveCursor(kRows, 1, where);
   console.WriteBlanks(kExitQuestionBlanks);
+  return PromptEnd::kExitDeclined;
 }
 
 void ClearBody(Console& console) {

@@ -25,8 +25,8 @@ int RunDialogue(Console& console, const Settings& settings) {
   }
 }
 
-void Prompt(Dialogue& dialogue, SourcePlace where) {
-  KeyPrompt(
+PromptEnd Prompt(Dialogue& dialogue, SourcePlace where) {
+  return KeyPrompt(
       dialogue.console, dialogue.state.last_key, [&dialogue] { ExitProgram(dialogue); }, where);
 }
 

@@ -25,7 +25,7 @@ struct Dialogue {
 };
 
 // The key wait of every screen: KeyPrompt with the exit question leading to ExitProgram.
-void Prompt(Dialogue& dialogue, SourcePlace where = SourcePlace::Here());
+PromptEnd Prompt(Dialogue& dialogue, SourcePlace where = SourcePlace::Here());
 // A message and its line end.
 void Say(Console& console, std::string_view text, SourcePlace where = SourcePlace::Here());
 

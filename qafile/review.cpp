@@ -53,7 +53,9 @@ Next QuestionReview(Dialogue& dialogue) {
     Say(con, " Do you want to write the question, answers and comment lines to the");
     Say(con, " question and answer file Y or N");
     Say(con, " if you don't it will be deleted");
-    Prompt(dialogue);
+    // Declining the exit only says "stay": the question is asked again, and only a typed
+    // "n" drops the question.
+    if (Prompt(dialogue) == PromptEnd::kExitDeclined) continue;
     if (dialogue.state.last_key.key == "n") return {NextActionMenu};
     if (dialogue.state.last_key.key == "y") break;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,8 @@ class FileSystemWrapper : public FileSystem {
   explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
 
   int DirectoryHandle() const override { return target_.DirectoryHandle(); }
-  int ListRegularFiles(std::vector<std::string>& names) override {
-    return target_.ListRegularFiles(names);
+  int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override {
+    return target_.ListRegularFiles(listing);
   }
   int StatRegular(const std::string& name) override { return target_.StatRegular(name); }
   int Open(const std::string& name, int flags, mode_t mode) override {

@@ -70,9 +70,9 @@ class LoggedFaults : public FaultyFileSystem {
       : FaultyFileSystem(real), log_(std::move(log)) {}
   FaultyFileSystem& faulty() { return *this; }
 
-  int ListRegularFiles(std::vector<std::string>& names) override {
+  int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override {
     Note(FileOp::kList, false);
-    return FaultyFileSystem::ListRegularFiles(names);
+    return FaultyFileSystem::ListRegularFiles(listing);
   }
   int StatRegular(const std::string& name) override {
     Note(FileOp::kStat, false);
