@@ -42,9 +42,9 @@ enum class FileAction { kOpen, kWrite, kClose, kRename, kDelete, kSearch, kRunPr
 ErrorCode CodeFromErrno(int error_number, FileAction action);
 
 // The place of a call in the source: file and line of the caller when taken as a default
-// argument. Every operation of the console takes one, so that a failure names the dialogue's
-// call, not the console's own line. Its own type because the compilers we build with do not
-// all offer std::source_location.
+// argument. Every console operation that can fail takes one, so that a failure names the
+// dialogue's call, not the console's own line. Its own type because the compilers we build
+// with do not all offer std::source_location.
 struct SourcePlace {
   const char* file = "";
   unsigned line = 0;
