@@ -101,11 +101,11 @@ void Presenter::SetAttribute(std::uint8_t attr, std::string& out) {
   if (fg < 8) {
     sgr += std::to_string(30 + kAnsiColour[fg]);
   } else if (options_.linux_console) {
-    sgr += "1;" + std::to_string(30 + kAnsiColour[fg - 8]);
+    sgr.append("1;").append(std::to_string(30 + kAnsiColour[fg - 8]));
   } else {
     sgr += std::to_string(90 + kAnsiColour[fg - 8]);
   }
-  sgr += ";" + std::to_string(40 + kAnsiColour[bg]);
+  sgr.append(";").append(std::to_string(40 + kAnsiColour[bg]));
   if (blink) sgr += ";5";
   out += sgr + "m";
 }

@@ -176,7 +176,8 @@ TEST(ScanSavedFiles, DirectoryWithMoreThanTheListHoldsStoresAtMost118) {
   testing::TempDir dir;
   std::set<std::string> all;
   for (int i = 0; i < 130; ++i) {
-    std::string name = "F" + std::to_string(i) + ".TTF";
+    const std::string number = std::to_string(i);
+    std::string name = "F" + number + ".TTF";
     dir.Write(name, "");
     all.insert(name);
   }
