@@ -45,8 +45,10 @@ class Console {
   // that exact name is a file and answers with the name or the empty text.
   std::string FindFirst(std::string_view pattern, SourcePlace where = SourcePlace::Here());
   std::string FindNext(SourcePlace where = SourcePlace::Here());
-  std::string FindExact(std::string_view name, SourcePlace where = SourcePlace::Here());
-  void RenameFile(const std::string& from, const std::string& to,
+  // With Links::kFollowed the name may be a link to a file; a rename then moves the link.
+  std::string FindExact(std::string_view name, Links links = Links::kRefused,
+                        SourcePlace where = SourcePlace::Here());
+  void RenameFile(const std::string& from, const std::string& to, Links links = Links::kRefused,
                   SourcePlace where = SourcePlace::Here());
   // Deletes exactly the named file; "*" and "?" are characters of the name.
   void DeleteFile(const std::string& name, SourcePlace where = SourcePlace::Here());

@@ -10,6 +10,10 @@ namespace vellicor {
 
 namespace {
 
+int StatFile(FileSystem& files, const std::string& name, Links links) {
+  return links == Links::kFollowed ? files.StatRegularThroughLink(name) : files.StatRegular(name);
+}
+
 // The answers of a lookup that mean "no such file" rather than a failure.
 bool MeansNoFile(int error_number) {
   return error_number == ENOENT || error_number == ENOTDIR || error_number == ENAMETOOLONG ||
@@ -47,21 +51,23 @@ std::string Console::NextMatch(SourcePlace where) {
   }
 }
 
-std::string Console::FindExact(std::string_view name, SourcePlace where) {
+std::string Console::FindExact(std::string_view name, Links links, SourcePlace where) {
   std::string exact(name);
-  int result = files_.StatRegular(exact);
+  int result = StatFile(files_, exact, links);
   if (result >= 0) return exact;
   if (MeansNoFile(-result)) return std::string();
   ThrowErrno(-result, FileAction::kSearch, where);
 }
 
-void Console::RenameFile(const std::string& from, const std::string& to, SourcePlace where) {
+void Console::RenameFile(const std::string& from, const std::string& to, Links links,
+                         SourcePlace where) {
   if (!IsHostFileName(from) || !IsHostFileName(to)) throw RunError(ErrorCode::kBadFileName, where);
   if (channels_.IsFileOpen(from) || channels_.IsFileOpen(to)) {
     throw RunError(ErrorCode::kFileAlreadyOpen, where);
   }
-  // Only a regular file is renamed; anything else under the old name counts as missing.
-  int result = files_.StatRegular(from);
+  // Only a regular file (or a link to one, where allowed) is renamed; anything else under
+  // the old name counts as missing. The rename moves the name itself, never a link's target.
+  int result = StatFile(files_, from, links);
   if (result < 0) ThrowErrno(MeansNoFile(-result) ? ENOENT : -result, FileAction::kRename, where);
   result = files_.RenameNoReplace(from, to);
   if (result < 0) ThrowErrno(-result, FileAction::kRename, where);

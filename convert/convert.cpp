@@ -29,7 +29,7 @@ std::string ArgumentFor(const std::string& name) {
 
 bool GameFileExists(Console& con, const std::string& game,
                     SourcePlace where = SourcePlace::Here()) {
-  return con.FindExact(game, where) == game;
+  return con.FindExact(game, Links::kRefused, where) == game;
 }
 
 Next Conversion(Dialogue& dialogue);
@@ -66,9 +66,9 @@ Next Conversion(Dialogue& dialogue) {
   con.MoveCursor(3, 1);
   con.WriteMessage(" the " + source + " file is being converted", true);
   con.RunCommand("copy", {source, kTransferFile}, true);
-  con.RenameFile(kArchiverDataFile, kArchiverWorkingName);
+  con.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
   con.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
-  con.RenameFile(kArchiverWorkingName, kArchiverDataFile);
+  con.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
   con.DeleteFile(kTransferFile);
   if (GameFileExists(con, game)) return {SuccessScreen};
   return {FailureScreen};

@@ -8,8 +8,9 @@ namespace vellicor {
 
 namespace {
 
-bool IsPresent(Console& con, const std::string& name, SourcePlace where = SourcePlace::Here()) {
-  return LowerAscii(con.FindExact(name, where)) == name;
+bool IsPresent(Console& con, const std::string& name, Links links = Links::kRefused,
+               SourcePlace where = SourcePlace::Here()) {
+  return LowerAscii(con.FindExact(name, links, where)) == name;
 }
 
 }  // namespace
@@ -17,7 +18,9 @@ bool IsPresent(Console& con, const std::string& name, SourcePlace where = Source
 void ArchiverCleanup(Dialogue& dialogue) {
   Console& con = dialogue.console;
   con.CloseAll();
-  if (IsPresent(con, kArchiverWorkingName)) con.RenameFile(kArchiverWorkingName, kArchiverDataFile);
+  if (IsPresent(con, kArchiverWorkingName, kArchiverLinks)) {
+    con.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
+  }
   if (IsPresent(con, kLeftoverTemporary)) con.DeleteFile(kLeftoverTemporary);
 }
 

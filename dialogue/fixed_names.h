@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/files.h"
+
 namespace vellicor {
 
 // The files of fixed name that the run uses beside the question files in its folder.
@@ -10,6 +12,9 @@ namespace vellicor {
 // length of one archiver run.
 inline const std::string kArchiverDataFile = "quorbelt.dat";
 inline const std::string kArchiverWorkingName = "zip.exe";
+// Under either name it may be a link to the archiver installed with the program, so that no
+// folder needs a copy of its own.
+inline constexpr Links kArchiverLinks = Links::kFollowed;
 // The copy of the question file that the archiver packs; it exists only while a conversion
 // runs.
 inline const std::string kTransferFile = "trivia.q&a";

@@ -20,6 +20,9 @@ class FileSystemWrapper : public FileSystem {
     return target_.ListRegularFiles(listing);
   }
   int StatRegular(const std::string& name) override { return target_.StatRegular(name); }
+  int StatRegularThroughLink(const std::string& name) override {
+    return target_.StatRegularThroughLink(name);
+  }
   int Open(const std::string& name, int flags, mode_t mode) override {
     return target_.Open(name, flags, mode);
   }
