@@ -154,7 +154,8 @@ TEST_F(ConsoleTest, AFailureIsReportedAtThePlaceOfTheCall) {
          console_.OpenForAppend(2, "folder", at);
        }},
       {"write on a channel not open", [&](SourcePlace at) { console_.WriteLine(3, "x", at); }},
-      {"rename of a missing file", [&](SourcePlace at) { console_.RenameFile("a", "b", Links::kRefused, at); }},
+      {"rename of a missing file",
+       [&](SourcePlace at) { console_.RenameFile("a", "b", Links::kRefused, at); }},
       {"delete of a missing file", [&](SourcePlace at) { console_.DeleteFile("gone", at); }},
       {"search not started", [&](SourcePlace at) { console_.FindNext(at); }},
   };

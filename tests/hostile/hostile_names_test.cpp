@@ -16,10 +16,10 @@
 
 #include "console/codepage437.h"
 #include "console/presenter.h"
-#include "testing/virtual_terminal.h"
 #include "testing/entry_keys.h"
 #include "testing/session.h"
 #include "testing/temp_dir.h"
+#include "testing/virtual_terminal.h"
 
 namespace vellicor::testing {
 namespace {
