@@ -35,9 +35,12 @@ std::string NamedKey(std::string_view name) {
         {"CtrlHome", ExtendedKey(scan::kCtrlHome)},
         {"CtrlPgUp", ExtendedKey(scan::kCtrlPgUp)},
     };
-    for (int n = 1; n <= 10; ++n)
-      names.emplace("F" + std::to_string(n),
-                    ExtendedKey(static_cast<std::uint8_t>(scan::kF1 + n - 1)));
+    // F1 to F10 have codes that follow each other.
+    for (int n = 1; n <= 10; ++n) {
+      std::string name(1, 'F');
+      name += std::to_string(n);
+      names.emplace(name, ExtendedKey(static_cast<std::uint8_t>(scan::kF1 + n - 1)));
+    }
     return names;
   }();
   if (auto it = kNames.find(name); it != kNames.end()) return it->second;
