@@ -366,6 +366,8 @@ class VanishingFile : public FileSystem {
     return real_.RenameReplace(from, to);
   }
   int Unlink(const std::string& name) override { return real_.Unlink(name); }
+  int LockFolder(bool wait) override { return real_.LockFolder(wait); }
+  void UnlockFolder() override { real_.UnlockFolder(); }
 
  private:
   void Vanish(const std::string& name) {

@@ -15,6 +15,7 @@ bool IsPresent(Console& con, const std::string& name) {
 
 void ArchiverCleanup(Run& run) {
   Console& con = run.console;
+  FolderLock lock = con.LockFolder();
   con.CloseAll();
   if (IsPresent(con, "zip.exe")) con.RenameFile("zip.exe", "quorbelt.dat");
   if (IsPresent(con, "trivia.tmp")) con.DeleteFile("trivia.tmp");

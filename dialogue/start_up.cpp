@@ -36,7 +36,11 @@ Next StartUp(Run& run) {
   con.OpenForOutput(kMessageChannel, "con");
   con.MoveCursor(1, 20);
   con.WriteMessage(kTitleLine, true);
-  if (LowerAscii(con.FindExact(kArchiverDataFile)).empty()) return {ArchiverMissingScreen};
+  FolderLock lock = con.LockFolder();
+  if (LowerAscii(con.FindExact(kArchiverDataFile)).empty()) {
+    run.state.folder_lock = std::move(lock);
+    return {ArchiverMissingScreen};
+  }
   con.MoveCursor(3, 1);
   con.WriteMessage(kChecking, true);
   ScanSavedFiles(run);
