@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,8 +61,9 @@ class Console {
   // that exact name is a file and answers with the name or the empty text.
   std::string FindFirst(std::string_view pattern);
   std::string FindNext();
-  std::string FindExact(std::string_view name);
-  void RenameFile(const std::string& from, const std::string& to);
+  // With Links::kFollowed the name may be a link to a file; a rename then moves the link.
+  std::string FindExact(std::string_view name, Links links = Links::kRefused);
+  void RenameFile(const std::string& from, const std::string& to, Links links = Links::kRefused);
   // Deletes exactly the named file; "*" and "?" are characters of the name.
   void DeleteFile(const std::string& name);
   // Runs in one folder take turns at the fixed names: waits while another run holds the
@@ -103,6 +105,8 @@ class Console {
 
   // Text at the cursor by the message road, whether or not channel 1 is open.
   void ConsoleText(std::string_view text);
+  // The next name of the search that matches its pattern, or the empty text at its end.
+  std::string NextMatch();
   // The "Hit any key to return to system" step, on a terminal only.
   void HitAnyKey();
 
@@ -111,9 +115,9 @@ class Console {
   Channels channels_;
   Screen screen_;
   std::uint8_t attribute_ = kConsoleAttribute;
-  std::vector<std::string> search_;
-  std::size_t search_next_ = 0;
-  bool search_active_ = false;
+  // The directory search, read as it goes; active while the listing is held.
+  std::string search_pattern_;
+  std::unique_ptr<DirectoryListing> search_;
   int folder_locks_ = 0;
   bool folder_locked_ = false;
 };

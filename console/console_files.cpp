@@ -17,6 +17,10 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+int StatFile(FileSystem& files, const std::string& name, Links links) {
+  return links == Links::kFollowed ? files.StatRegularThroughLink(name) : files.StatRegular(name);
+}
+
 // The answers of a lookup that mean "no such file" rather than a failure.
 bool MeansNoFile(int error_number) {
   return error_number == ENOENT || error_number == ENOTDIR || error_number == ENAMETOOLONG ||
@@ -26,45 +30,50 @@ bool MeansNoFile(int error_number) {
 }  // namespace
 
 std::string Console::FindFirst(std::string_view pattern) {
-  search_.clear();
-  search_next_ = 0;
-  search_active_ = false;
-  std::vector<std::string> names;
-  int result = files_.ListRegularFiles(names);
+  search_.reset();
+  search_pattern_ = pattern;
+  std::unique_ptr<DirectoryListing> listing;
+  int result = files_.ListRegularFiles(listing);
   if (result < 0) ThrowErrno(-result, FileAction::kSearch);
-  for (auto& name : names) {
-    if (WildcardMatch(pattern, name)) search_.push_back(std::move(name));
-  }
-  if (search_.empty()) return std::string();
-  search_active_ = true;
-  search_next_ = 1;
-  return search_.front();
+  search_ = std::move(listing);
+  return NextMatch();
 }
 
 std::string Console::FindNext() {
-  if (!search_active_) throw RunError(ErrorCode::kIllegalFunctionCall);
-  if (search_next_ < search_.size()) return search_[search_next_++];
-  search_.clear();
-  search_next_ = 0;
-  search_active_ = false;
-  return std::string();
+  if (!search_) throw RunError(ErrorCode::kIllegalFunctionCall);
+  return NextMatch();
 }
 
-std::string Console::FindExact(std::string_view name) {
+std::string Console::NextMatch() {
+  std::string name;
+  for (;;) {
+    const int result = search_->Next(name);
+    if (result <= 0) {
+      // The empty text ends the search, and so does a failure.
+      search_.reset();
+      if (result < 0) ThrowErrno(-result, FileAction::kSearch);
+      return std::string();
+    }
+    if (WildcardMatch(search_pattern_, name)) return name;
+  }
+}
+
+std::string Console::FindExact(std::string_view name, Links links) {
   std::string exact(name);
-  int result = files_.StatRegular(exact);
+  int result = StatFile(files_, exact, links);
   if (result >= 0) return exact;
   if (MeansNoFile(-result)) return std::string();
   ThrowErrno(-result, FileAction::kSearch);
 }
 
-void Console::RenameFile(const std::string& from, const std::string& to) {
+void Console::RenameFile(const std::string& from, const std::string& to, Links links) {
   if (!IsHostFileName(from) || !IsHostFileName(to)) throw RunError(ErrorCode::kBadFileName);
   if (channels_.IsFileOpen(from) || channels_.IsFileOpen(to)) {
     throw RunError(ErrorCode::kFileAlreadyOpen);
   }
-  // Only a regular file is renamed; anything else under the old name counts as missing.
-  int result = files_.StatRegular(from);
+  // Only a regular file (or a link to one, where allowed) is renamed; anything else under
+  // the old name counts as missing. The rename moves the name itself, never a link's target.
+  int result = StatFile(files_, from, links);
   if (result < 0) ThrowErrno(MeansNoFile(-result) ? ENOENT : -result, FileAction::kRename);
   result = files_.RenameNoReplace(from, to);
   if (result < 0) ThrowErrno(-result, FileAction::kRename);

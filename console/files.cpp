@@ -44,6 +44,31 @@ int RenameByLink(int dir_fd, const std::string& from, const std::string& to) {
   return 0;
 }
 
+// The regular files of an open directory stream, which it owns.
+class RegularFileListing : public DirectoryListing {
+ public:
+  explicit RegularFileListing(DIR* dir) : dir_(dir) {}
+  ~RegularFileListing() override { ::closedir(dir_); }
+  RegularFileListing(const RegularFileListing&) = delete;
+  RegularFileListing& operator=(const RegularFileListing&) = delete;
+
+  int Next(std::string& name) override {
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir_);
+      if (entry == nullptr) return errno != 0 ? -errno : 0;
+      if (entry->d_name[0] == '.') continue;
+      if (IsRegularEntry(::dirfd(dir_), *entry)) {
+        name = entry->d_name;
+        return 1;
+      }
+    }
+  }
+
+ private:
+  DIR* dir_;
+};
+
 }  // namespace
 
 DirectoryFileSystem::DirectoryFileSystem(const std::string& path) {
@@ -56,8 +81,8 @@ DirectoryFileSystem::~DirectoryFileSystem() {
   if (dir_fd_ >= 0) ::close(dir_fd_);
 }
 
-int DirectoryFileSystem::ListRegularFiles(std::vector<std::string>& names) {
-  names.clear();
+int DirectoryFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) {
+  listing.reset();
   // A handle of its own, so that reading the directory never moves anything of dir_fd_.
   int fd =
       RetryOnInterrupt([&] { return ::openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
@@ -68,28 +93,28 @@ int DirectoryFileSystem::ListRegularFiles(std::vector<std::string>& names) {
     ::close(fd);
     return -error_number;
   }
-  int result = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) {
-      if (errno != 0) result = -errno;
-      break;
-    }
-    if (entry->d_name[0] == '.') continue;
-    if (IsRegularEntry(::dirfd(dir), *entry)) names.emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
-  if (result != 0) names.clear();
-  return result;
+  listing = std::make_unique<RegularFileListing>(dir);
+  return 0;
 }
 
-int DirectoryFileSystem::StatRegular(const std::string& name) {
+namespace {
+
+int StatRegularAt(int dir_fd, const std::string& name, int flags) {
   if (!IsHostFileName(name)) return -ENOENT;
   struct stat st;
-  if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -errno;
+  if (::fstatat(dir_fd, name.c_str(), &st, flags) != 0) return -errno;
   if (!S_ISREG(st.st_mode)) return -ENOENT;
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? kReadOnlyFile : 0;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? FileSystem::kReadOnlyFile : 0;
+}
+
+}  // namespace
+
+int DirectoryFileSystem::StatRegular(const std::string& name) {
+  return StatRegularAt(dir_fd_, name, AT_SYMLINK_NOFOLLOW);
+}
+
+int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
+  return StatRegularAt(dir_fd_, name, 0);
 }
 
 int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t mode) {

@@ -1,5 +1,8 @@
 #include "console/presenter.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "console/codepage437.h"
 
 // Every control sequence the program sends to the terminal:
@@ -7,7 +10,8 @@
 //   ESC [ 0 ; fg ; bg [;5] m  a cell attribute: fg 30-37 or 90-97 (1;30-37 on the Linux
 //                             console), bg 40-47, 5 for blinking
 //   ESC [ row ; column H      cursor position
-//   ESC [ n C                 cursor n columns right
+//   ESC [ n C                 cursor n columns right (or the cells in between written
+//                             again, where that is shorter)
 //   ESC [ H  ESC [ 2 J        home and clear the window
 //   ESC [ top ; bottom r      scrolling region; ESC [ r resets it; LF at its bottom scrolls
 //   ESC [ ? 25 l / h          hide / show the cursor
@@ -42,6 +46,25 @@ std::string NoticeText(int rows, int columns) {
   return "Vellicor needs a window of at least " + std::to_string(kColumns) + "x" +
          std::to_string(kRows) + "; this one is " + std::to_string(columns) + "x" +
          std::to_string(rows) + ".";
+}
+
+// The text broken at blanks into lines of at most `width` characters (a longer word is cut),
+// each drawn at the start of its own row, as many as the window has rows.
+std::string WrappedAtRows(std::string_view text, int width, int rows) {
+  std::string out;
+  int row = 0;
+  while (!text.empty() && row < rows) {
+    std::size_t length = std::min(text.size(), static_cast<std::size_t>(width));
+    if (length < text.size()) {
+      const std::size_t blank = text.rfind(' ', length);
+      if (blank != std::string_view::npos && blank > 0) length = blank;
+    }
+    out.append("\x1b[").append(std::to_string(++row)).append(";1H");
+    out.append(text.substr(0, length));
+    text.remove_prefix(length);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  return out;
 }
 
 }  // namespace
@@ -93,6 +116,27 @@ void Presenter::MoveTo(int row, int column, std::string& out) {
   column_ = column;
 }
 
+void Presenter::MoveOver(int row, int column, std::string& out) {
+  if (row == row_ && column_ != 0 && column > column_ && attribute_) {
+    // The cells in between show what they should; writing them again is another way to
+    // move, and the cheaper one for a short gap such as the blank between two typed words.
+    const std::string move = "\x1b[" + std::to_string(column - column_) + "C";
+    std::string cells;
+    int c = column_;
+    for (; c < column && cells.size() < move.size(); ++c) {
+      const Cell& cell = shown_[Index(row, c)];
+      if (cell.attr != *attribute_) break;
+      PutGlyph(cell.ch, cells);
+    }
+    if (c == column && cells.size() < move.size()) {
+      out += cells;
+      column_ = column;
+      return;
+    }
+  }
+  MoveTo(row, column, out);
+}
+
 void Presenter::SetAttribute(std::uint8_t attr, std::string& out) {
   if (attribute_ == attr) return;
   attribute_ = attr;
@@ -108,11 +152,11 @@ void Presenter::SetAttribute(std::uint8_t attr, std::string& out) {
   if (fg < 8) {
     sgr += std::to_string(30 + kAnsiColour[fg]);
   } else if (options_.linux_console) {
-    sgr += "1;" + std::to_string(30 + kAnsiColour[fg - 8]);
+    sgr.append("1;").append(std::to_string(30 + kAnsiColour[fg - 8]));
   } else {
     sgr += std::to_string(90 + kAnsiColour[fg - 8]);
   }
-  sgr += ";" + std::to_string(40 + kAnsiColour[bg]);
+  sgr.append(";").append(std::to_string(40 + kAnsiColour[bg]));
   if (blink) sgr += ";5";
   out += sgr + "m";
 }
@@ -197,7 +241,9 @@ std::string Presenter::Draw(const Screen& screen, CursorShape cursor) {
     if (!notice_shown_) {
       SetCursor(CursorShape::kHidden, out);
       ClearWindow(out);
-      out += NoticeText(rows_, columns_);
+      // A size of 0 is not known; the other one is too small.
+      out += WrappedAtRows(NoticeText(rows_, columns_), columns_ > 0 ? columns_ : kColumns,
+                           rows_ > 0 ? rows_ : kRows);
       row_ = 0;
       column_ = 0;
       notice_shown_ = true;
@@ -219,7 +265,7 @@ std::string Presenter::Draw(const Screen& screen, CursorShape cursor) {
       const Cell& cell = screen.At(row, c);
       Cell& shown = shown_[Index(row, c)];
       if (cell == shown) continue;
-      MoveTo(row, c, out);
+      MoveOver(row, c, out);
       SetAttribute(cell.attr, out);
       PutGlyph(cell.ch, out);
       shown = cell;
@@ -228,7 +274,7 @@ std::string Presenter::Draw(const Screen& screen, CursorShape cursor) {
     }
   }
   if (cursor != CursorShape::kHidden) {
-    MoveTo(screen.CursorRow(), screen.CursorColumn(), out);
+    MoveOver(screen.CursorRow(), screen.CursorColumn(), out);
     SetCursor(cursor, out);
   }
   return out;

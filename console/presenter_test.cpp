@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include <string>
+#include <vector>
 
 #include "console/codepage437.h"
 #include "console/virtual_terminal.h"
@@ -192,6 +193,62 @@ TEST(PresenterTest, DrawsOnlyWhatChanged) {
   }
 }
 
+TEST(PresenterTest, TypedWordsCostOneByteACharacterBlanksIncluded) {
+  Presenter presenter({});
+  VirtualTerminal vt(kRows, kColumns);
+  Screen screen;
+  vt.Feed(presenter.Start());
+  screen.SetCursor(24, 2);
+  vt.Feed(presenter.Draw(screen, CursorShape::kUnderline));
+  const std::string line = "Which city is the capital of Australia,  and why not Sydney?";
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    SCOPED_TRACE("character " + std::to_string(i + 1));
+    WriteAt(screen, 24, 2 + static_cast<int>(i), line.substr(i, 1), 7);
+    const std::string sent = presenter.Draw(screen, CursorShape::kUnderline);
+    bytes += sent.size();
+    vt.Feed(sent);
+    ExpectShows(vt, screen);
+    ASSERT_EQ(vt.CursorColumn(), screen.CursorColumn());
+  }
+  EXPECT_EQ(bytes, line.size());
+}
+
+TEST(PresenterTest, AGapIsCrossedByTheCheaperOfWritingItAndMovingOver) {
+  struct Case {
+    const char* what;
+    int first, second;  // the two changed columns of row 2
+    std::uint8_t gap_attr;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"one cell: written again", 3, 5, 7, "\x1b[2;3HXdY"},
+      {"three cells: written again", 3, 7, 7, "\x1b[2;3HXdefY"},
+      {"four cells: as long as the move, so the move", 3, 8, 7, "\x1b[2;3HX\x1b[4CY"},
+      {"a long gap: the move", 3, 20, 7, "\x1b[2;3HX\x1b[16CY"},
+      {"a gap in other colours: the move", 3, 5, 0x1F, "\x1b[2;3HX\x1b[1CY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Presenter presenter({});
+    VirtualTerminal vt(kRows, kColumns);
+    Screen screen;
+    vt.Feed(presenter.Start());
+    WriteAt(screen, 2, 1, "abcdefghijklmnopqrstuvwxyz", 7);
+    for (int col = c.first + 1; col < c.second; ++col) {
+      screen.Set(2, col, Cell{screen.At(2, col).ch, c.gap_attr});
+    }
+    WriteAt(screen, 3, 1, "end", 7);  // the colours in force are the console's own again
+    vt.Feed(presenter.Draw(screen, CursorShape::kHidden));
+    screen.Set(2, c.first, Cell{'X', 7});
+    screen.Set(2, c.second, Cell{'Y', 7});
+    const std::string sent = presenter.Draw(screen, CursorShape::kHidden);
+    EXPECT_EQ(sent, c.bytes);
+    vt.Feed(sent);
+    ExpectShows(vt, screen);
+  }
+}
+
 TEST(PresenterTest, ColoursAreSentOnlyWhenTheyChange) {
   Presenter presenter({});
   Screen screen;
@@ -259,6 +316,35 @@ TEST(PresenterTest, SmallWindowGetsANoticeAndTheScreenComesBackWhenItFits) {
   vt.Resize(25, 80);
   vt.Feed(presenter.Draw(screen, CursorShape::kHidden));
   ExpectShows(vt, screen);
+}
+
+TEST(PresenterTest, TheSmallWindowNoticeIsWrappedAtBlanksToTheWindow) {
+  struct Case {
+    int rows;
+    int columns;
+    std::vector<std::string> shown;
+  };
+  const Case kCases[] = {
+      {10, 40, {"Vellicor needs a window of at least", "80x25; this one is 40x10."}},
+      {5, 20, {"Vellicor needs a", "window of at least", "80x25; this one is", "20x5."}},
+      {24, 79, {"Vellicor needs a window of at least 80x25; this one is 79x24."}},
+      // Too narrow for a word: the word is cut, and rows the window lacks are left out.
+      {3, 5, {"Velli", "cor", "needs"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    Presenter presenter({});
+    presenter.Resize(c.rows, c.columns);
+    VirtualTerminal vt(c.rows, c.columns);
+    vt.Feed(presenter.Start());
+    vt.Feed(presenter.Draw(Screen{}, CursorShape::kHidden));
+    for (int row = 1; row <= c.rows; ++row) {
+      const std::string want = row <= static_cast<int>(c.shown.size()) ? c.shown[row - 1] : "";
+      std::string got = vt.RowText(row, c.columns);
+      got.erase(got.find_last_not_of(' ') + 1);
+      EXPECT_EQ(got, want) << "row " << row;
+    }
+  }
 }
 
 TEST(PresenterTest, ALargerWindowKeepsWhatLiesOutsideTheScreen) {

@@ -179,6 +179,17 @@ void RaiseWithDefaultAction(int signal) {
   std::_Exit(128 + signal);
 }
 
+const char* UnfitTerminalReason(int keyboard_fd, int screen_fd) {
+  if (isatty(keyboard_fd) != 1 || isatty(screen_fd) != 1) {
+    return "needs a terminal for keyboard and screen";
+  }
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) {
+    return "needs a terminal that can place the cursor, which TERM=dumb cannot";
+  }
+  return nullptr;
+}
+
 PresenterOptions TerminalOptionsFromEnvironment() {
   PresenterOptions options;
   options.utf8 =
@@ -338,7 +349,8 @@ void UnixTerminal::ReadAvailable() {
   TakeKeys(decoder_.Expire(Now()));
 }
 
-// Blocks until a key byte comes, a signal wakes the wait, or a lone Esc's time is up.
+// Blocks until a key byte comes, a signal wakes the wait, or the decoder's time is up (a lone
+// Esc, a sequence cut short).
 void UnixTerminal::WaitForInput() {
   int timeout_ms = -1;
   if (const auto deadline = decoder_.Deadline()) {

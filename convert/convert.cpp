@@ -69,9 +69,9 @@ Next Conversion(Run& run) {
     // The transfer file and both names of the archiver are the folder's, not this run's.
     FolderLock lock = con.LockFolder();
     con.RunCommand("copy", {source, kTransferFile}, true);
-    con.RenameFile(kArchiverDataFile, kArchiverWorkingName);
+    con.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
     con.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
-    con.RenameFile(kArchiverWorkingName, kArchiverDataFile);
+    con.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
     con.DeleteFile(kTransferFile);
   }
   if (GameFileExists(con, game)) return {SuccessScreen};

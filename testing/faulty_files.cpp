@@ -26,14 +26,19 @@ int FaultyFileSystem::Check(FileOp op) {
   return 0;
 }
 
-int FaultyFileSystem::ListRegularFiles(std::vector<std::string>& names) {
+int FaultyFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) {
   if (int error_number = Check(FileOp::kList)) return -error_number;
-  return real_.ListRegularFiles(names);
+  return real_.ListRegularFiles(listing);
 }
 
 int FaultyFileSystem::StatRegular(const std::string& name) {
   if (int error_number = Check(FileOp::kStat)) return -error_number;
   return real_.StatRegular(name);
+}
+
+int FaultyFileSystem::StatRegularThroughLink(const std::string& name) {
+  if (int error_number = Check(FileOp::kStat)) return -error_number;
+  return real_.StatRegularThroughLink(name);
 }
 
 int FaultyFileSystem::Open(const std::string& name, int flags, mode_t mode) {

@@ -53,7 +53,9 @@ class ProgramRun {
   const testing::TempDir& work() const { return work_; }
   TmuxPane& pane() { return pane_; }
 
-  void Start();
+  // Starts the program; each "NAME=value" of `environment` is set for it, each bare "NAME"
+  // taken away.
+  void Start(const std::vector<std::string>& environment = {});
   // Started by the pane's shell as a job of its own, as a user starts it: its stop and
   // continue are the shell's job control. No modes or exit status are recorded.
   void StartAsJob();

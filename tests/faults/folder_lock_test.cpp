@@ -40,6 +40,10 @@ class LockWatch : public FaultyFileSystem {
     Use(name);
     return FaultyFileSystem::StatRegular(name);
   }
+  int StatRegularThroughLink(const std::string& name) override {
+    Use(name);
+    return FaultyFileSystem::StatRegularThroughLink(name);
+  }
   int Open(const std::string& name, int flags, mode_t mode) override {
     Use(name);
     return FaultyFileSystem::Open(name, flags, mode);
