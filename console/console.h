@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/channels.h"
@@ -15,6 +16,22 @@
 namespace vellicor {
 
 inline constexpr int kMessageChannel = 1;
+
+class Console;
+
+// Holds the folder lock of Console::LockFolder until it goes.
+class FolderLock {
+ public:
+  explicit FolderLock(Console& console) : console_(&console) {}
+  ~FolderLock();
+  FolderLock(FolderLock&& other) noexcept : console_(std::exchange(other.console_, nullptr)) {}
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  Console* console_;
+};
 
 // The facade: every screen, key, file and command service the dialogue uses. Operations
 // that fail throw RunError; the ends of the run throw RunEnd. Every operation that can fail
@@ -55,6 +72,10 @@ class Console {
   // Deletes the file when it is there and holds nothing, as a file left by a failed write is;
   // used while another failure is being reported, so it never fails itself.
   void DeleteIfEmpty(const std::string& name);
+  // Runs in one folder take turns at the fixed names: waits while another run holds the
+  // folder (the screen stays as it is; a terminating signal ends the run). Nested locks are
+  // one. A folder that cannot be locked is worked in without the lock.
+  FolderLock LockFolder(SourcePlace where = SourcePlace::Here());
 
   // Channels.
   void OpenForOutput(int channel, const std::string& name, SourcePlace where = SourcePlace::Here());
@@ -84,6 +105,9 @@ class Console {
   std::uint8_t CurrentAttribute() const { return attribute_; }
 
  private:
+  friend class FolderLock;
+  void UnlockFolder();
+
   // Text at the cursor by the message road, whether or not channel 1 is open.
   void ConsoleText(std::string_view text);
   // The next name of the search that matches its pattern, or the empty text at its end.
@@ -99,6 +123,8 @@ class Console {
   // The directory search, read as it goes; active while the listing is held.
   std::string search_pattern_;
   std::unique_ptr<DirectoryListing> search_;
+  int folder_locks_ = 0;
+  bool folder_locked_ = false;
 };
 
 }  // namespace vellicor

@@ -17,6 +17,7 @@ bool IsPresent(Console& con, const std::string& name, Links links = Links::kRefu
 
 void ArchiverCleanup(Dialogue& dialogue) {
   Console& con = dialogue.console;
+  FolderLock lock = con.LockFolder();
   con.CloseAll();
   if (IsPresent(con, kArchiverWorkingName, kArchiverLinks)) {
     con.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);

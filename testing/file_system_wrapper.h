@@ -42,6 +42,8 @@ class FileSystemWrapper : public FileSystem {
     return target_.RenameReplace(from, to);
   }
   int Unlink(const std::string& name) override { return target_.Unlink(name); }
+  int LockFolder(bool wait) override { return target_.LockFolder(wait); }
+  void UnlockFolder() override { target_.UnlockFolder(); }
 
  protected:
   FileSystem& target() { return target_; }
