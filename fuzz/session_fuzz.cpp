@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((layout & 64) != 0 && size >= 4) {
     // One failing call of the file layer: which operation, which call, which errno.
     keys_from = 4;
-    const auto op = static_cast<FileOp>(data[1] % 8);
+    const auto op = static_cast<FileOp>(data[1] % vellicor::testing::kFileOpCount);
     const int nth = 1 + data[2] % 32;
     const int error_number = kErrnos[data[3] % (sizeof kErrnos / sizeof kErrnos[0])];
     options.wrap_files = [=](vellicor::FileSystem& real) {

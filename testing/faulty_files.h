@@ -24,7 +24,7 @@ enum class FileOp {
   kRead,
   kSize,
 };
-inline constexpr std::size_t kFileOpCount = 10;
+inline constexpr std::size_t kFileOpCount = static_cast<std::size_t>(FileOp::kSize) + 1;
 
 // Forwards every call to a real file system and fails chosen calls with a chosen errno:
 // the Nth call of an operation (counted from 1 since construction), every call from the
