@@ -1,7 +1,6 @@
 #include "console/channels.h"
 
 #include <fcntl.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +9,7 @@
 
 #include "console/ascii_case.h"
 #include "console/run_error.h"
+#include "console/termination_hold.h"
 
 namespace vellicor {
 
@@ -29,30 +29,6 @@ bool IsConsoleName(std::string_view name) {
 }
 
 bool InRange(int channel) { return channel >= 1 && channel <= kMaxChannel; }
-
-// Hang-up, terminate, interrupt and quit wait while a file channel is open: a file is open
-// only while a header or one record is written, and a second such signal ends the process
-// at once, which must not happen between two write-outs of one record or before a failed
-// write is cut back. They arrive when the last file channel closes.
-class TerminationHold {
- public:
-  TerminationHold() {
-    if (depth_++ > 0) return;
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaddset(&held, signal);
-    sigprocmask(SIG_BLOCK, &held, &saved_);
-  }
-  ~TerminationHold() {
-    if (--depth_ == 0) sigprocmask(SIG_SETMASK, &saved_, nullptr);
-  }
-  TerminationHold(const TerminationHold&) = delete;
-  TerminationHold& operator=(const TerminationHold&) = delete;
-
- private:
-  static inline int depth_ = 0;
-  static inline sigset_t saved_{};
-};
 
 }  // namespace
 
