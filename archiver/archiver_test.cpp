@@ -64,11 +64,18 @@ Outcome RunIn(const TempDir& dir, const std::vector<std::string>& argv, rlim_t s
   return outcome;
 }
 
+// Both stand-ins keep one contract: the one on libzip and the one on zlib of the Windows
+// build, built here too so that its archives meet unzip and libzip's reader.
+class ArchiverTest : public ::testing::TestWithParam<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Archivers, ArchiverTest,
+                         ::testing::Values(VELLICOR_ARCHIVER_PATH, VELLICOR_ZLIB_ARCHIVER_PATH),
+                         [](const auto& info) { return info.index == 0 ? "Libzip" : "Zlib"; });
+
 // A folder holding the archiver under its working name, as the program runs it.
 struct ArchiverDir {
   TempDir dir;
-  ArchiverDir() {
-    std::filesystem::copy_file(VELLICOR_ARCHIVER_PATH, dir.PathOf("zip.exe"));
+  explicit ArchiverDir(const char* archiver) {
+    std::filesystem::copy_file(archiver, dir.PathOf("zip.exe"));
     ::chmod(dir.PathOf("zip.exe").c_str(), 0755);
   }
   Outcome Zip(const std::vector<std::string>& args, rlim_t size_limit = 0) const {
@@ -100,7 +107,7 @@ std::uint16_t LittleEndian16(const std::string& bytes, std::size_t at) {
                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
 
-TEST(ArchiverTest, PacksTheSourceByteForByte) {
+TEST_P(ArchiverTest, PacksTheSourceByteForByte) {
   std::string every_byte;
   for (int i = 0; i < 512; ++i) every_byte += static_cast<char>(i & 0xFF);
   struct Case {
@@ -118,7 +125,7 @@ TEST(ArchiverTest, PacksTheSourceByteForByte) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ArchiverDir a;
+    ArchiverDir a(GetParam());
     a.dir.Write(kTransfer, c.content);
     const timespec times[2] = {{kStamp, 0}, {kStamp, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, a.dir.PathOf(kTransfer).c_str(), times, 0), 0);
@@ -157,8 +164,8 @@ TEST(ArchiverTest, PacksTheSourceByteForByte) {
   }
 }
 
-TEST(ArchiverTest, NamesTheEntryWithoutItsFolder) {
-  ArchiverDir a;
+TEST_P(ArchiverTest, NamesTheEntryWithoutItsFolder) {
+  ArchiverDir a(GetParam());
   std::filesystem::create_directory(a.dir.PathOf("in"));
   a.dir.Write("in/QUIZ.TTF", "q>x\r\n");
   EXPECT_EQ(a.Zip({"-ex", "QUIZ.TRV", "in/QUIZ.TTF"}).status, 0);
@@ -167,7 +174,7 @@ TEST(ArchiverTest, NamesTheEntryWithoutItsFolder) {
   EXPECT_EQ(unpacked.out, "q>x\r\n");
 }
 
-TEST(ArchiverTest, WrongArgumentsGiveOneUsageLine) {
+TEST_P(ArchiverTest, WrongArgumentsGiveOneUsageLine) {
   const std::vector<std::vector<std::string>> kCases = {
       {},
       {"-ex"},
@@ -180,7 +187,7 @@ TEST(ArchiverTest, WrongArgumentsGiveOneUsageLine) {
   };
   for (const auto& args : kCases) {
     SCOPED_TRACE(testing::PrintToString(args));
-    ArchiverDir a;
+    ArchiverDir a(GetParam());
     a.dir.Write(kTransfer, "q>x\r\n");
     const Outcome o = a.Zip(args);
     EXPECT_EQ(o.status, 2);
@@ -189,7 +196,7 @@ TEST(ArchiverTest, WrongArgumentsGiveOneUsageLine) {
   }
 }
 
-TEST(ArchiverTest, FailureLeavesNoGameFileAndNoTemporaryFile) {
+TEST_P(ArchiverTest, FailureLeavesNoGameFileAndNoTemporaryFile) {
   struct Case {
     const char* name;
     const char* game;
@@ -214,7 +221,7 @@ TEST(ArchiverTest, FailureLeavesNoGameFileAndNoTemporaryFile) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ArchiverDir a;
+    ArchiverDir a(GetParam());
     a.dir.Write(kTransfer, Scrambled(std::size_t{1024} * 1024));
     if (c.prepare != nullptr) c.prepare(a.dir);
     const std::vector<std::string> before = a.dir.Names();
