@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -181,11 +182,21 @@ int Run(const std::vector<fs::path>& argv) {
   return Pack(program, argv[2], argv[3]);
 }
 
+// Only a failure to get memory for the file or the archive can escape.
+int RunCatching(const std::vector<fs::path>& argv) {
+  try {
+    return Run(argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zip: %s\n", e.what());
+    return kFailureStatus;
+  }
+}
+
 }  // namespace
 
 #ifdef _WIN32
 // The arguments as UTF-16, so that every name arrives exactly.
-int wmain(int argc, wchar_t** argv) { return Run({argv, argv + argc}); }
+int wmain(int argc, wchar_t** argv) { return RunCatching({argv, argv + argc}); }
 #else
-int main(int argc, char** argv) { return Run({argv, argv + argc}); }
+int main(int argc, char** argv) { return RunCatching({argv, argv + argc}); }
 #endif

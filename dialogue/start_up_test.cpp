@@ -157,8 +157,8 @@ TEST(ScanSavedFiles, SortsOnCharacterCodes) {
        {"B.TTF", "A.TTF", "AB.TTF", "9.TTF", "10.TTF"},
        {"10.TTF", "9.TTF", "A.TTF", "AB.TTF", "B.TTF"}},
       {"case of the stored names kept, compared on codes",
-       {"b.ttf", "A.TTF", "a.Ttf", "notes.txt"},
-       {"A.TTF", "a.Ttf", "b.ttf"}},
+       {"b.ttf", "C.TTF", "a.Ttf", "notes.txt"},
+       {"C.TTF", "a.Ttf", "b.ttf"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

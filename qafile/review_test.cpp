@@ -313,8 +313,10 @@ TEST(ReviewTest, FailedSaveLeavesTheFileAsItWas) {
        [&](FaultyFileSystem& fs) { fs.FailWritesAfter(kFirstRecord.size() + 700); }, "Disk full"},
       {"last write-out, when the file is closed",
        [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 6, ENOSPC); }, "Disk full"},
+#ifdef EDQUOT  // a quota the close finds exceeded; Windows reports none of its own
       {"the close itself", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kClose, 3, EDQUOT); },
        "Disk full"},
+#endif
       {"device fault", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 5, EIO); },
        "Device fault"},
   };

@@ -1,32 +1,44 @@
 #include "testing/temp_dir.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace vellicor::testing {
 
 TempDir::TempDir() {
+#ifdef _WIN32
+  // No mkdtemp here: a new name is tried until one is free.
+  std::random_device seed;
+  std::mt19937 bits(seed());
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const auto candidate = base / ("vellicor-test-" + std::to_string(bits()));
+    if (std::filesystem::create_directory(candidate)) path_ = candidate.string();
+  }
+  if (path_.empty()) throw std::runtime_error("no temporary directory");
+#else
   const char* base = std::getenv("TMPDIR");
   std::string pattern =
       std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vellicor-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  // Restore write permission that a test may have taken away, then remove everything.
+  // Restore write permission that a test may have taken away (on Windows a read-only file
+  // cannot be removed either), then remove everything; links are never followed out.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-    if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
-      ::chmod(entry.path().c_str(), 0700);
+    if (!entry.is_symlink(ignored))
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
   }
-  ::chmod(path_.c_str(), 0700);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
@@ -45,8 +57,8 @@ std::string TempDir::Read(const std::string& name) const {
 }
 
 bool TempDir::Exists(const std::string& name) const {
-  struct stat st;
-  return ::lstat(PathOf(name).c_str(), &st) == 0;
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(PathOf(name), ignored));
 }
 
 std::vector<std::string> TempDir::Names() const {

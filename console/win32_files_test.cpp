@@ -1,0 +1,175 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/files.h"
+#include "console/run_error.h"
+#include "console/win32_api.h"
+#include "testing/temp_dir.h"
+
+namespace vellicor {
+namespace {
+
+using testing::TempDir;
+
+class Win32FilesTest : public ::testing::Test {
+ protected:
+  std::wstring Wide(const std::wstring& name) const {
+    return std::filesystem::path(dir_.path()).wstring() + L"\\" + name;
+  }
+  void Make(const std::wstring& name, DWORD attributes = FILE_ATTRIBUTE_NORMAL) const {
+    HANDLE file = ::CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                attributes, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << ::GetLastError();
+    ::CloseHandle(file);
+  }
+  std::vector<std::string> Listed() {
+    std::vector<std::string> names;
+    EXPECT_EQ(files_.ListRegularFiles(names), 0);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Content(const std::string& name) {
+    const int fd = files_.Open(name, O_RDONLY, 0);
+    if (fd < 0) return "<" + std::to_string(fd) + ">";
+    std::string text(256, '\0');
+    text.resize(static_cast<std::size_t>(files_.ReadAt(fd, text.data(), text.size(), 0)));
+    files_.Close(fd);
+    return text;
+  }
+  void Put(const std::string& name, const std::string& text, int flags) {
+    const int fd = files_.Open(name, O_WRONLY | flags, 0666);
+    ASSERT_GE(fd, 0) << name;
+    EXPECT_EQ(files_.Write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    EXPECT_EQ(files_.Close(fd), 0);
+  }
+
+  TempDir dir_;
+  DirectoryFileSystem files_{dir_.path()};
+};
+
+TEST_F(Win32FilesTest, ListsOrdinaryFilesWithTheirNamesInThePcCharacterSet) {
+  Make(L"A.TTF");
+  Make(L"b.ttf");
+  Make(
+      L"\u00FC"
+      L"BER.TTF");      // the PC's 0x81
+  Make(L"\u2603.TTF");  // no PC character: cannot be typed or shown
+  Make(L"HIDDEN.TTF", FILE_ATTRIBUTE_HIDDEN);
+  Make(L"SYSTEM.TTF", FILE_ATTRIBUTE_SYSTEM);
+  Make(L".DOT.TTF");
+  ASSERT_TRUE(::CreateDirectoryW(Wide(L"FOLDER.TTF").c_str(), nullptr));
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"A.TTF", "b.ttf",
+                                                "\x81"
+                                                "BER.TTF"}));
+}
+
+TEST_F(Win32FilesTest, StatRegularAnswersForOrdinaryFilesByExactName) {
+  Make(L"QUIZ.TTF");
+  Make(L"KEPT.TTF", FILE_ATTRIBUTE_READONLY);
+  Make(L"HIDDEN.TTF", FILE_ATTRIBUTE_HIDDEN);
+  ASSERT_TRUE(::CreateDirectoryW(Wide(L"FOLDER.TTF").c_str(), nullptr));
+  struct Case {
+    const char* name;
+    int result;
+  };
+  const Case kCases[] = {
+      {"QUIZ.TTF", 0},
+      {"quiz.ttf", 0},  // the disk's own rule: names differ only in case
+      {"KEPT.TTF", FileSystem::kReadOnlyFile},
+      {"HIDDEN.TTF", -ENOENT},
+      {"FOLDER.TTF", -ENOENT},
+      {"MISSING.TTF", -ENOENT},
+      {"con", -ENOENT},  // a device is not a file of the folder
+      {"nul", -ENOENT},
+      {"QUIZ.TTF:stream", -ENOENT},
+      {"Q*.TTF", -ENOENT},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(files_.StatRegular(c.name), c.result);
+  }
+}
+
+TEST_F(Win32FilesTest, WritesGoToTheEndAndACutBackHolds) {
+  Put("QUIZ.TTF", "abc", O_CREAT);
+  Put("QUIZ.TTF", "de", O_APPEND);
+  EXPECT_EQ(Content("QUIZ.TTF"), "abcde");
+
+  const int fd = files_.Open("QUIZ.TTF", O_WRONLY | O_APPEND, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(files_.Size(fd), 5);
+  EXPECT_EQ(files_.Truncate(fd, 2), 0);
+  EXPECT_EQ(files_.Write(fd, "Z", 1), 1);
+  EXPECT_EQ(files_.Size(fd), 3);
+  EXPECT_EQ(files_.Close(fd), 0);
+  EXPECT_EQ(Content("QUIZ.TTF"), "abZ");
+
+  const int reader = files_.Open("QUIZ.TTF", O_RDONLY, 0);
+  ASSERT_GE(reader, 0);
+  char got[8] = {};
+  EXPECT_EQ(files_.ReadAt(reader, got, sizeof got, 1), 2);
+  EXPECT_EQ(std::string(got, 2), "bZ");
+  EXPECT_EQ(files_.ReadAt(reader, got, sizeof got, 10), 0);
+  files_.Close(reader);
+}
+
+TEST_F(Win32FilesTest, OpenTakesNamesLiterallyAndRefusesWhatIsNoFile) {
+  Put("OLD.TTF", "old", O_CREAT);
+  ASSERT_TRUE(::CreateDirectoryW(Wide(L"FOLDER.TTF").c_str(), nullptr));
+  struct Case {
+    const char* name;
+    int flags;
+    int error;
+  };
+  const Case kCases[] = {
+      {"OLD.TTF", O_WRONLY | O_CREAT | O_EXCL, -EEXIST},
+      {"MISSING.TTF", O_RDONLY, -ENOENT},
+      {"FOLDER.TTF", O_RDONLY, -EACCES},
+      {"OLD.TTF:stream", O_WRONLY | O_CREAT, -EINVAL},
+      {"sub\\OLD.TTF", O_RDONLY, -EINVAL},
+      {"A*.TTF", O_WRONLY | O_CREAT, -EINVAL},
+      {"\x01.TTF", O_WRONLY | O_CREAT, -EINVAL},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(files_.Open(c.name, c.flags, 0666), c.error);
+  }
+  EXPECT_EQ(Content("OLD.TTF"), "old");
+
+  // A device's name in the folder is a file of that name, never the device.
+  Put("nul", "kept", O_CREAT);
+  EXPECT_EQ(Content("nul"), "kept");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"OLD.TTF", "nul"}));
+  EXPECT_EQ(files_.Unlink("nul"), 0);
+}
+
+TEST_F(Win32FilesTest, RenameNeverReplacesUnlessAskedAndDeleteTakesExactlyTheName) {
+  Put("A.TTF", "a", O_CREAT);
+  Put("B.TTF", "b", O_CREAT);
+  Put("A.TTF.BAK", "bak", O_CREAT);
+  EXPECT_EQ(files_.RenameNoReplace("A.TTF", "B.TTF"), -EEXIST);
+  EXPECT_EQ(Content("A.TTF"), "a");
+  EXPECT_EQ(Content("B.TTF"), "b");
+  EXPECT_EQ(files_.RenameNoReplace("A.TTF", "C.TTF"), 0);
+  EXPECT_EQ(files_.RenameNoReplace("A.TTF", "D.TTF"), -ENOENT);
+  EXPECT_EQ(files_.RenameReplace("C.TTF", "B.TTF"), 0);
+  EXPECT_EQ(Content("B.TTF"), "a");
+
+  EXPECT_EQ(files_.Unlink("B.TTF"), 0);
+  EXPECT_EQ(files_.Unlink("B.TTF"), -ENOENT);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"A.TTF.BAK"}));
+}
+
+TEST(Win32FilesOpenTest, MissingFolderThrows) {
+  TempDir dir;
+  EXPECT_THROW(DirectoryFileSystem files(dir.PathOf("missing")), RunError);
+}
+
+}  // namespace
+}  // namespace vellicor
