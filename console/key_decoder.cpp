@@ -4,51 +4,13 @@
 
 #include "console/ascii_case.h"
 #include "console/codepage437.h"
+#include "console/scan_codes.h"
 
 namespace vellicor {
 
 namespace {
 
 constexpr char kEsc = 0x1B;
-
-// The scan codes of one extended key: alone and with Shift, Ctrl or Alt held. The cursor
-// keys give their plain code with Shift, as on the PC.
-struct Scans {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr Scans kUp{72, 72, 141, 152};
-constexpr Scans kDown{80, 80, 145, 160};
-constexpr Scans kRight{77, 77, 116, 157};
-constexpr Scans kLeft{75, 75, 115, 155};
-constexpr Scans kHome{71, 71, 119, 151};
-constexpr Scans kEnd{79, 79, 117, 159};
-constexpr Scans kPgUp{73, 73, 132, 153};
-constexpr Scans kPgDn{81, 81, 118, 161};
-constexpr Scans kIns{82, 82, 146, 162};
-constexpr Scans kDel{83, 83, 147, 163};
-constexpr Scans FunctionKey(int n) {  // F1 to F10
-  return Scans{static_cast<std::uint8_t>(58 + n), static_cast<std::uint8_t>(83 + n),
-               static_cast<std::uint8_t>(93 + n), static_cast<std::uint8_t>(103 + n)};
-}
-constexpr Scans kF11{133, 135, 137, 139};
-constexpr Scans kF12{134, 136, 138, 140};
-
-enum class Mod { kNone, kShift, kCtrl, kAlt };
-
-std::uint8_t ScanWith(const Scans& s, Mod mod) {
-  switch (mod) {
-    case Mod::kShift:
-      return s.shift;
-    case Mod::kCtrl:
-      return s.ctrl;
-    case Mod::kAlt:
-      return s.alt;
-    case Mod::kNone:
-      break;
-  }
-  return s.plain;
-}
 
 // The modifier parameter of xterm and its kin: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8). The
 // PC knows one modifier per key; Ctrl goes before Alt, Alt before Shift.
@@ -151,7 +113,7 @@ void AddXtermFamily(TableBuilder& t) {
       t.Add(kSs3 + p + k.final, k.scans, XtermMod(m));  // older xterm and konsole
     }
   }
-  t.AddText(kCsi + "Z", ExtendedKey(15));  // Shift+Tab
+  t.AddText(kCsi + "Z", ExtendedKey(kShiftTab));
 }
 
 void AddVt220Family(TableBuilder& t) {
@@ -195,22 +157,6 @@ const SequenceTable& Sequences() {
 }
 
 // Alt and a letter or digit, by the PC's scan codes.
-std::optional<std::uint8_t> AltScan(char c) {
-  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr std::uint8_t kRowStart[] = {16, 30, 44};
-  c = LowerAscii(c);
-  for (int r = 0; r < 3; ++r) {
-    const auto at = kRows[r].find(c);
-    if (at != std::string_view::npos) return static_cast<std::uint8_t>(kRowStart[r] + at);
-  }
-  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(120 + (c - '1'));
-  if (c == '0') return 129;
-  if (c == '-') return 130;
-  if (c == '=') return 131;
-  return std::nullopt;
-}
-
-// What one step of decoding found at the start of the pending bytes.
 struct Step {
   enum class Kind { kKey, kDrop, kNeedMore };
   Kind kind = Kind::kDrop;

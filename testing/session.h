@@ -53,7 +53,7 @@ struct SessionResult {
 // directory.
 SessionResult RunSession(SessionOptions options);
 
-// The path of the built stand-in archiver.
+// The path of the built stand-in archiver, or of the one that VELLICOR_ARCHIVER names.
 std::string ArchiverPath();
 
 // Row text of a screen with trailing blanks removed.
