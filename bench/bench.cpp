@@ -204,12 +204,34 @@ std::string BytesPerCharacter(const Paths& paths) {
   session.WaitForExit(std::chrono::seconds(10));
 
   return Format(
-      "typing, bytes sent to the terminal per character over a 78-character line: %.2f "
-      "(target at most 4): %s",
-      per_char, Verdict(per_char <= 4).c_str());
+      "typing, bytes sent to the terminal per character over a 78-character line of words: "
+      "%.2f (target at most 1.05): %s",
+      per_char, Verdict(per_char <= 1.05).c_str());
 }
 
-std::string StartUpInBigFolder(const Paths& paths) {
+// One run from the start to the main menu, left through Esc: the time it took to get there
+// and the peak resident memory there, in KiB.
+struct MenuRun {
+  double ms;
+  long peak_kib;
+};
+
+MenuRun RunToMainMenu(const Paths& paths, const fs::path& dir) {
+  const auto start = Clock::now();
+  PtySession session(paths.program, dir.string());
+  if (!session.WaitUntil([&] { return session.Shows(kMainMenu); }, std::chrono::seconds(30))) {
+    throw std::runtime_error("no main menu");
+  }
+  const double ms = Ms(Clock::now() - start);
+  session.Settle(milliseconds(30));
+  const long peak = PeakResidentKiB(session.pid());
+  Leave(session);
+  return {ms, peak};
+}
+
+// Start-up time and memory at the main menu in a big folder, against ls -f of that folder
+// and against a folder of one question file.
+std::string BigFolder(const Paths& paths) {
   const fs::path dir = QuizFolder(paths, "big");
   for (int i = 0; i < 110000; ++i) {
     char name[32];
@@ -224,28 +246,38 @@ std::string StartUpInBigFolder(const Paths& paths) {
     close(fd);
   }
 
-  std::vector<double> program_ms, listing_ms;
+  std::vector<double> program_ms, listing_ms, big_peak;
   for (int run = 0; run < 11; ++run) {
-    const auto start = Clock::now();
-    PtySession session(paths.program, dir.string());
-    if (!session.WaitUntil([&] { return session.Shows(kMainMenu); }, std::chrono::seconds(30))) {
-      throw std::runtime_error("no main menu");
-    }
-    const double ms = Ms(Clock::now() - start);
-    session.Settle(milliseconds(30));
-    Leave(session);
+    const MenuRun menu = RunToMainMenu(paths, dir);
     const double listing = TimedCommand({"ls", "-f", dir.string()}, dir);
     // The first round only warms the caches.
     if (run == 0) continue;
-    program_ms.push_back(ms);
+    program_ms.push_back(menu.ms);
     listing_ms.push_back(listing);
+    big_peak.push_back(static_cast<double>(menu.peak_kib));
   }
   fs::remove_all(dir);
+
+  const fs::path one = QuizFolder(paths, "one-file");
+  WriteFile(one / "QUIZ.TTF", "t>Quiz\r\nb>Bench\r\n");
+  std::vector<double> one_peak;
+  for (int run = 0; run < 5; ++run) {
+    one_peak.push_back(static_cast<double>(RunToMainMenu(paths, one).peak_kib));
+  }
+
   const double ratio = Median(program_ms) / Median(listing_ms);
+  const double memory_ratio = Median(big_peak) / Median(one_peak);
   return Format(
-      "start-up to the main menu among 10,000 question files and 100,000 others: %.1f ms, "
-      "ls -f %.1f ms, ratio %.2f (target at most 1.5): %s",
-      Median(program_ms), Median(listing_ms), ratio, Verdict(ratio <= 1.5).c_str());
+             "start-up to the main menu among 10,000 question files and 100,000 others: %.1f "
+             "ms, ls -f %.1f ms, ratio %.2f (target at most 1.5): %s",
+             Median(program_ms), Median(listing_ms), ratio, Verdict(ratio <= 1.5).c_str()) +
+         "\n" +
+         Format(
+             "memory, peak resident set (VmHWM) at the main menu among 10,000 question files "
+             "and 100,000 others: %.0f KiB, in a folder of one question file %.0f KiB, ratio "
+             "%.2f (target at most 1.25): %s",
+             Median(big_peak), Median(one_peak), memory_ratio,
+             Verdict(memory_ratio <= 1.25).c_str());
 }
 
 // Walks through a whole session: a new file, one question, review, saving, conversion.
@@ -408,7 +440,7 @@ int Main(int argc, char** argv) {
   const Paths paths{fs::absolute(argv[1]).string(), fs::absolute(argv[2]).string(), scratch};
   using Figure = std::function<std::string(const Paths&)>;
   const std::pair<const char*, Figure> figures[] = {
-      {"idle", IdleTicks},       {"typing", BytesPerCharacter}, {"start-up", StartUpInBigFolder},
+      {"idle", IdleTicks},       {"typing", BytesPerCharacter}, {"big folder", BigFolder},
       {"memory", SessionMemory}, {"conversion", BigConversion},
   };
   int failures = 0;

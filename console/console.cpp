@@ -102,8 +102,7 @@ void Console::EndProgram() {
 
 void Console::RestartProgram() {
   channels_.CloseAll();
-  search_.clear();
-  search_active_ = false;
+  search_.reset();
   throw RunEnd{RunEnd::Kind::kRestart, 0};
 }
 

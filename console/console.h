@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,8 @@ class Console {
  private:
   // Text at the cursor by the message road, whether or not channel 1 is open.
   void ConsoleText(std::string_view text);
+  // The next name of the search that matches its pattern, or the empty text at its end.
+  std::string NextMatch();
   // The "Hit any key to return to system" step, on a terminal only.
   void HitAnyKey();
 
@@ -87,9 +90,9 @@ class Console {
   Channels channels_;
   Screen screen_;
   std::uint8_t attribute_ = kConsoleAttribute;
-  std::vector<std::string> search_;
-  std::size_t search_next_ = 0;
-  bool search_active_ = false;
+  // The directory search, read as it goes; active while the listing is held.
+  std::string search_pattern_;
+  std::unique_ptr<DirectoryListing> search_;
 };
 
 }  // namespace vellicor

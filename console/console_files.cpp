@@ -25,28 +25,32 @@ bool MeansNoFile(int error_number) {
 }  // namespace
 
 std::string Console::FindFirst(std::string_view pattern) {
-  search_.clear();
-  search_next_ = 0;
-  search_active_ = false;
-  std::vector<std::string> names;
-  int result = files_.ListRegularFiles(names);
+  search_.reset();
+  search_pattern_ = pattern;
+  std::unique_ptr<DirectoryListing> listing;
+  int result = files_.ListRegularFiles(listing);
   if (result < 0) ThrowErrno(-result, FileAction::kSearch);
-  for (auto& name : names) {
-    if (WildcardMatch(pattern, name)) search_.push_back(std::move(name));
-  }
-  if (search_.empty()) return std::string();
-  search_active_ = true;
-  search_next_ = 1;
-  return search_.front();
+  search_ = std::move(listing);
+  return NextMatch();
 }
 
 std::string Console::FindNext() {
-  if (!search_active_) throw RunError(ErrorCode::kIllegalFunctionCall);
-  if (search_next_ < search_.size()) return search_[search_next_++];
-  search_.clear();
-  search_next_ = 0;
-  search_active_ = false;
-  return std::string();
+  if (!search_) throw RunError(ErrorCode::kIllegalFunctionCall);
+  return NextMatch();
+}
+
+std::string Console::NextMatch() {
+  std::string name;
+  for (;;) {
+    const int result = search_->Next(name);
+    if (result <= 0) {
+      // The empty text ends the search, and so does a failure.
+      search_.reset();
+      if (result < 0) ThrowErrno(-result, FileAction::kSearch);
+      return std::string();
+    }
+    if (WildcardMatch(search_pattern_, name)) return name;
+  }
 }
 
 std::string Console::FindExact(std::string_view name) {

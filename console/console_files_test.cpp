@@ -13,6 +13,7 @@
 #include "testing/error_code_of.h"
 #include "testing/fake_terminal.h"
 #include "testing/faulty_files.h"
+#include "testing/listed_names.h"
 #include "testing/temp_dir.h"
 
 namespace vellicor {
@@ -56,7 +57,7 @@ TEST_F(ConsoleFilesTest, SearchMatchesWithoutRegardToCaseAndOnlyRegularFiles) {
   ASSERT_EQ(::symlink("QUIZ.TTF", dir_.PathOf("link.ttf").c_str()), 0);
   std::vector<std::string> found = SearchAll("*.ttf");
   std::vector<std::string> listed;
-  ASSERT_EQ(files_.ListRegularFiles(listed), 0);
+  ASSERT_EQ(testing::ListedNames(files_, listed), 0);
   listed.erase(std::remove(listed.begin(), listed.end(), "notes.txt"), listed.end());
   EXPECT_EQ(found, listed);  // directory order, unsorted
   std::sort(found.begin(), found.end());

@@ -42,6 +42,31 @@ int RenameByLink(int dir_fd, const std::string& from, const std::string& to) {
   return 0;
 }
 
+// The regular files of an open directory stream, which it owns.
+class RegularFileListing : public DirectoryListing {
+ public:
+  explicit RegularFileListing(DIR* dir) : dir_(dir) {}
+  ~RegularFileListing() override { ::closedir(dir_); }
+  RegularFileListing(const RegularFileListing&) = delete;
+  RegularFileListing& operator=(const RegularFileListing&) = delete;
+
+  int Next(std::string& name) override {
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir_);
+      if (entry == nullptr) return errno != 0 ? -errno : 0;
+      if (entry->d_name[0] == '.') continue;
+      if (IsRegularEntry(::dirfd(dir_), *entry)) {
+        name = entry->d_name;
+        return 1;
+      }
+    }
+  }
+
+ private:
+  DIR* dir_;
+};
+
 }  // namespace
 
 DirectoryFileSystem::DirectoryFileSystem(const std::string& path) {
@@ -54,8 +79,8 @@ DirectoryFileSystem::~DirectoryFileSystem() {
   if (dir_fd_ >= 0) ::close(dir_fd_);
 }
 
-int DirectoryFileSystem::ListRegularFiles(std::vector<std::string>& names) {
-  names.clear();
+int DirectoryFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) {
+  listing.reset();
   // A handle of its own, so that reading the directory never moves anything of dir_fd_.
   int fd =
       RetryOnInterrupt([&] { return ::openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
@@ -66,20 +91,8 @@ int DirectoryFileSystem::ListRegularFiles(std::vector<std::string>& names) {
     ::close(fd);
     return -error_number;
   }
-  int result = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) {
-      if (errno != 0) result = -errno;
-      break;
-    }
-    if (entry->d_name[0] == '.') continue;
-    if (IsRegularEntry(::dirfd(dir), *entry)) names.emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
-  if (result != 0) names.clear();
-  return result;
+  listing = std::make_unique<RegularFileListing>(dir);
+  return 0;
 }
 
 int DirectoryFileSystem::StatRegular(const std::string& name) {

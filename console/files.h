@@ -3,11 +3,20 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vellicor {
+
+// One pass over a directory, read as it goes, so that a folder of any size costs no more
+// memory than one name.
+class DirectoryListing {
+ public:
+  virtual ~DirectoryListing() = default;
+  // 1 with the next name, 0 at the end, -errno when the directory cannot be read further.
+  virtual int Next(std::string& name) = 0;
+};
 
 // File operations relative to one directory handle. Every call returns 0 (or a count, or a
 // descriptor) on success and -errno on failure, so that a test realisation can fail any call
@@ -19,8 +28,8 @@ class FileSystem {
   virtual int DirectoryHandle() const = 0;
 
   // Regular files only (no directories, links, devices, pipes, sockets, no names starting
-  // with "."), in directory order.
-  virtual int ListRegularFiles(std::vector<std::string>& names) = 0;
+  // with "."), in directory order, as the listing is read.
+  virtual int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) = 0;
   // 0 when the exact name is a regular file, kReadOnlyFile when it is one that nobody may
   // write (no write permission bit at all), -ENOENT (or another -errno) otherwise.
   static constexpr int kReadOnlyFile = 1;
@@ -51,7 +60,7 @@ class DirectoryFileSystem : public FileSystem {
   DirectoryFileSystem& operator=(const DirectoryFileSystem&) = delete;
 
   int DirectoryHandle() const override { return dir_fd_; }
-  int ListRegularFiles(std::vector<std::string>& names) override;
+  int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
   int Open(const std::string& name, int flags, mode_t mode) override;
   ssize_t Write(int fd, const void* data, std::size_t size) override;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/run_error.h"
+#include "testing/listed_names.h"
 #include "testing/temp_dir.h"
 
 namespace vellicor {
@@ -139,7 +140,7 @@ TEST_F(DirectoryFileSystemTest, ListsOnlyRegularFilesInDirectoryOrder) {
   ::closedir(d);
 
   std::vector<std::string> names = {"stale"};
-  EXPECT_EQ(files_.ListRegularFiles(names), 0);
+  EXPECT_EQ(testing::ListedNames(files_, names), 0);
   EXPECT_EQ(names, expected);
   ::close(sock);
 }

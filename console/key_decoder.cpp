@@ -296,6 +296,8 @@ std::string ExtendedKey(std::uint8_t scan) {
 void KeyDecoder::Decode(bool time_is_up, Clock::time_point now, std::vector<DecodedKey>& out) {
   std::size_t used = 0;
   pending_is_timed_ = false;
+  // The rest of an overlong sequence that never came is given up like any sequence.
+  if (skipping_ && time_is_up && pending_.empty()) skipping_ = false;
   while (skipping_ && used < pending_.size()) {
     const auto c = static_cast<unsigned char>(pending_[used]);
     if (IsParameter(c) || IsIntermediate(c)) {
@@ -310,6 +312,11 @@ void KeyDecoder::Decode(bool time_is_up, Clock::time_point now, std::vector<Deco
     const Step step =
         rest[0] == kEsc ? EscStep(rest, utf8_, time_is_up) : PlainStep(rest, utf8_, time_is_up);
     if (step.kind == Step::Kind::kNeedMore) {
+      if (time_is_up && !step.timed) {
+        // Silent past the sequence's time: what was begun is dropped whole.
+        used = pending_.size();
+        break;
+      }
       pending_is_timed_ = step.timed;
       break;
     }
@@ -327,7 +334,9 @@ void KeyDecoder::Decode(bool time_is_up, Clock::time_point now, std::vector<Deco
 std::vector<DecodedKey> KeyDecoder::Feed(std::string_view bytes, Clock::time_point now) {
   std::vector<DecodedKey> out;
   if (const auto deadline = Deadline(); deadline && now >= *deadline) Decode(true, now, out);
+  if (bytes.empty()) return out;
   if (pending_.empty()) pending_since_ = now;
+  last_byte_at_ = now;
   pending_.append(bytes);
   Decode(false, now, out);
   return out;
@@ -340,8 +349,9 @@ std::vector<DecodedKey> KeyDecoder::Expire(Clock::time_point now) {
 }
 
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::Deadline() const {
-  if (pending_.empty() || !pending_is_timed_) return std::nullopt;
-  return pending_since_ + kEscTimeout;
+  if (pending_.empty() && !skipping_) return std::nullopt;
+  if (pending_is_timed_) return pending_since_ + kEscTimeout;
+  return last_byte_at_ + kSequenceTimeout;
 }
 
 }  // namespace vellicor

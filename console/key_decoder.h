@@ -23,11 +23,14 @@ struct DecodedKey {
 // Turns the bytes a terminal sends into key texts. A push parser without I/O: bytes are fed
 // as they are read, with the time they were read. A partial sequence waits for more bytes;
 // a lone Esc is told from the start of a sequence by the time that passes after it, so the
-// caller waits until Deadline() and then calls Expire().
+// caller waits until Deadline() and then calls Expire(). A sequence cut short (a broken link,
+// input typed ahead) is dropped whole once no byte has come for kSequenceTimeout, so that
+// the keys typed after it are read as keys of their own.
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kEscTimeout{40};
+  static constexpr std::chrono::milliseconds kSequenceTimeout{500};
 
   // `utf8`: typed characters above 127 come as UTF-8; otherwise such bytes are refused.
   explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
@@ -45,6 +48,7 @@ class KeyDecoder {
   bool utf8_;
   std::string pending_;
   Clock::time_point pending_since_{};
+  Clock::time_point last_byte_at_{};
   bool pending_is_timed_ = false;
   bool skipping_ = false;  // inside the rest of an overlong sequence
 };

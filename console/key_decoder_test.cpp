@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -285,25 +286,77 @@ TEST(KeyDecoderTest, LetterAfterTheEscTimeIsNoAltKey) {
   }
 }
 
-TEST(KeyDecoderTest, OnlyAmbiguousStartsWaitOnTime) {
+TEST(KeyDecoderTest, WhatWaitsOnTimeAndHowLong) {
   struct WaitCase {
     const char* what;
     std::string bytes;
-    bool waits_on_time;
+    std::optional<milliseconds> waits;
   };
   const WaitCase cases[] = {
-      {"Esc", "\x1b", true},
-      {"Esc [", "\x1b[", true},
-      {"Esc O", "\x1bO", true},
-      {"half a character", "\xc3", true},
-      {"a started CSI waits for its end", "\x1b[1;5", false},
-      {"nothing pending", "a", false},
+      {"Esc", "\x1b", KeyDecoder::kEscTimeout},
+      {"Esc [", "\x1b[", KeyDecoder::kEscTimeout},
+      {"Esc O", "\x1bO", KeyDecoder::kEscTimeout},
+      {"half a character", "\xc3", KeyDecoder::kEscTimeout},
+      {"a started CSI waits for its end", "\x1b[1;5", KeyDecoder::kSequenceTimeout},
+      {"the rest of an overlong sequence", "\x1b[" + std::string(40, '1'),
+       KeyDecoder::kSequenceTimeout},
+      {"nothing pending", "a", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     KeyDecoder decoder(true);
-    decoder.Feed(c.bytes, Clock::time_point{});
-    EXPECT_EQ(decoder.Deadline().has_value(), c.waits_on_time);
+    const Clock::time_point t0{};
+    decoder.Feed(c.bytes, t0);
+    if (c.waits) {
+      EXPECT_EQ(decoder.Deadline(), t0 + *c.waits);
+    } else {
+      EXPECT_FALSE(decoder.Deadline().has_value());
+    }
+  }
+}
+
+TEST(KeyDecoderTest, ASequenceCutShortIsDroppedAfterItsSilenceAndWhatFollowsIsRead) {
+  struct Read {
+    int at_ms;
+    std::string bytes;
+  };
+  struct TimedCase {
+    const char* what;
+    std::vector<Read> reads;
+    bool expire_between;  // the terminal's wait ended at each deadline
+    std::vector<std::string> keys;
+  };
+  const TimedCase cases[] = {
+      {"Esc [ 1, keys a second later", {{0, "\x1b[1"}, {1000, "ab"}}, false, {"a", "b"}},
+      {"the same, woken at the deadline", {{0, "\x1b[1"}, {1000, "ab"}}, true, {"a", "b"}},
+      {"slow but never silent that long: the key",
+       {{0, "\x1b[1"}, {400, ";"}, {800, "5D"}},
+       false,
+       {E(115)}},
+      {"the time runs from the last byte", {{0, "\x1b[1"}, {400, ";"}, {901, "x"}}, false, {"x"}},
+      {"just within the time", {{0, "\x1b[2"}, {499, "~"}}, false, {E(82)}},
+      {"behind a second Esc", {{0, "\x1b\x1b[1"}, {1000, "q"}}, false, {"q"}},
+      {"the rest of an overlong sequence",
+       {{0, "\x1b[" + std::string(40, '1')}, {1000, "k"}},
+       false,
+       {"k"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder decoder(true);
+    std::vector<DecodedKey> keys;
+    for (const auto& read : c.reads) {
+      const Clock::time_point at = Clock::time_point{} + milliseconds(read.at_ms);
+      if (c.expire_between) {
+        while (const auto deadline = decoder.Deadline()) {
+          if (*deadline > at) break;
+          for (auto& k : decoder.Expire(*deadline)) keys.push_back(k);
+        }
+      }
+      for (auto& k : decoder.Feed(read.bytes, at)) keys.push_back(k);
+    }
+    EXPECT_EQ(Texts(keys), c.keys);
+    EXPECT_FALSE(decoder.Deadline().has_value());
   }
 }
 

@@ -23,9 +23,9 @@ void WaitForKey(Console& console, LastKey& last_key) {
 
 }  // namespace
 
-void KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program) {
+PromptEnd KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program) {
   WaitForKey(console, last_key);
-  if (last_key.code != 27) return;
+  if (last_key.code != 27) return PromptEnd::kKey;
   while (true) {
     console.MoveCursor(kRows, 1);
     console.WriteMessage(kExitQuestion, false);
@@ -36,6 +36,7 @@ void KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_progr
   }
   console.MoveCursor(kRows, 1);
   console.WriteBlanks(kExitQuestionBlanks);
+  return PromptEnd::kExitDeclined;
 }
 
 void ClearBody(Console& console) {

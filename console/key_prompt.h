@@ -17,10 +17,14 @@ struct LastKey {
 // The orderly exit that the exit question leads to when answered "y"; it does not return.
 using ExitAction = std::function<void()>;
 
+// How a key prompt ended: with the key the user pressed, or with the "n" of an exit that
+// the user declined.
+enum class PromptEnd { kKey, kExitDeclined };
+
 // Drops typed-ahead keys, waits for one key and stores it. Esc (a key whose last character
 // is 27) asks " do you realy want to exit the program Y or N" on row 25: "y" runs
 // `exit_program`, "n" blanks the question and returns with the last key "n".
-void KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program);
+PromptEnd KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program);
 
 // Blanks columns 1 to 79 of rows 2 to 25; row 1 and column 80 keep what they show.
 void ClearBody(Console& console);

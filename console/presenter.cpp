@@ -7,7 +7,8 @@
 //   ESC [ 0 ; fg ; bg [;5] m  a cell attribute: fg 30-37 or 90-97 (1;30-37 on the Linux
 //                             console), bg 40-47, 5 for blinking
 //   ESC [ row ; column H      cursor position
-//   ESC [ n C                 cursor n columns right
+//   ESC [ n C                 cursor n columns right (or the cells in between written
+//                             again, where that is shorter)
 //   ESC [ H  ESC [ 2 J        home and clear the window
 //   ESC [ top ; bottom r      scrolling region; ESC [ r resets it; LF at its bottom scrolls
 //   ESC [ ? 25 l / h          hide / show the cursor
@@ -84,6 +85,27 @@ void Presenter::MoveTo(int row, int column, std::string& out) {
   }
   row_ = row;
   column_ = column;
+}
+
+void Presenter::MoveOver(int row, int column, std::string& out) {
+  if (row == row_ && column_ != 0 && column > column_ && attribute_) {
+    // The cells in between show what they should; writing them again is another way to
+    // move, and the cheaper one for a short gap such as the blank between two typed words.
+    const std::string move = "\x1b[" + std::to_string(column - column_) + "C";
+    std::string cells;
+    int c = column_;
+    for (; c < column && cells.size() < move.size(); ++c) {
+      const Cell& cell = shown_[Index(row, c)];
+      if (cell.attr != *attribute_) break;
+      PutGlyph(cell.ch, cells);
+    }
+    if (c == column && cells.size() < move.size()) {
+      out += cells;
+      column_ = column;
+      return;
+    }
+  }
+  MoveTo(row, column, out);
 }
 
 void Presenter::SetAttribute(std::uint8_t attr, std::string& out) {
@@ -212,7 +234,7 @@ std::string Presenter::Draw(const Screen& screen, CursorShape cursor) {
       const Cell& cell = screen.At(row, c);
       Cell& shown = shown_[Index(row, c)];
       if (cell == shown) continue;
-      MoveTo(row, c, out);
+      MoveOver(row, c, out);
       SetAttribute(cell.attr, out);
       PutGlyph(cell.ch, out);
       shown = cell;
@@ -221,7 +243,7 @@ std::string Presenter::Draw(const Screen& screen, CursorShape cursor) {
     }
   }
   if (cursor != CursorShape::kHidden) {
-    MoveTo(screen.CursorRow(), screen.CursorColumn(), out);
+    MoveOver(screen.CursorRow(), screen.CursorColumn(), out);
     SetCursor(cursor, out);
   }
   return out;

@@ -18,9 +18,9 @@ struct PresenterOptions {
 };
 
 // Turns the screen model into the bytes that show it on the terminal. Keeps what the
-// terminal shows and sends only what differs: changed cells, cursor moves across gaps,
-// colours when they change, rows that the model scrolled as one scroll. Pure: the caller
-// writes the bytes.
+// terminal shows and sends only what differs: changed cells, the cheaper of a cursor move and
+// the unchanged cells across a gap, colours when they change, rows that the model scrolled
+// as one scroll. Pure: the caller writes the bytes.
 class Presenter {
  public:
   explicit Presenter(PresenterOptions options) : options_(options) {}
@@ -49,6 +49,8 @@ class Presenter {
   void ClearWindow(std::string& out);
   void Scroll(const Screen& screen, std::string& out);
   void MoveTo(int row, int column, std::string& out);
+  // MoveTo, or over a short gap on the same row the gap's cells written again.
+  void MoveOver(int row, int column, std::string& out);
   void SetAttribute(std::uint8_t attr, std::string& out);
   void PutGlyph(std::uint8_t ch, std::string& out);
   void SetCursor(CursorShape cursor, std::string& out);

@@ -192,6 +192,62 @@ TEST(PresenterTest, DrawsOnlyWhatChanged) {
   }
 }
 
+TEST(PresenterTest, TypedWordsCostOneByteACharacterBlanksIncluded) {
+  Presenter presenter({});
+  VirtualTerminal vt(kRows, kColumns);
+  Screen screen;
+  vt.Feed(presenter.Start());
+  screen.SetCursor(24, 2);
+  vt.Feed(presenter.Draw(screen, CursorShape::kUnderline));
+  const std::string line = "Which city is the capital of Australia,  and why not Sydney?";
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    SCOPED_TRACE("character " + std::to_string(i + 1));
+    WriteAt(screen, 24, 2 + static_cast<int>(i), line.substr(i, 1), 7);
+    const std::string sent = presenter.Draw(screen, CursorShape::kUnderline);
+    bytes += sent.size();
+    vt.Feed(sent);
+    ExpectShows(vt, screen);
+    ASSERT_EQ(vt.CursorColumn(), screen.CursorColumn());
+  }
+  EXPECT_EQ(bytes, line.size());
+}
+
+TEST(PresenterTest, AGapIsCrossedByTheCheaperOfWritingItAndMovingOver) {
+  struct Case {
+    const char* what;
+    int first, second;  // the two changed columns of row 2
+    std::uint8_t gap_attr;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"one cell: written again", 3, 5, 7, "\x1b[2;3HXdY"},
+      {"three cells: written again", 3, 7, 7, "\x1b[2;3HXdefY"},
+      {"four cells: as long as the move, so the move", 3, 8, 7, "\x1b[2;3HX\x1b[4CY"},
+      {"a long gap: the move", 3, 20, 7, "\x1b[2;3HX\x1b[16CY"},
+      {"a gap in other colours: the move", 3, 5, 0x1F, "\x1b[2;3HX\x1b[1CY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Presenter presenter({});
+    VirtualTerminal vt(kRows, kColumns);
+    Screen screen;
+    vt.Feed(presenter.Start());
+    WriteAt(screen, 2, 1, "abcdefghijklmnopqrstuvwxyz", 7);
+    for (int col = c.first + 1; col < c.second; ++col) {
+      screen.Set(2, col, Cell{screen.At(2, col).ch, c.gap_attr});
+    }
+    WriteAt(screen, 3, 1, "end", 7);  // the colours in force are the console's own again
+    vt.Feed(presenter.Draw(screen, CursorShape::kHidden));
+    screen.Set(2, c.first, Cell{'X', 7});
+    screen.Set(2, c.second, Cell{'Y', 7});
+    const std::string sent = presenter.Draw(screen, CursorShape::kHidden);
+    EXPECT_EQ(sent, c.bytes);
+    vt.Feed(sent);
+    ExpectShows(vt, screen);
+  }
+}
+
 TEST(PresenterTest, ColoursAreSentOnlyWhenTheyChange) {
   Presenter presenter({});
   Screen screen;

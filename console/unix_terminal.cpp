@@ -303,7 +303,8 @@ void UnixTerminal::ReadAvailable() {
   TakeKeys(decoder_.Expire(Now()));
 }
 
-// Blocks until a key byte comes, a signal wakes the wait, or a lone Esc's time is up.
+// Blocks until a key byte comes, a signal wakes the wait, or the decoder's time is up (a lone
+// Esc, a sequence cut short).
 void UnixTerminal::WaitForInput() {
   int timeout_ms = -1;
   if (const auto deadline = decoder_.Deadline()) {

@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "console/files.h"
 #include "console/run_error.h"
@@ -57,6 +58,48 @@ DWORD Access(int flags) {
   }
 }
 
+// One search over the folder, read as it goes.
+class OrdinaryFileListing : public DirectoryListing {
+ public:
+  OrdinaryFileListing() = default;
+  ~OrdinaryFileListing() override {
+    if (search_ != INVALID_HANDLE_VALUE) ::FindClose(search_);
+  }
+  OrdinaryFileListing(const OrdinaryFileListing&) = delete;
+  OrdinaryFileListing& operator=(const OrdinaryFileListing&) = delete;
+
+  int Start(const std::wstring& pattern) {
+    search_ = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found_, FindExSearchNameMatch,
+                                 nullptr, 0);
+    if (search_ != INVALID_HANDLE_VALUE) return 0;
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();
+    ended_ = true;
+    return 0;
+  }
+
+  int Next(std::string& name) override {
+    while (!ended_) {
+      const WIN32_FIND_DATAW entry = found_;
+      if (!::FindNextFileW(search_, &found_)) {
+        if (::GetLastError() != ERROR_NO_MORE_FILES) return LastError();
+        ended_ = true;
+      }
+      if ((entry.dwFileAttributes & kNotOrdinary) != 0 || entry.cFileName[0] == L'.') continue;
+      // A name outside the PC character set cannot be typed or shown: it is not offered.
+      if (auto pc_name = PcName(entry.cFileName)) {
+        name = std::move(*pc_name);
+        return 1;
+      }
+    }
+    return 0;
+  }
+
+ private:
+  HANDLE search_ = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW found_{};
+  bool ended_ = false;
+};
+
 }  // namespace
 
 DirectoryFileSystem::DirectoryFileSystem(const std::string& path) {
@@ -79,27 +122,16 @@ DirectoryFileSystem::~DirectoryFileSystem() {
   if (dir_fd_ >= 0) ::_close(dir_fd_);
 }
 
-int DirectoryFileSystem::ListRegularFiles(std::vector<std::string>& names) {
-  names.clear();
+int DirectoryFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) {
+  listing.reset();
   std::wstring folder = FolderOf(dir_fd_);
   if (folder.empty()) return LastError();
   if (folder.back() != L'\\') folder += L'\\';
-  WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) {
-    return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : LastError();
-  }
-  int result = 0;
-  do {
-    if ((found.dwFileAttributes & kNotOrdinary) != 0 || found.cFileName[0] == L'.') continue;
-    // A name outside the PC character set cannot be typed or shown: it is not offered.
-    if (auto name = PcName(found.cFileName)) names.push_back(std::move(*name));
-  } while (::FindNextFileW(search, &found));
-  if (::GetLastError() != ERROR_NO_MORE_FILES) result = LastError();
-  ::FindClose(search);
-  if (result != 0) names.clear();
-  return result;
+  auto found = std::make_unique<OrdinaryFileListing>();
+  const int result = found->Start(folder + L"*");
+  if (result < 0) return result;
+  listing = std::move(found);
+  return 0;
 }
 
 int DirectoryFileSystem::StatRegular(const std::string& name) {

@@ -10,6 +10,7 @@
 #include "console/files.h"
 #include "console/run_error.h"
 #include "console/win32_api.h"
+#include "testing/listed_names.h"
 #include "testing/temp_dir.h"
 
 namespace vellicor {
@@ -30,7 +31,7 @@ class Win32FilesTest : public ::testing::Test {
   }
   std::vector<std::string> Listed() {
     std::vector<std::string> names;
-    EXPECT_EQ(files_.ListRegularFiles(names), 0);
+    EXPECT_EQ(testing::ListedNames(files_, names), 0);
     std::sort(names.begin(), names.end());
     return names;
   }

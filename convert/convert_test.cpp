@@ -340,8 +340,8 @@ class VanishingFile : public FileSystem {
  public:
   VanishingFile(FileSystem& real, std::string name) : real_(real), name_(std::move(name)) {}
   int DirectoryHandle() const override { return real_.DirectoryHandle(); }
-  int ListRegularFiles(std::vector<std::string>& names) override {
-    return real_.ListRegularFiles(names);
+  int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override {
+    return real_.ListRegularFiles(listing);
   }
   int StatRegular(const std::string& name) override { return real_.StatRegular(name); }
   int Open(const std::string& name, int flags, mode_t mode) override {

@@ -62,6 +62,13 @@ Next SavedFilePicker(Run& run) {
     ClearBody(con);
     const int first = page * kGridRoom + 1;
     WriteGrid(run, first, std::min(count, first + kGridRoom - 1));
+    if (pages > 1) {
+      // Row 4 is free: it tells that the list goes on and how to reach the rest.
+      con.MoveCursor(4, 1);
+      con.WriteMessage(" page " + std::to_string(page + 1) + " of " + std::to_string(pages) +
+                           ", press enter for the next page",
+                       false);
+    }
     con.MoveCursor(3, 1);
     con.WriteMessage(kAskNumber, false);
     con.WriteMessage(run.state.picker_mode == 1 ? " convert" : " add to", false);

@@ -69,10 +69,17 @@ void ExpectEntry(const Screen& screen, int place, int k, const std::string& base
   EXPECT_EQ(screen.RowText(row).substr(column - 1, entry.size()), entry) << screen.Dump();
 }
 
-bool ShowsPicker(const Screen& screen, const std::string& mode_text) {
+// The picker's frame; row 4 is blank unless the list has more than one page.
+bool ShowsPicker(const Screen& screen, const std::string& mode_text,
+                 const std::string& page_line = "") {
   return RowOf(screen, 1) == kTitle && RowOf(screen, 2).empty() &&
-         RowOf(screen, 3) == kAsk + mode_text && RowOf(screen, 4).empty() &&
+         RowOf(screen, 3) == kAsk + mode_text && RowOf(screen, 4) == page_line &&
          screen.CursorRow() == 3 && screen.CursorColumn() == 75;
+}
+
+std::string PageLine(int page, int pages) {
+  return " page " + std::to_string(page) + " of " + std::to_string(pages) +
+         ", press enter for the next page";
 }
 
 TEST(SavedFilePickerTest, ListsTheSavedFilesInAGridOfFiveAColumn) {
@@ -186,11 +193,11 @@ TEST(SavedFilePickerTest, MoreFilesThanTheGridHoldsArePagedOnEachRedraw) {
   const SessionResult result = Pick(Numbered(118), 1, {"", "", "", "118"});
   const auto names = Numbered(118);
   const Screen& first = WaitScreen(result, kPickerWait);
-  ASSERT_TRUE(ShowsPicker(first, " convert")) << first.Dump();
+  ASSERT_TRUE(ShowsPicker(first, " convert", PageLine(1, 2))) << first.Dump();
   for (int k = 1; k <= 105; ++k) ExpectEntry(first, k - 1, k, names[k - 1].substr(0, 4));
 
   const Screen& second = WaitScreen(result, kPickerWait + 1);
-  ASSERT_TRUE(ShowsPicker(second, " convert")) << second.Dump();
+  ASSERT_TRUE(ShowsPicker(second, " convert", PageLine(2, 2))) << second.Dump();
   for (int k = 106; k <= 118; ++k) ExpectEntry(second, k - 106, k, names[k - 1].substr(0, 4));
   EXPECT_EQ(RowOf(second, 7), " 116 = F116     117 = F117     118 = F118");
   for (int r = 8; r <= kRows; ++r) EXPECT_EQ(RowOf(second, r), "") << r;
@@ -203,6 +210,24 @@ TEST(SavedFilePickerTest, MoreFilesThanTheGridHoldsArePagedOnEachRedraw) {
 
   const SessionResult early = Pick(Numbered(118), 1, {"110"});
   EXPECT_EQ(RowOf(WaitScreen(early, kPickerWait + 1), 3), " the F110.TTF file is being converted");
+}
+
+TEST(SavedFilePickerTest, AFolderOfMoreThan118ListsTheFirst118ByName) {
+  // Laid in an order of their own, so that no directory order gives the names sorted.
+  const auto names = Numbered(130);
+  SessionOptions options;
+  options.keys = ToPicker(2, {""});
+  options.prepare = [&](TempDir& dir) {
+    for (int i = 0; i < 130; ++i) dir.Write(names[static_cast<std::size_t>(i * 47 % 130)], kHeader);
+  };
+  const SessionResult result = RunSession(std::move(options));
+  const Screen& first = WaitScreen(result, kPickerWait);
+  ASSERT_TRUE(ShowsPicker(first, " add to", PageLine(1, 2))) << first.Dump();
+  for (int k = 1; k <= 105; ++k) ExpectEntry(first, k - 1, k, names[k - 1].substr(0, 4));
+  const Screen& second = WaitScreen(result, kPickerWait + 1);
+  ASSERT_TRUE(ShowsPicker(second, " add to", PageLine(2, 2))) << second.Dump();
+  EXPECT_EQ(RowOf(second, 7), " 116 = F116     117 = F117     118 = F118");
+  EXPECT_EQ(RowOf(second, 8), "");
 }
 
 TEST(SavedFilePickerTest, CtrlCAtThePromptBreaksTheRun) {

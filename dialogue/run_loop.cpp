@@ -25,8 +25,8 @@ int RunDialogue(Console& console, const Settings& settings) {
   }
 }
 
-void Prompt(Run& run) {
-  KeyPrompt(run.console, run.state.last_key, [&run] { ExitProgram(run); });
+PromptEnd Prompt(Run& run) {
+  return KeyPrompt(run.console, run.state.last_key, [&run] { ExitProgram(run); });
 }
 
 }  // namespace vellicor

@@ -25,7 +25,7 @@ struct Run {
 };
 
 // The key wait of every screen: KeyPrompt with the exit question leading to ExitProgram.
-void Prompt(Run& run);
+PromptEnd Prompt(Run& run);
 
 // Start-up, menus and the ends of the run (dialogue/).
 Next StartUp(Run& run);

@@ -1,6 +1,8 @@
-#include <algorithm>
+#include <string>
+#include <utility>
 
 #include "console/ascii_case.h"
+#include "dialogue/name_order.h"
 #include "dialogue/screens.h"
 
 namespace vellicor {
@@ -47,27 +49,19 @@ Next StartUp(Run& run) {
 void ScanSavedFiles(Run& run) {
   auto& slots = run.state.saved_files;
   int count = 0;
-  std::string name = run.console.FindFirst("*.ttf");
-  while (!name.empty()) {
-    slots[count + 1] = name;
-    ++count;
-    // The list holds 118 names and the empty text behind the last; the scan stops there.
-    if (count == kMaxSavedFiles) break;
-    name = run.console.FindNext();
+  // One pass that keeps the list sorted as the names come: straight insertion, moving a
+  // name down only past names strictly greater, so equal names keep their order. A full list
+  // keeps the first names in that order, so a folder of any size is listed the same way
+  // whatever order it gives, and holds no more names than the list.
+  for (std::string name = run.console.FindFirst("*.ttf"); !name.empty();
+       name = run.console.FindNext()) {
+    if (count == kMaxSavedFiles && !ByteCodeLess(name, slots[count])) continue;
+    int j = count < kMaxSavedFiles ? ++count : count;
+    slots[j] = std::move(name);
+    for (; j > 1 && ByteCodeLess(slots[j], slots[j - 1]); --j) std::swap(slots[j], slots[j - 1]);
   }
+  slots[count + 1].clear();  // the empty text that ended the search
   run.state.saved_file_count = static_cast<float>(count);
-  // Straight insertion on character codes; swaps only when strictly less, so it is stable.
-  for (int i = 1; i <= count - 1; ++i) {
-    for (int j = i; j >= 1; --j) {
-      if (!std::lexicographical_compare(slots[j + 1].begin(), slots[j + 1].end(), slots[j].begin(),
-                                        slots[j].end(), [](char x, char y) {
-                                          return static_cast<unsigned char>(x) <
-                                                 static_cast<unsigned char>(y);
-                                        }))
-        break;
-      std::swap(slots[j], slots[j + 1]);
-    }
-  }
 }
 
 }  // namespace vellicor

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <set>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "dialogue/screens.h"
@@ -159,6 +160,9 @@ TEST(ScanSavedFiles, SortsOnCharacterCodes) {
       {"case of the stored names kept, compared on codes",
        {"b.ttf", "C.TTF", "a.Ttf", "notes.txt"},
        {"C.TTF", "a.Ttf", "b.ttf"}},
+      {"a byte above 127 after every letter",
+       {"\xe9t\xe9.ttf", "ZED.TTF", "\x7f.ttf", "z.ttf"},
+       {"ZED.TTF", "z.ttf", "\x7f.ttf", "\xe9t\xe9.ttf"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,25 +176,16 @@ TEST(ScanSavedFiles, SortsOnCharacterCodes) {
   }
 }
 
-TEST(ScanSavedFiles, DirectoryWithMoreThanTheListHoldsStoresAtMost118) {
+TEST(ScanSavedFiles, AFullListHoldsTheFirst118NamesWhateverTheFolderOrder) {
+  // Laid in an order of their own, so that no directory order gives the names sorted.
+  std::vector<std::string> all;
+  all.reserve(130);
+  for (int i = 0; i < 130; ++i) all.push_back("F" + std::to_string(1000 + i) + ".TTF");
   testing::TempDir dir;
-  std::set<std::string> all;
-  for (int i = 0; i < 130; ++i) {
-    std::string name = "F" + std::to_string(i) + ".TTF";
-    dir.Write(name, "");
-    all.insert(name);
-  }
+  for (int i = 0; i < 130; ++i) dir.Write(all[static_cast<std::size_t>(i * 47 % 130)], "");
   const RunState state = ScanIn(dir);
   ASSERT_EQ(state.saved_file_count, 118);
-  std::set<std::string> stored;
-  for (int i = 1; i <= 118; ++i) {
-    EXPECT_TRUE(all.count(state.saved_files[i])) << state.saved_files[i];
-    if (i > 1) {
-      EXPECT_LT(state.saved_files[i - 1], state.saved_files[i]);
-    }
-    stored.insert(state.saved_files[i]);
-  }
-  EXPECT_EQ(stored.size(), 118u);
+  for (int i = 1; i <= 118; ++i) EXPECT_EQ(state.saved_files[i], all[i - 1]);
   EXPECT_EQ(state.saved_files[119], "");
 }
 

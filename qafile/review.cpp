@@ -55,7 +55,9 @@ Next QuestionReview(Run& run) {
     Say(con, " Do you want to write the question, answers and comment lines to the");
     Say(con, " question and answer file Y or N");
     Say(con, " if you don't it will be deleted");
-    Prompt(run);
+    // Declining the exit only says "stay": the question is asked again, and only a typed
+    // "n" drops the question.
+    if (Prompt(run) == PromptEnd::kExitDeclined) continue;
     if (run.state.last_key.key == "n") return {NextActionMenu};
     if (run.state.last_key.key == "y") break;
   }

@@ -148,7 +148,9 @@ TEST(ReviewTest, SaveConfirmation) {
       {"Y", {"Y"}, true},
       {"n", {"n"}, false},
       {"N", {"N"}, false},
-      {"Esc declined counts as n", {"{Esc}", "n"}, false},
+      {"Esc declined asks again, then y saves", {"{Esc}", "n", "y"}, true},
+      {"Esc declined asks again, then n drops it", {"{Esc}", "n", "n"}, false},
+      {"Esc declined twice, then y saves", {"{Esc}", "n", "{Esc}", "N", "Y"}, true},
       {"other keys ask again", {"x", "{F1}", "y"}, true},
       {"other key then n", {"{Enter}", "n"}, false},
   };
@@ -181,19 +183,34 @@ TEST(ReviewTest, SaveConfirmation) {
   }
 }
 
-TEST(ReviewTest, OtherKeyAtTheSaveQuestionWritesItAgain) {
-  KeyScript keys;
-  NewFile(keys);
-  Enter(keys, kCapital);
-  keys.Keys(" ").Keys("x");
-  const std::size_t again = NextWait(keys);
-  const SessionResult result = RunKeys(keys);
-  ASSERT_EQ(result.status, 0) << result.Dump();
-  ExpectRows(result, again, 17,
-             {"", kSaveQuestion, " question and answer file Y or N",
-              " if you don't it will be deleted", "", kSaveQuestion,
-              " question and answer file Y or N", " if you don't it will be deleted", ""});
-  EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader);
+TEST(ReviewTest, OtherKeyOrADeclinedExitAtTheSaveQuestionWritesItAgain) {
+  const std::vector<std::string> kAsked = {kSaveQuestion, " question and answer file Y or N",
+                                           " if you don't it will be deleted"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;  // one key wait each
+  };
+  const Case kCases[] = {{"another key", {"x"}}, {"Esc declined", {"{Esc}", "n"}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KeyScript keys;
+    NewFile(keys);
+    Enter(keys, kCapital);
+    keys.Keys(" ");
+    for (const auto& key : c.keys) keys.Keys(key);
+    const std::size_t again = NextWait(keys);
+    const SessionResult result = RunKeys(keys);
+    ASSERT_EQ(result.status, 0) << result.Dump();
+    // The blank line and the three lines again, at the bottom, and the first three above.
+    ExpectRows(result, again, 21, {""});
+    ExpectRows(result, again, 22, kAsked);
+    EXPECT_EQ(WaitRow(result, again, 25), "");
+    const int first = FindRow(result, again, kSaveQuestion);
+    ASSERT_GT(first, 0);
+    ASSERT_LT(first, 22);
+    ExpectRows(result, again, first, kAsked);
+    EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader);
+  }
 }
 
 TEST(ReviewTest, NextActionMenu) {

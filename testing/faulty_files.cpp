@@ -26,9 +26,9 @@ int FaultyFileSystem::Check(FileOp op) {
   return 0;
 }
 
-int FaultyFileSystem::ListRegularFiles(std::vector<std::string>& names) {
+int FaultyFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) {
   if (int error_number = Check(FileOp::kList)) return -error_number;
-  return real_.ListRegularFiles(names);
+  return real_.ListRegularFiles(listing);
 }
 
 int FaultyFileSystem::StatRegular(const std::string& name) {

@@ -30,7 +30,7 @@ class FaultyFileSystem : public FileSystem {
   int Calls(FileOp op) const { return calls_[Index(op)]; }
 
   int DirectoryHandle() const override { return real_.DirectoryHandle(); }
-  int ListRegularFiles(std::vector<std::string>& names) override;
+  int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
   int Open(const std::string& name, int flags, mode_t mode) override;
   ssize_t Write(int fd, const void* data, std::size_t size) override;

@@ -8,7 +8,33 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include "console/win32_names.h"
+#endif
+
 namespace vellicor::testing {
+
+namespace {
+
+// A file of the directory: on Windows the name's bytes are PC characters, as the program
+// takes them, and a name on the disk is read back so.
+std::filesystem::path Local(const std::string& directory, const std::string& name) {
+#ifdef _WIN32
+  return std::filesystem::path(directory) / WideText(name);
+#else
+  return std::filesystem::path(directory) / name;
+#endif
+}
+
+std::string NameOf(const std::filesystem::path& file) {
+#ifdef _WIN32
+  return PcName(file.filename().wstring()).value_or("?");
+#else
+  return file.filename().string();
+#endif
+}
+
+}  // namespace
 
 TempDir::TempDir() {
 #ifdef _WIN32
@@ -43,13 +69,13 @@ TempDir::~TempDir() {
 }
 
 void TempDir::Write(const std::string& name, const std::string& content) const {
-  std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
+  std::ofstream out(Local(path_, name), std::ios::binary | std::ios::trunc);
   out << content;
   if (!out) throw std::runtime_error("cannot write " + name);
 }
 
 std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(PathOf(name), std::ios::binary);
+  std::ifstream in(Local(path_, name), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + name);
   std::ostringstream content;
   content << in.rdbuf();
@@ -58,13 +84,13 @@ std::string TempDir::Read(const std::string& name) const {
 
 bool TempDir::Exists(const std::string& name) const {
   std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(PathOf(name), ignored));
+  return std::filesystem::exists(std::filesystem::symlink_status(Local(path_, name), ignored));
 }
 
 std::vector<std::string> TempDir::Names() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path_))
-    names.push_back(entry.path().filename().string());
+    names.push_back(NameOf(entry.path()));
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -68,9 +68,9 @@ class LoggedFaults : public FileSystem {
   FaultyFileSystem& faulty() { return faulty_; }
 
   int DirectoryHandle() const override { return faulty_.DirectoryHandle(); }
-  int ListRegularFiles(std::vector<std::string>& names) override {
+  int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override {
     Note(FileOp::kList, false);
-    return faulty_.ListRegularFiles(names);
+    return faulty_.ListRegularFiles(listing);
   }
   int StatRegular(const std::string& name) override {
     Note(FileOp::kStat, false);

@@ -34,8 +34,8 @@ class SignallingFiles : public FileSystem {
   SignallingFiles(FileSystem& real, int nth, int signal)
       : real_(real), nth_(nth), signal_(signal) {}
   int DirectoryHandle() const override { return real_.DirectoryHandle(); }
-  int ListRegularFiles(std::vector<std::string>& names) override {
-    return real_.ListRegularFiles(names);
+  int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override {
+    return real_.ListRegularFiles(listing);
   }
   int StatRegular(const std::string& name) override { return real_.StatRegular(name); }
   int Open(const std::string& name, int flags, mode_t mode) override {

@@ -1,0 +1,91 @@
+// Typing on a real terminal: what reaches the program as keys, and what the program sends
+// back for each typed character.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "testing/temp_dir.h"
+#include "tests/e2e/program_run.h"
+
+namespace vellicor::e2e {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The title is read on row 10 from column 1.
+constexpr int kTitleRow = 10;
+
+class TypingEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    run_.work().Write("quorbelt.dat", "stand-in");
+    run_.Start();
+    ASSERT_TRUE(run_.Play({kNamePrompt, {"quiz"}, ""})) << run_.pane().Dump();
+    ASSERT_TRUE(run_.pane().WaitForText(kTitlePrompt)) << run_.pane().Dump();
+  }
+
+  bool TitleRowIs(const std::string& text, int cursor_column) {
+    return run_.pane().WaitFor([&](const auto& rows) {
+      return rows[kTitleRow - 1] == text &&
+             run_.pane().Cursor() == std::make_pair(kTitleRow, cursor_column);
+    });
+  }
+
+  ProgramRun run_;
+};
+
+TEST_F(TypingEndToEndTest, ASequenceCutShortSwallowsNoKeyTypedAfterIt) {
+  TmuxPane& pane = run_.pane();
+  pane.Tmux({"send-keys", "-t", "e2e", "-H", "1b", "5b", "31"});  // Esc [ 1, and nothing more
+  std::this_thread::sleep_for(milliseconds(1000));
+  pane.Type("Quiz night");
+  EXPECT_TRUE(TitleRowIs("Quiz night", 11)) << pane.Dump();
+  pane.Press("Enter");
+  ASSERT_TRUE(run_.Play({kAuthorPrompt, {"Al"}, ""})) << pane.Dump();
+  ASSERT_TRUE(pane.WaitForText(kQuestionPrompt)) << pane.Dump();
+  pane.Press("C-c");
+  ASSERT_TRUE(pane.WaitForText("Hit any key to return to system")) << pane.Dump();
+  // Keys that come during the short pause before the wait are dropped: press until it ends.
+  for (int i = 0; i < 50 && !run_.Ended(); ++i) {
+    pane.Press("x");
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  ASSERT_EQ(run_.WaitForEnd(), 0) << pane.Dump();
+  EXPECT_EQ(run_.work().Read("QUIZ.TTF"), "t>Quiz night\r\nb>Al\r\n");
+}
+
+TEST_F(TypingEndToEndTest, ALineOfWordsCostsAboutOneByteACharacter) {
+  TmuxPane& pane = run_.pane();
+  testing::TempDir record;
+  const std::string sent = record.PathOf("sent");
+  pane.Tmux({"pipe-pane", "-t", "e2e", "-O", "cat > '" + sent + "'"});
+  const std::string line =
+      "Which city is the capital of Australia,  and why not Sydney or Melbourne? Who";
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    pane.Type(line.substr(i, 1));
+    std::string shown = line.substr(0, i + 1);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    ASSERT_TRUE(TitleRowIs(shown, static_cast<int>(i) + 2)) << "character " << i + 1 << "\n"
+                                                            << pane.Dump();
+  }
+  // Whatever the pane still passes on reaches the file within a short while.
+  std::uintmax_t bytes = 0;
+  for (int settled = 0; settled < 5;) {
+    std::this_thread::sleep_for(milliseconds(100));
+    const std::uintmax_t now = std::filesystem::file_size(sent);
+    settled = now == bytes ? settled + 1 : 0;
+    bytes = now;
+  }
+  pane.Tmux({"pipe-pane", "-t", "e2e"});
+  const double per_character = static_cast<double>(bytes) / static_cast<double>(line.size());
+  EXPECT_LE(per_character, 1.05) << bytes << " bytes for " << line.size() << " characters";
+  EXPECT_GE(bytes, line.size());
+}
+
+}  // namespace
+}  // namespace vellicor::e2e
