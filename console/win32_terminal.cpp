@@ -1,6 +1,7 @@
 #include "console/win32_terminal.h"
 
 #include <atomic>
+#include <initializer_list>
 #include <system_error>
 
 #include "console/codepage437.h"
@@ -79,13 +80,23 @@ std::uint8_t PcByte(wchar_t c) {
 }  // namespace
 
 Win32Terminal::Win32Terminal() {
-  input_ = ::GetStdHandle(STD_INPUT_HANDLE);
-  original_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  // The console itself, whatever the standard streams are: its keyboard and the screen
+  // buffer it shows now.
+  input_ = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  original_ = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (input_ == INVALID_HANDLE_VALUE || original_ == INVALID_HANDLE_VALUE) {
+    CloseHandles();
+    Fail("there is no console");
+  }
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!::GetConsoleMode(input_, &saved.input_mode)) Fail("the keyboard is no console");
-  if (!::GetConsoleScreenBufferInfo(original_, &info) ||
-      !::GetConsoleCursorInfo(original_, &saved.cursor))
-    Fail("the screen is no console");
+  if (!::GetConsoleMode(input_, &saved.input_mode) ||
+      !::GetConsoleScreenBufferInfo(original_, &info) ||
+      !::GetConsoleCursorInfo(original_, &saved.cursor)) {
+    CloseHandles();
+    Fail("the console cannot be read");
+  }
   saved.input = input_;
   saved.original = original_;
   saved.attributes = info.wAttributes;
@@ -93,18 +104,25 @@ Win32Terminal::Win32Terminal() {
   buffer_ =
       ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (buffer_ == INVALID_HANDLE_VALUE) Fail("no screen buffer");
+  if (buffer_ == INVALID_HANDLE_VALUE) {
+    CloseHandles();
+    Fail("no screen buffer");
+  }
   // At least the 80 by 25 cells, and as large as the window, which a buffer cannot be under.
   const COORD size{std::max<SHORT>(kColumns, info.srWindow.Right - info.srWindow.Left + 1),
                    std::max<SHORT>(kRows, info.srWindow.Bottom - info.srWindow.Top + 1)};
   ::SetConsoleScreenBufferSize(buffer_, size);
   ::SetConsoleTextAttribute(buffer_, info.wAttributes);
 
-  if (!::SetConsoleMode(input_, kInputMode)) Fail("the keyboard cannot be set");
+  if (!::SetConsoleMode(input_, kInputMode)) {
+    CloseHandles();
+    Fail("the keyboard cannot be set");
+  }
   taken_over = true;
   ::SetConsoleCtrlHandler(OnControl, TRUE);
   if (!::SetConsoleActiveScreenBuffer(buffer_)) {
     Restore();
+    CloseHandles();
     Fail("the screen buffer cannot be shown");
   }
   SetCursor(last_screen_, CursorShape::kHidden);
@@ -112,7 +130,14 @@ Win32Terminal::Win32Terminal() {
 
 Win32Terminal::~Win32Terminal() {
   Restore();
-  if (buffer_ != INVALID_HANDLE_VALUE) ::CloseHandle(buffer_);
+  CloseHandles();
+}
+
+void Win32Terminal::CloseHandles() {
+  for (HANDLE* handle : {&buffer_, &original_, &input_}) {
+    if (*handle != INVALID_HANDLE_VALUE) ::CloseHandle(*handle);
+    *handle = INVALID_HANDLE_VALUE;
+  }
 }
 
 void Win32Terminal::Restore() {

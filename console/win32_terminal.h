@@ -35,6 +35,7 @@ class Win32Terminal : public Terminal {
   void Restore();
 
  private:
+  void CloseHandles();
   void Draw(const Screen& screen);
   void SetCursor(const Screen& screen, CursorShape cursor);
   void TakeEvents(bool wait);
