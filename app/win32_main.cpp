@@ -8,12 +8,26 @@
 #include "console/console.h"
 #include "console/files.h"
 #include "console/run_error.h"
+#include "console/win32_api.h"
 #include "console/win32_terminal.h"
 #include "dialogue/run_loop.h"
 #include "dialogue/settings.h"
 
+namespace {
+
+bool IsConsole(DWORD which) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(which), &mode) != 0;
+}
+
+}  // namespace
+
 int main() {
   using namespace vellicor;
+  if (!IsConsole(STD_INPUT_HANDLE) || !IsConsole(STD_OUTPUT_HANDLE)) {
+    std::fputs("vellicor: needs a console for keyboard and screen\n", stderr);
+    return 1;
+  }
   int status = 255;
   try {
     DirectoryFileSystem files(".");
@@ -25,7 +39,7 @@ int main() {
     std::fprintf(stderr, "vellicor: cannot work in the current folder: %s\n",
                  std::string(ErrorText(static_cast<int>(error.code()))).c_str());
   } catch (const std::system_error& error) {
-    std::fprintf(stderr, "vellicor: needs a console for keyboard and screen (%s)\n", error.what());
+    std::fprintf(stderr, "vellicor: the console cannot be taken over: %s\n", error.what());
     status = 1;
   } catch (const std::exception& error) {
     // The console is given back by then; the reason goes where the prompt shows it.
