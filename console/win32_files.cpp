@@ -58,6 +58,22 @@ DWORD Access(int flags) {
   }
 }
 
+// Windows will not replace or delete a read-only file, where Unix asks only the folder: the
+// attribute goes first, as a file of the folder may be replaced or removed whatever its own
+// permission (the dialogue's delete asks about that itself). False when it was not the
+// reason, the error of the first try kept.
+bool WithoutReadOnly(const std::wstring& path) {
+  const DWORD error = ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_READONLY) == 0 ||
+      !::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    ::SetLastError(error);
+    return false;
+  }
+  return true;
+}
+
 // One search over the folder, read as it goes.
 class OrdinaryFileListing : public DirectoryListing {
  public:
@@ -213,16 +229,18 @@ int DirectoryFileSystem::RenameReplace(const std::string& from, const std::strin
   const std::wstring old_path = PathOf(dir_fd_, from);
   const std::wstring new_path = PathOf(dir_fd_, to);
   if (old_path.empty() || new_path.empty()) return -EINVAL;
-  if (!::MoveFileExW(old_path.c_str(), new_path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return LastError();
-  }
+  const auto replace = [&] {
+    return ::MoveFileExW(old_path.c_str(), new_path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  };
+  if (!replace() && !(WithoutReadOnly(new_path) && replace())) return LastError();
   return 0;
 }
 
 int DirectoryFileSystem::Unlink(const std::string& name) {
   const std::wstring path = PathOf(dir_fd_, name);
   if (path.empty()) return -EINVAL;
-  if (!::DeleteFileW(path.c_str())) return LastError();
+  const auto remove = [&] { return ::DeleteFileW(path.c_str()) != 0; };
+  if (!remove() && !(WithoutReadOnly(path) && remove())) return LastError();
   return 0;
 }
 

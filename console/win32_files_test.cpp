@@ -167,6 +167,20 @@ TEST_F(Win32FilesTest, RenameNeverReplacesUnlessAskedAndDeleteTakesExactlyTheNam
   EXPECT_EQ(Listed(), (std::vector<std::string>{"A.TTF.BAK"}));
 }
 
+// As on Unix, a file's own read-only mark does not keep it from being replaced or removed:
+// the built-in copy relies on it, so that an old copy never passes for a new one.
+TEST_F(Win32FilesTest, AReadOnlyFileIsReplacedAndRemovedAsOnUnix) {
+  Make(L"OLD.Q&A", FILE_ATTRIBUTE_READONLY);
+  Make(L"KEPT.TTF", FILE_ATTRIBUTE_READONLY);
+  Put("NEW.TMP", "new", O_CREAT);
+  ASSERT_EQ(files_.StatRegular("OLD.Q&A"), FileSystem::kReadOnlyFile);
+  EXPECT_EQ(files_.RenameReplace("NEW.TMP", "OLD.Q&A"), 0);
+  EXPECT_EQ(Content("OLD.Q&A"), "new");
+  EXPECT_EQ(files_.Unlink("KEPT.TTF"), 0);
+  EXPECT_EQ(files_.Unlink("MISSING.TTF"), -ENOENT);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"OLD.Q&A"}));
+}
+
 TEST(Win32FilesOpenTest, MissingFolderThrows) {
   TempDir dir;
   EXPECT_THROW(DirectoryFileSystem files(dir.PathOf("missing")), RunError);
