@@ -15,8 +15,8 @@
 
 int main() {
   using namespace vellicor;
-  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
-    std::fputs("vellicor: needs a terminal for keyboard and screen\n", stderr);
+  if (const char* reason = UnfitTerminalReason(STDIN_FILENO, STDOUT_FILENO)) {
+    std::fprintf(stderr, "vellicor: %s\n", reason);
     return 1;
   }
   int status = 255;

@@ -53,7 +53,7 @@ std::string Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 // A fresh folder holding the archiver under its stored name.
 fs::path QuizFolder(const Paths& paths, const std::string& name) {
-  const fs::path dir = paths.scratch / name;
+  fs::path dir = paths.scratch / name;
   fs::create_directories(dir);
   fs::copy_file(paths.archiver, dir / "quorbelt.dat", fs::copy_options::overwrite_existing);
   fs::permissions(dir / "quorbelt.dat", fs::perms::owner_all | fs::perms::group_read |
@@ -114,6 +114,7 @@ double TimedCommand(const std::vector<std::string>& argv, const fs::path& dir) {
     dup2(null, 1);
     dup2(null, 2);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
@@ -261,6 +262,7 @@ std::string BigFolder(const Paths& paths) {
   const fs::path one = QuizFolder(paths, "one-file");
   WriteFile(one / "QUIZ.TTF", "t>Quiz\r\nb>Bench\r\n");
   std::vector<double> one_peak;
+  one_peak.reserve(5);
   for (int run = 0; run < 5; ++run) {
     one_peak.push_back(static_cast<double>(RunToMainMenu(paths, one).peak_kib));
   }
@@ -389,7 +391,7 @@ std::string BigConversion(const Paths& paths) {
     session.Type("1");
     session.Expect(" Please enter the number of the saved question and answer file to");
     session.Type("1");
-    session.WaitUntil([&] { return session.Row(3).find("1", 74) != std::string::npos; },
+    session.WaitUntil([&] { return session.Row(3).find('1', 74) != std::string::npos; },
                       std::chrono::seconds(5));
     const auto start = Clock::now();
     session.Type("\r");

@@ -9,7 +9,8 @@ set(CPACK_PACKAGE_DESCRIPTION
   "A keyboard-driven, full-screen tool for an 80x25 text screen with which one\n"
   "person writes quiz question files (NAME.TTF) and converts them into game\n"
   "files (NAME.TRV) for a trivia game, through the archiver that the package\n"
-  "installs as /usr/share/vellicor/quorbelt.dat.")
+  "installs as /usr/libexec/vellicor/quorbelt.dat; each folder of question\n"
+  "files holds a link to it.")
 list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_PACKAGE_CONTACT "${VELLICOR_MAINTAINER_EMAIL}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -44,8 +44,9 @@ class Console {
   // that exact name is a file and answers with the name or the empty text.
   std::string FindFirst(std::string_view pattern);
   std::string FindNext();
-  std::string FindExact(std::string_view name);
-  void RenameFile(const std::string& from, const std::string& to);
+  // With Links::kFollowed the name may be a link to a file; a rename then moves the link.
+  std::string FindExact(std::string_view name, Links links = Links::kRefused);
+  void RenameFile(const std::string& from, const std::string& to, Links links = Links::kRefused);
   // Deletes exactly the named file; "*" and "?" are characters of the name.
   void DeleteFile(const std::string& name);
 

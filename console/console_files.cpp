@@ -16,6 +16,10 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+int StatFile(FileSystem& files, const std::string& name, Links links) {
+  return links == Links::kFollowed ? files.StatRegularThroughLink(name) : files.StatRegular(name);
+}
+
 // The answers of a lookup that mean "no such file" rather than a failure.
 bool MeansNoFile(int error_number) {
   return error_number == ENOENT || error_number == ENOTDIR || error_number == ENAMETOOLONG ||
@@ -53,21 +57,22 @@ std::string Console::NextMatch() {
   }
 }
 
-std::string Console::FindExact(std::string_view name) {
+std::string Console::FindExact(std::string_view name, Links links) {
   std::string exact(name);
-  int result = files_.StatRegular(exact);
+  int result = StatFile(files_, exact, links);
   if (result >= 0) return exact;
   if (MeansNoFile(-result)) return std::string();
   ThrowErrno(-result, FileAction::kSearch);
 }
 
-void Console::RenameFile(const std::string& from, const std::string& to) {
+void Console::RenameFile(const std::string& from, const std::string& to, Links links) {
   if (!IsHostFileName(from) || !IsHostFileName(to)) throw RunError(ErrorCode::kBadFileName);
   if (channels_.IsFileOpen(from) || channels_.IsFileOpen(to)) {
     throw RunError(ErrorCode::kFileAlreadyOpen);
   }
-  // Only a regular file is renamed; anything else under the old name counts as missing.
-  int result = files_.StatRegular(from);
+  // Only a regular file (or a link to one, where allowed) is renamed; anything else under
+  // the old name counts as missing. The rename moves the name itself, never a link's target.
+  int result = StatFile(files_, from, links);
   if (result < 0) ThrowErrno(MeansNoFile(-result) ? ENOENT : -result, FileAction::kRename);
   result = files_.RenameNoReplace(from, to);
   if (result < 0) ThrowErrno(-result, FileAction::kRename);

@@ -95,12 +95,24 @@ int DirectoryFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& lis
   return 0;
 }
 
-int DirectoryFileSystem::StatRegular(const std::string& name) {
+namespace {
+
+int StatRegularAt(int dir_fd, const std::string& name, int flags) {
   if (!IsHostFileName(name)) return -ENOENT;
   struct stat st;
-  if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -errno;
+  if (::fstatat(dir_fd, name.c_str(), &st, flags) != 0) return -errno;
   if (!S_ISREG(st.st_mode)) return -ENOENT;
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? kReadOnlyFile : 0;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? FileSystem::kReadOnlyFile : 0;
+}
+
+}  // namespace
+
+int DirectoryFileSystem::StatRegular(const std::string& name) {
+  return StatRegularAt(dir_fd_, name, AT_SYMLINK_NOFOLLOW);
+}
+
+int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
+  return StatRegularAt(dir_fd_, name, 0);
 }
 
 int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t mode) {

@@ -34,6 +34,9 @@ class FileSystem {
   // write (no write permission bit at all), -ENOENT (or another -errno) otherwise.
   static constexpr int kReadOnlyFile = 1;
   virtual int StatRegular(const std::string& name) = 0;
+  // The same, where the name may also be a symbolic link that leads to a regular file (the
+  // answer is then the target's).
+  virtual int StatRegularThroughLink(const std::string& name) = 0;
 
   // open(2) flags and mode; never follows a symbolic link in the last component.
   virtual int Open(const std::string& name, int flags, mode_t mode) = 0;
@@ -62,6 +65,7 @@ class DirectoryFileSystem : public FileSystem {
   int DirectoryHandle() const override { return dir_fd_; }
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
+  int StatRegularThroughLink(const std::string& name) override;
   int Open(const std::string& name, int flags, mode_t mode) override;
   ssize_t Write(int fd, const void* data, std::size_t size) override;
   ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override;
@@ -75,6 +79,10 @@ class DirectoryFileSystem : public FileSystem {
  private:
   int dir_fd_ = -1;
 };
+
+// Whether a name of the console may stand for a symbolic link to a regular file. Only the
+// names given this rule are taken through a link; every other name refuses links.
+enum class Links { kRefused, kFollowed };
 
 // "*" and "?" matched without regard to case (ASCII letters).
 bool WildcardMatch(std::string_view pattern, std::string_view name);

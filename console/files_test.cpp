@@ -171,6 +171,35 @@ TEST_F(DirectoryFileSystemTest, StatRegularAnswersOnlyForRegularFilesByExactName
   }
 }
 
+TEST_F(DirectoryFileSystemTest, StatRegularThroughLinkTakesALinkOnlyToARegularFile) {
+  dir_.Write("quiz.ttf", "q");
+  outside_.Write("target", "t");
+  outside_.Write("locked", "");
+  ASSERT_EQ(::chmod(outside_.PathOf("locked").c_str(), 0444), 0);
+  ASSERT_EQ(::mkdir(outside_.PathOf("folder").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo(outside_.PathOf("pipe").c_str(), 0600), 0);
+  for (const char* name : {"target", "locked", "folder", "pipe", "missing"}) {
+    ASSERT_EQ(
+        ::symlink(outside_.PathOf(name).c_str(), dir_.PathOf(std::string("to-") + name).c_str()),
+        0);
+  }
+  ASSERT_EQ(::symlink("to-target", dir_.PathOf("to-link").c_str()), 0);
+  struct Case {
+    std::string name;
+    int result;
+  };
+  const Case kCases[] = {
+      {"quiz.ttf", 0},         {"to-target", 0},
+      {"to-link", 0},          {"to-locked", FileSystem::kReadOnlyFile},
+      {"to-folder", -ENOENT},  {"to-pipe", -ENOENT},
+      {"to-missing", -ENOENT}, {"TO-TARGET", -ENOENT},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(files_.StatRegularThroughLink(c.name), c.result);
+  }
+}
+
 TEST_F(DirectoryFileSystemTest, OpenRefusesLinksDirectoriesAndPipesAndClosesOnExec) {
   outside_.Write("target", "secret");
   ASSERT_EQ(::symlink(outside_.PathOf("target").c_str(), dir_.PathOf("link").c_str()), 0);

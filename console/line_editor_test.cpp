@@ -214,13 +214,13 @@ TEST_F(LineEditorTest, EditingAWrappedLineFollowsItsRows) {
   EXPECT_EQ(waits[1].CursorRow(), 24);
   EXPECT_EQ(waits[1].CursorColumn(), 80);  // the end of a full row, as the pending wrap shows it
   EXPECT_EQ(waits[2].ScrollCount(), 1);
-  EXPECT_EQ(waits[2].RowText(23).substr(40), "a" + std::string(39, 'x'));
+  EXPECT_EQ(waits[2].RowText(23).substr(40), std::string("a").append(39, 'x'));
   EXPECT_EQ(waits[2].RowText(24).substr(0, 2), "z ");
   EXPECT_EQ(waits[2].CursorRow(), 23);
   EXPECT_EQ(waits[2].CursorColumn(), 42);
   // After End and b: Enter ends from the line's last row, which scrolls once more.
   EXPECT_EQ(screen().ScrollCount(), 2);
-  EXPECT_EQ(Row(22).substr(40), "a" + std::string(39, 'x'));
+  EXPECT_EQ(Row(22).substr(40), std::string("a").append(39, 'x'));
   EXPECT_EQ(Row(23).substr(0, 3), "zb ");
   EXPECT_EQ(Row(25), Lettered(25));
   EXPECT_EQ(screen().CursorRow(), 24);
@@ -258,7 +258,7 @@ TEST_F(LineEditorTest, TheLineHoldsAtMost255Characters) {
   EXPECT_EQ(Read(5, 1, KeyScript().Line(full + "{Home}{Ins}b")), full);
   EXPECT_EQ(terminal_.bells(), 3);
   // Overwriting does not make it longer.
-  EXPECT_EQ(Read(5, 1, KeyScript().Line(full + "{Home}b")), "b" + full.substr(1));
+  EXPECT_EQ(Read(5, 1, KeyScript().Line(full + "{Home}b")), std::string("b").append(full, 1));
   EXPECT_EQ(terminal_.bells(), 3);
   EXPECT_EQ(Read(5, 1, KeyScript().Line(std::string(250, 'a') + "{Tab}")),
             std::string(250, 'a') + "     ");

@@ -72,8 +72,8 @@ float DecimalValue(const Decimal& number) {
   if (magnitude > 40) throw RunError(ErrorCode::kOverflow);
   if (magnitude < -50) return 0.0f;
   std::string text = number.digits.substr(first, 1);
-  if (first + 1 < number.digits.size()) text += "." + number.digits.substr(first + 1);
-  text += "e" + std::to_string(magnitude);
+  if (first + 1 < number.digits.size()) text.append(".").append(number.digits, first + 1);
+  text.append("e").append(std::to_string(magnitude));
   float value = 0.0f;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   (void)end;
@@ -158,7 +158,7 @@ std::string NumberText(float value) {
     return text + "." + std::string(zeros, '0') + digits + " ";
   }
   std::string mantissa = digits.substr(0, 1);
-  if (count > 1) mantissa += "." + digits.substr(1);
+  if (count > 1) mantissa.append(".").append(digits, 1);
   char power[16];
   std::snprintf(power, sizeof power, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
   return text + mantissa + power + " ";

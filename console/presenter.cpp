@@ -1,5 +1,8 @@
 #include "console/presenter.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "console/codepage437.h"
 
 // Every control sequence the program sends to the terminal:
@@ -43,6 +46,25 @@ std::string NoticeText(int rows, int columns) {
   return "Vellicor needs a window of at least " + std::to_string(kColumns) + "x" +
          std::to_string(kRows) + "; this one is " + std::to_string(columns) + "x" +
          std::to_string(rows) + ".";
+}
+
+// The text broken at blanks into lines of at most `width` characters (a longer word is cut),
+// each drawn at the start of its own row, as many as the window has rows.
+std::string WrappedAtRows(std::string_view text, int width, int rows) {
+  std::string out;
+  int row = 0;
+  while (!text.empty() && row < rows) {
+    std::size_t length = std::min(text.size(), static_cast<std::size_t>(width));
+    if (length < text.size()) {
+      const std::size_t blank = text.rfind(' ', length);
+      if (blank != std::string_view::npos && blank > 0) length = blank;
+    }
+    out.append("\x1b[").append(std::to_string(++row)).append(";1H");
+    out.append(text.substr(0, length));
+    text.remove_prefix(length);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  return out;
 }
 
 }  // namespace
@@ -123,11 +145,11 @@ void Presenter::SetAttribute(std::uint8_t attr, std::string& out) {
   if (fg < 8) {
     sgr += std::to_string(30 + kAnsiColour[fg]);
   } else if (options_.linux_console) {
-    sgr += "1;" + std::to_string(30 + kAnsiColour[fg - 8]);
+    sgr.append("1;").append(std::to_string(30 + kAnsiColour[fg - 8]));
   } else {
     sgr += std::to_string(90 + kAnsiColour[fg - 8]);
   }
-  sgr += ";" + std::to_string(40 + kAnsiColour[bg]);
+  sgr.append(";").append(std::to_string(40 + kAnsiColour[bg]));
   if (blink) sgr += ";5";
   out += sgr + "m";
 }
@@ -212,7 +234,9 @@ std::string Presenter::Draw(const Screen& screen, CursorShape cursor) {
     if (!notice_shown_) {
       SetCursor(CursorShape::kHidden, out);
       ClearWindow(out);
-      out += NoticeText(rows_, columns_);
+      // A size of 0 is not known; the other one is too small.
+      out += WrappedAtRows(NoticeText(rows_, columns_), columns_ > 0 ? columns_ : kColumns,
+                           rows_ > 0 ? rows_ : kRows);
       row_ = 0;
       column_ = 0;
       notice_shown_ = true;

@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include <string>
+#include <vector>
 
 #include "console/codepage437.h"
 #include "console/virtual_terminal.h"
@@ -315,6 +316,35 @@ TEST(PresenterTest, SmallWindowGetsANoticeAndTheScreenComesBackWhenItFits) {
   vt.Resize(25, 80);
   vt.Feed(presenter.Draw(screen, CursorShape::kHidden));
   ExpectShows(vt, screen);
+}
+
+TEST(PresenterTest, TheSmallWindowNoticeIsWrappedAtBlanksToTheWindow) {
+  struct Case {
+    int rows;
+    int columns;
+    std::vector<std::string> shown;
+  };
+  const Case kCases[] = {
+      {10, 40, {"Vellicor needs a window of at least", "80x25; this one is 40x10."}},
+      {5, 20, {"Vellicor needs a", "window of at least", "80x25; this one is", "20x5."}},
+      {24, 79, {"Vellicor needs a window of at least 80x25; this one is 79x24."}},
+      // Too narrow for a word: the word is cut, and rows the window lacks are left out.
+      {3, 5, {"Velli", "cor", "needs"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    Presenter presenter({});
+    presenter.Resize(c.rows, c.columns);
+    VirtualTerminal vt(c.rows, c.columns);
+    vt.Feed(presenter.Start());
+    vt.Feed(presenter.Draw(Screen{}, CursorShape::kHidden));
+    for (int row = 1; row <= c.rows; ++row) {
+      const std::string want = row <= static_cast<int>(c.shown.size()) ? c.shown[row - 1] : "";
+      std::string got = vt.RowText(row, c.columns);
+      got.erase(got.find_last_not_of(' ') + 1);
+      EXPECT_EQ(got, want) << "row " << row;
+    }
+  }
 }
 
 TEST(PresenterTest, ALargerWindowKeepsWhatLiesOutsideTheScreen) {

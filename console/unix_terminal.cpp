@@ -148,6 +148,17 @@ void RaiseWithDefaultAction(int signal) {
   std::_Exit(128 + signal);
 }
 
+const char* UnfitTerminalReason(int keyboard_fd, int screen_fd) {
+  if (isatty(keyboard_fd) != 1 || isatty(screen_fd) != 1) {
+    return "needs a terminal for keyboard and screen";
+  }
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) {
+    return "needs a terminal that can place the cursor, which TERM=dumb cannot";
+  }
+  return nullptr;
+}
+
 PresenterOptions TerminalOptionsFromEnvironment() {
   PresenterOptions options;
   options.utf8 =

@@ -25,6 +25,11 @@ int TerminatingSignal();
 // Ends the process by `signal` with its default action, so that the exit status shows it.
 [[noreturn]] void RaiseWithDefaultAction(int signal);
 
+// Why the program cannot take this terminal, or nullptr when it can: the keyboard and the
+// screen must be a terminal, and one that can place the cursor (TERM=dumb cannot; an unset
+// TERM is taken as a terminal that can).
+const char* UnfitTerminalReason(int keyboard_fd, int screen_fd);
+
 // How to draw for the terminal of this process: UTF-8 when the locale's character set is
 // UTF-8, the Linux console's forms when TERM names it. Leaves LC_CTYPE as "C".
 PresenterOptions TerminalOptionsFromEnvironment();

@@ -308,7 +308,8 @@ TEST(UnixTerminalTest, ASmallWindowShowsTheNoticeAndTheScreenComesBack) {
   small.ws_col = 60;
   ioctl(pty.master(), TIOCSWINSZ, &small);
   kill(pid, SIGWINCH);
-  EXPECT_NE(pty.WaitFor("needs a window of at least 80x25").find("this one is 60x20"),
+  // At 60 columns the window's own size goes on the second row.
+  EXPECT_NE(pty.WaitFor("60x20.").find("needs a window of at least 80x25; this one is"),
             std::string::npos);
   pty.ForgetOutput();
   winsize fits{};

@@ -58,6 +58,12 @@ DWORD Access(int flags) {
   }
 }
 
+// The answer about one name by its attributes: ordinary files only, read-only ones told.
+int OrdinaryFileAnswer(DWORD attributes) {
+  if ((attributes & kNotOrdinary) != 0) return -ENOENT;
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? FileSystem::kReadOnlyFile : 0;
+}
+
 // Windows will not replace or delete a read-only file, where Unix asks only the folder: the
 // attribute goes first, as a file of the folder may be replaced or removed whatever its own
 // permission (the dialogue's delete asks about that itself). False when it was not the
@@ -155,8 +161,27 @@ int DirectoryFileSystem::StatRegular(const std::string& name) {
   if (path.empty()) return -ENOENT;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
-  if ((data.dwFileAttributes & kNotOrdinary) != 0) return -ENOENT;
-  return (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? kReadOnlyFile : 0;
+  return OrdinaryFileAnswer(data.dwFileAttributes);
+}
+
+int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
+  const std::wstring path = PathOf(dir_fd_, name);
+  if (path.empty()) return -ENOENT;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
+  // The name itself must be one the listing would show; what it leads to, an ordinary file.
+  const DWORD own = data.dwFileAttributes & ~FILE_ATTRIBUTE_REPARSE_POINT;
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 || OrdinaryFileAnswer(own) < 0) {
+    return OrdinaryFileAnswer(data.dwFileAttributes);
+  }
+  HANDLE target = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool disk_file =
+      ::GetFileType(target) == FILE_TYPE_DISK && ::GetFileInformationByHandle(target, &info);
+  ::CloseHandle(target);
+  return disk_file ? OrdinaryFileAnswer(info.dwFileAttributes) : -ENOENT;
 }
 
 int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t /*mode*/) {

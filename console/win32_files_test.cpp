@@ -97,6 +97,44 @@ TEST_F(Win32FilesTest, StatRegularAnswersForOrdinaryFilesByExactName) {
   }
 }
 
+TEST_F(Win32FilesTest, ThroughALinkTheAnswerIsTheTargets) {
+  Make(L"REAL.DAT");
+  Make(L"KEPT.DAT", FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(::CreateDirectoryW(Wide(L"FOLDER").c_str(), nullptr));
+  struct Link {
+    const wchar_t* name;
+    const wchar_t* target;
+    DWORD flags;
+  };
+  for (const Link& link : {Link{L"LINK.DAT", L"REAL.DAT", 0}, Link{L"KEPT.LNK", L"KEPT.DAT", 0},
+                           Link{L"GONE.LNK", L"MISSING.DAT", 0},
+                           Link{L"DIR.LNK", L"FOLDER", SYMBOLIC_LINK_FLAG_DIRECTORY}}) {
+    // Wine answers yes and makes none.
+    if (!::CreateSymbolicLinkW(Wide(link.name).c_str(), link.target, link.flags) ||
+        ::GetFileAttributesW(Wide(link.name).c_str()) == INVALID_FILE_ATTRIBUTES) {
+      GTEST_SKIP() << "no symbolic links can be made here";
+    }
+  }
+  struct Case {
+    const char* name;
+    int own;
+    int through;
+  };
+  const Case kCases[] = {
+      {"REAL.DAT", 0, 0},
+      {"LINK.DAT", -ENOENT, 0},
+      {"KEPT.LNK", -ENOENT, FileSystem::kReadOnlyFile},
+      {"GONE.LNK", -ENOENT, -ENOENT},
+      {"DIR.LNK", -ENOENT, -ENOENT},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(files_.StatRegular(c.name), c.own);
+    EXPECT_EQ(files_.StatRegularThroughLink(c.name), c.through);
+  }
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"KEPT.DAT", "REAL.DAT"}));
+}
+
 TEST_F(Win32FilesTest, WritesGoToTheEndAndACutBackHolds) {
   Put("QUIZ.TTF", "abc", O_CREAT);
   Put("QUIZ.TTF", "de", O_APPEND);

@@ -66,9 +66,9 @@ Next Conversion(Run& run) {
   con.MoveCursor(3, 1);
   con.WriteMessage(" the " + source + " file is being converted", true);
   con.RunCommand("copy", {source, kTransferFile}, true);
-  con.RenameFile(kArchiverDataFile, kArchiverWorkingName);
+  con.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
   con.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
-  con.RenameFile(kArchiverWorkingName, kArchiverDataFile);
+  con.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
   con.DeleteFile(kTransferFile);
   if (GameFileExists(con, game)) return {SuccessScreen};
   return {FailureScreen};

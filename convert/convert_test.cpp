@@ -148,6 +148,52 @@ TEST(ConvertTest, TheChosenFileBecomesTheGameFile) {
   EXPECT_TRUE(dir.Read("quorbelt.dat") == ReadAll(ArchiverPath()));
 }
 
+// The archiver installed with the program, linked into the folder: it is found and run
+// through the link, and the link itself (never its target) takes the working name and back,
+// also when a run that ended midway left it under the working name.
+TEST(ConvertTest, AnArchiverLinkedIntoTheFolderRunsAndStaysALink) {
+  struct Case {
+    const char* what;
+    const char* link;
+    bool converts;
+  };
+  const Case kCases[] = {
+      {"linked under its stored name", "quorbelt.dat", true},
+      {"left under its working name", "zip.exe", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir installed;
+    installed.Write("quorbelt.dat", ReadAll(ArchiverPath()));
+    ASSERT_EQ(::chmod(installed.PathOf("quorbelt.dat").c_str(), 0755), 0);
+    const std::string target = installed.PathOf("quorbelt.dat");
+    SessionOptions options;
+    options.archiver = false;
+    options.files = {{"QUIZ.TTF", kQuiz}};
+    options.prepare = [&](TempDir& dir) {
+      ASSERT_EQ(::symlink(target.c_str(), dir.PathOf(c.link).c_str()), 0);
+    };
+    if (c.converts) {
+      options.keys = FromPicker(options.files, "QUIZ.TTF");
+      options.keys.Keys("n").Keys("e");
+    }
+    const SessionResult result = RunSession(std::move(options));
+
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    const TempDir& dir = *result.dir;
+    std::set<std::string> names = {"QUIZ.TTF", "quorbelt.dat"};
+    if (c.converts) names.insert("QUIZ.TRV");
+    EXPECT_EQ(dir.Names(), Sorted(names)) << result.Dump();
+    if (c.converts) {
+      EXPECT_EQ(Archived(dir, "QUIZ.TRV"), kQuiz);
+    }
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(dir.PathOf("quorbelt.dat"), error), target);
+    EXPECT_EQ(installed.Names(), std::vector<std::string>{"quorbelt.dat"});
+    EXPECT_TRUE(installed.Read("quorbelt.dat") == ReadAll(ArchiverPath()));
+  }
+}
+
 TEST(ConvertTest, TheFileJustWrittenIsConvertedFromTheNextActionMenu) {
   SessionOptions options;
   // AAA.TTF holds slot 1 of the saved-file list until the new file takes it over.
@@ -344,6 +390,9 @@ class VanishingFile : public FileSystem {
     return real_.ListRegularFiles(listing);
   }
   int StatRegular(const std::string& name) override { return real_.StatRegular(name); }
+  int StatRegularThroughLink(const std::string& name) override {
+    return real_.StatRegularThroughLink(name);
+  }
   int Open(const std::string& name, int flags, mode_t mode) override {
     Vanish(name);
     return real_.Open(name, flags, mode);

@@ -7,8 +7,8 @@ namespace vellicor {
 
 namespace {
 
-bool IsPresent(Console& con, const std::string& name) {
-  return LowerAscii(con.FindExact(name)) == name;
+bool IsPresent(Console& con, const std::string& name, Links links = Links::kRefused) {
+  return LowerAscii(con.FindExact(name, links)) == name;
 }
 
 }  // namespace
@@ -16,7 +16,9 @@ bool IsPresent(Console& con, const std::string& name) {
 void ArchiverCleanup(Run& run) {
   Console& con = run.console;
   con.CloseAll();
-  if (IsPresent(con, "zip.exe")) con.RenameFile("zip.exe", "quorbelt.dat");
+  if (IsPresent(con, "zip.exe", kArchiverLinks)) {
+    con.RenameFile("zip.exe", "quorbelt.dat", kArchiverLinks);
+  }
   if (IsPresent(con, "trivia.tmp")) con.DeleteFile("trivia.tmp");
 }
 

@@ -64,7 +64,8 @@ const Screen& WaitScreen(const SessionResult& result, std::size_t wait) {
 void ExpectEntry(const Screen& screen, int place, int k, const std::string& base) {
   const int row = 5 + place / 5;
   const int column = 1 + 15 * (place % 5);
-  const std::string entry = " " + std::to_string(k) + " = " + base;
+  const std::string number = std::to_string(k);
+  const std::string entry = " " + number + " = " + base;
   SCOPED_TRACE("entry " + std::to_string(k));
   EXPECT_EQ(screen.RowText(row).substr(column - 1, entry.size()), entry) << screen.Dump();
 }

@@ -24,6 +24,10 @@ struct Run {
   const Settings& settings;
 };
 
+// The archiver data file, under its stored and its working name, may be a link to the
+// archiver installed with the program, so that no folder needs a copy of its own.
+inline constexpr Links kArchiverLinks = Links::kFollowed;
+
 // The key wait of every screen: KeyPrompt with the exit question leading to ExitProgram.
 PromptEnd Prompt(Run& run);
 

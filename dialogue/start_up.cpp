@@ -38,7 +38,9 @@ Next StartUp(Run& run) {
   con.OpenForOutput(kMessageChannel, "con");
   con.MoveCursor(1, 20);
   con.WriteMessage(kTitleLine, true);
-  if (LowerAscii(con.FindExact(kArchiverDataFile)).empty()) return {ArchiverMissingScreen};
+  if (LowerAscii(con.FindExact(kArchiverDataFile, kArchiverLinks)).empty()) {
+    return {ArchiverMissingScreen};
+  }
   con.MoveCursor(3, 1);
   con.WriteMessage(kChecking, true);
   ScanSavedFiles(run);

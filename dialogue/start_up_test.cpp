@@ -180,7 +180,10 @@ TEST(ScanSavedFiles, AFullListHoldsTheFirst118NamesWhateverTheFolderOrder) {
   // Laid in an order of their own, so that no directory order gives the names sorted.
   std::vector<std::string> all;
   all.reserve(130);
-  for (int i = 0; i < 130; ++i) all.push_back("F" + std::to_string(1000 + i) + ".TTF");
+  for (int i = 0; i < 130; ++i) {
+    const std::string number = std::to_string(1000 + i);
+    all.push_back("F" + number + ".TTF");
+  }
   testing::TempDir dir;
   for (int i = 0; i < 130; ++i) dir.Write(all[static_cast<std::size_t>(i * 47 % 130)], "");
   const RunState state = ScanIn(dir);

@@ -14,7 +14,7 @@ void ShowQuestion(Console& con, const EntryBuffers& entry) {
   Say(con, " question review");
   Say(con, " ");
   // Slot 1 is shown even for a question without lines: then it is a line of one blank.
-  Say(con, " " + std::string(TextOf(entry.QuestionLines[1])));
+  Say(con, std::string(" ").append(TextOf(entry.QuestionLines[1])));
   for (int i = 2; i <= static_cast<int>(entry.QuestionCount); ++i)
     Say(con, " " + entry.QuestionLines[i]);
   Say(con, " ");
@@ -36,7 +36,7 @@ void ShowComments(Console& con, const EntryBuffers& entry) {
     Say(con, " there are no comment lines");
     return;
   }
-  Say(con, " " + std::string(TextOf(entry.CommentLines[1])));
+  Say(con, std::string(" ").append(TextOf(entry.CommentLines[1])));
   for (int c = 2; c <= static_cast<int>(entry.CommentCount); ++c)
     Say(con, " " + entry.CommentLines[c]);
 }

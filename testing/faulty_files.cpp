@@ -36,6 +36,11 @@ int FaultyFileSystem::StatRegular(const std::string& name) {
   return real_.StatRegular(name);
 }
 
+int FaultyFileSystem::StatRegularThroughLink(const std::string& name) {
+  if (int error_number = Check(FileOp::kStat)) return -error_number;
+  return real_.StatRegularThroughLink(name);
+}
+
 int FaultyFileSystem::Open(const std::string& name, int flags, mode_t mode) {
   if (int error_number = Check(FileOp::kOpen)) return -error_number;
   return real_.Open(name, flags, mode);

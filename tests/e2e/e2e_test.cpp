@@ -69,6 +69,31 @@ TEST_F(EndToEndTest, StartsWithTheTitleAndTheMenuAndEndsOnEscThenY) {
   EXPECT_EQ(s.ModesAfter(), s.ModesBefore());
 }
 
+TEST_F(EndToEndTest, ADumbTerminalIsRefusedBeforeAnythingIsDrawn) {
+  ProgramRun s;
+  LayMenuFiles(s);
+  s.Start({"TERM=dumb"});
+  EXPECT_EQ(s.WaitForEnd(), 1) << s.pane().Dump();
+  EXPECT_TRUE(s.pane().WaitForText(
+      "vellicor: needs a terminal that can place the cursor, which TERM=dumb cannot"))
+      << s.pane().Dump();
+  // The window was never cleared: the command that started the program is still on it.
+  EXPECT_TRUE(s.pane().WaitForText("run.sh")) << s.pane().Dump();
+  EXPECT_EQ(s.ModesAfter(), s.ModesBefore());
+}
+
+TEST_F(EndToEndTest, WithoutTERMTheProgramWorksAsOnAnyTerminal) {
+  ProgramRun s;
+  LayMenuFiles(s);
+  s.Start({"TERM"});
+  ASSERT_TRUE(s.pane().WaitForText(kMenuLine)) << s.pane().Dump();
+  EXPECT_EQ(s.pane().Screen()[0], kTitleRow);
+  s.pane().Press("Escape");
+  ASSERT_TRUE(s.pane().WaitForText(kExitQuestion)) << s.pane().Dump();
+  s.pane().Press("y");
+  EXPECT_EQ(s.WaitForEnd(), 0) << s.pane().Dump();
+}
+
 TEST_F(EndToEndTest, WithoutTheArchiverTheMessageStaysAndTheShellGoesOnBelowIt) {
   ProgramRun s;
   s.Start();

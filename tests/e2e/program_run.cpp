@@ -28,8 +28,12 @@ ProgramRun::ProgramRun() : pane_(work_.path(), sockets_.path()) {}
 // Through a script, so that the shell goes on after the program whatever ended it (an
 // interactive shell drops the rest of a command line after an interrupted program). The
 // status file appears only once the modes after the run are written.
-void ProgramRun::Start() {
-  results_.Write("run.sh", "O='" + results_.path() +
+void ProgramRun::Start(const std::vector<std::string>& environment) {
+  std::string setup;
+  for (const std::string& variable : environment) {
+    setup += (variable.find('=') == std::string::npos ? "unset '" : "export '") + variable + "'\n";
+  }
+  results_.Write("run.sh", setup + "O='" + results_.path() +
                                "'\n"
                                "stty -a >\"$O/before\"\n"
                                "sh -c 'echo $$ >\"$1/pid\"; exec \"$2\"' sh \"$O\" '" +

@@ -50,7 +50,9 @@ class ProgramRun {
   testing::TempDir& work() { return work_; }
   TmuxPane& pane() { return pane_; }
 
-  void Start();
+  // Starts the program; each "NAME=value" of `environment` is set for it, each bare "NAME"
+  // taken away.
+  void Start(const std::vector<std::string>& environment = {});
   // Plays one reply; false when its prompt (or an awaited line) did not show in time.
   bool Play(const Reply& reply, Echo echo = Echo::kNotAwaited);
   // The program's process id; -1 when it is not known in time.

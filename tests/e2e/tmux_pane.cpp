@@ -190,7 +190,8 @@ std::string TmuxPane::Dump() const {
   int n = 0;
   for (const auto& row : Screen()) {
     ++n;
-    out += (n < 10 ? " " : "") + std::to_string(n) + "|" + row + "\n";
+    if (n < 10) out += ' ';
+    out.append(std::to_string(n)).append("|").append(row).append("\n");
   }
   return out;
 }

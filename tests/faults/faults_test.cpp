@@ -76,6 +76,10 @@ class LoggedFaults : public FileSystem {
     Note(FileOp::kStat, false);
     return faulty_.StatRegular(name);
   }
+  int StatRegularThroughLink(const std::string& name) override {
+    Note(FileOp::kStat, false);
+    return faulty_.StatRegularThroughLink(name);
+  }
   int Open(const std::string& name, int flags, mode_t mode) override {
     // The copy alone reads a file, and alone writes under a hidden temporary name.
     const bool copy = (flags & O_ACCMODE) == O_RDONLY || name.starts_with(".copy-");

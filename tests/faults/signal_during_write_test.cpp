@@ -38,6 +38,9 @@ class SignallingFiles : public FileSystem {
     return real_.ListRegularFiles(listing);
   }
   int StatRegular(const std::string& name) override { return real_.StatRegular(name); }
+  int StatRegularThroughLink(const std::string& name) override {
+    return real_.StatRegularThroughLink(name);
+  }
   int Open(const std::string& name, int flags, mode_t mode) override {
     return real_.Open(name, flags, mode);
   }
