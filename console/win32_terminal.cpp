@@ -3,6 +3,7 @@
 #include <atomic>
 #include <initializer_list>
 #include <system_error>
+#include <vector>
 
 #include "console/codepage437.h"
 #include "console/termination_hold.h"
@@ -143,8 +144,33 @@ void Win32Terminal::CloseHandles() {
 void Win32Terminal::Restore() {
   if (restored_) return;
   restored_ = true;
+  if (presented_) LeaveLastScreen();
   GiveBack();
   ::SetConsoleCtrlHandler(OnControl, FALSE);
+}
+
+// As on the PC, the last picture stays when the run ends and what follows goes on below it:
+// it goes into the console's own buffer, where its window stands, with the cursor where the
+// program left it.
+void Win32Terminal::LeaveLastScreen() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(original_, &info)) return;
+  const COORD origin{info.srWindow.Left, info.srWindow.Top};
+  std::vector<CHAR_INFO> cells(std::size_t{kRows} * kColumns);
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = last_screen_.At(row, column);
+      CHAR_INFO& shown = cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+      shown.Char.UnicodeChar = Glyph(cell.ch);
+      shown.Attributes = cell.attr;
+    }
+  }
+  SMALL_RECT area{origin.X, origin.Y, static_cast<SHORT>(origin.X + kColumns - 1),
+                  static_cast<SHORT>(origin.Y + kRows - 1)};
+  ::WriteConsoleOutputW(original_, cells.data(), COORD{kColumns, kRows}, COORD{0, 0}, &area);
+  ::SetConsoleCursorPosition(original_,
+                             COORD{static_cast<SHORT>(origin.X + last_screen_.CursorColumn() - 1),
+                                   static_cast<SHORT>(origin.Y + last_screen_.CursorRow() - 1)});
 }
 
 bool Win32Terminal::ReadShown(Screen& screen) {

@@ -31,11 +31,12 @@ class Win32Terminal : public Terminal {
   bool ReadShown(Screen& screen) override;
   void Pause() override;
 
-  // Gives the console back. Idempotent.
+  // Gives the console back, the last picture left on it as on the PC. Idempotent.
   void Restore();
 
  private:
   void CloseHandles();
+  void LeaveLastScreen();
   void Draw(const Screen& screen);
   void SetCursor(const Screen& screen, CursorShape cursor);
   void TakeEvents(bool wait);

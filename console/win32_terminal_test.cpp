@@ -143,9 +143,10 @@ TEST(Win32TerminalTest, TheCursorTakesTheShapeTheLineEditorAsksFor) {
   }
 }
 
-TEST(Win32TerminalTest, TheConsoleIsGivenBackAsItWasFound) {
+TEST(Win32TerminalTest, TheConsoleIsGivenBackAsItWasFoundWithTheLastPictureOnIt) {
   const ActiveBuffer original;
   original.Put(1, 1, L"before", 0x1F);
+  original.Put(3, 1, L"kept", 0x07);
   const DWORD mode = InputMode();
   const CONSOLE_CURSOR_INFO cursor = original.Cursor();
   {
@@ -155,20 +156,35 @@ TEST(Win32TerminalTest, TheConsoleIsGivenBackAsItWasFound) {
     ASSERT_TRUE(terminal.ReadShown(model));
     EXPECT_EQ(model.RowText(1).substr(0, 6), "before");
     EXPECT_EQ(model.At(1, 1).attr, 0x1F);
-    model.Clear(0x07);
+    model.Clear(0x1F);
+    model.Set(2, 1, Cell{'l', 0x1F});
+    model.Set(2, 2, Cell{'a', 0x1F});
+    model.Set(2, 3, Cell{'s', 0x1F});
+    model.Set(2, 4, Cell{'t', 0x1F});
+    model.SetCursor(4, 1);
     terminal.Present(model, CursorShape::kBlock);
     EXPECT_NE(ActiveBuffer().Characters(1, 1, 6), L"before") << "drawn on the user's buffer";
     EXPECT_NE(InputMode(), mode);
     terminal.Restore();
-    EXPECT_EQ(ActiveBuffer().Characters(1, 1, 6), L"before");
     EXPECT_EQ(InputMode(), mode);
   }
   const ActiveBuffer after;
-  EXPECT_EQ(after.Characters(1, 1, 6), L"before");
-  EXPECT_EQ(after.Attribute(1, 1), 0x1F);
+  EXPECT_EQ(after.Characters(2, 1, 4), L"last");
+  EXPECT_EQ(after.Attribute(2, 1), 0x1F);
+  EXPECT_EQ(after.Characters(3, 1, 4), L"    ") << "the last picture is whole";
+  EXPECT_EQ(after.CursorAt().X, 0);
+  EXPECT_EQ(after.CursorAt().Y, 3);
   EXPECT_EQ(after.Cursor().bVisible, cursor.bVisible);
   EXPECT_EQ(after.Cursor().dwSize, cursor.dwSize);
   EXPECT_EQ(InputMode(), mode);
+}
+
+TEST(Win32TerminalTest, ARunThatDrewNothingLeavesTheConsoleUntouched) {
+  const ActiveBuffer original;
+  original.Put(1, 1, L"before", 0x1F);
+  { Win32Terminal terminal; }
+  EXPECT_EQ(ActiveBuffer().Characters(1, 1, 6), L"before");
+  EXPECT_EQ(ActiveBuffer().Attribute(1, 1), 0x1F);
 }
 
 TEST(Win32TerminalTest, KeysComeAsTheirTextsAndWaitingOnesCanBeDropped) {
