@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -23,30 +24,37 @@ constexpr const char* kTransfer = "trivia.q&a";
 constexpr time_t kStamp = 981173106;
 
 struct Outcome {
-  int status = -1;
+  int status = -1;  // the exit status; -1 when a signal ended it
+  int signal = 0;   // the signal that ended it
   std::string out;
   std::string err;
 };
 
-// Runs a program as a real process in `dir`, its output collected apart from `dir`. A
-// `size_limit` caps the size of every file the process writes.
-Outcome RunIn(const TempDir& dir, const std::vector<std::string>& argv, rlim_t size_limit = 0) {
-  TempDir scratch;
-  const std::string out_path = scratch.PathOf("out");
-  const std::string err_path = scratch.PathOf("err");
-  const pid_t pid = fork();
-  if (pid == 0) {
+// What the file-size limit of a process is, and what its signal does there.
+struct SizeLimit {
+  rlim_t bytes = 0;  // 0: none
+  bool signal_ignored = true;
+};
+
+// A program started as a real process in `dir`, its output collected apart from `dir`.
+class Process {
+ public:
+  Process(const TempDir& dir, const std::vector<std::string>& argv, SizeLimit limit = {}) {
+    const std::string out_path = scratch_.PathOf("out");
+    const std::string err_path = scratch_.PathOf("err");
+    pid_ = fork();
+    if (pid_ != 0) return;
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
         chdir(dir.path().c_str()) != 0)
       _exit(126);
-    if (size_limit != 0) {
-      // The write then fails with EFBIG instead of killing the process.
-      std::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{size_limit, size_limit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    if (limit.bytes != 0) {
+      // Ignored, the write then fails with EFBIG; at its default, it ends the process.
+      std::signal(SIGXFSZ, limit.signal_ignored ? SIG_IGN : SIG_DFL);
+      const rlimit size{limit.bytes, limit.bytes};
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
     }
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -55,13 +63,28 @@ Outcome RunIn(const TempDir& dir, const std::vector<std::string>& argv, rlim_t s
     execvp(args[0], args.data());
     _exit(127);
   }
-  Outcome outcome;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    outcome.status = WEXITSTATUS(status);
-  outcome.out = scratch.Read("out");
-  outcome.err = scratch.Read("err");
-  return outcome;
+
+  pid_t pid() const { return pid_; }
+
+  Outcome Wait() const {
+    Outcome outcome;
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) {
+      if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    }
+    outcome.out = scratch_.Read("out");
+    outcome.err = scratch_.Read("err");
+    return outcome;
+  }
+
+ private:
+  TempDir scratch_;
+  pid_t pid_ = -1;
+};
+
+Outcome RunIn(const TempDir& dir, const std::vector<std::string>& argv, SizeLimit limit = {}) {
+  return Process(dir, argv, limit).Wait();
 }
 
 // Both stand-ins keep one contract: the one on libzip and the one on zlib of the Windows
@@ -78,10 +101,13 @@ struct ArchiverDir {
     std::filesystem::copy_file(archiver, dir.PathOf("zip.exe"));
     ::chmod(dir.PathOf("zip.exe").c_str(), 0755);
   }
-  Outcome Zip(const std::vector<std::string>& args, rlim_t size_limit = 0) const {
+  static std::vector<std::string> Command(const std::vector<std::string>& args) {
     std::vector<std::string> argv{"./zip.exe"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunIn(dir, argv, size_limit);
+    return argv;
+  }
+  Outcome Zip(const std::vector<std::string>& args, SizeLimit limit = {}) const {
+    return RunIn(dir, Command(args), limit);
   }
 };
 
@@ -114,6 +140,7 @@ TEST_P(ArchiverTest, PacksTheSourceByteForByte) {
     const char* name;
     std::string content;
     const char* old_game;  // a file already under the game file's name, or null
+    std::string game = "QUIZ.TRV";
   };
   const Case kCases[] = {
       {"question file", "t>Rivers\r\nb>Ann\r\nq>Longest?\r\n1>Nile\r\n2>Amazon\r\n1\r\nc>\r\n",
@@ -122,6 +149,10 @@ TEST_P(ArchiverTest, PacksTheSourceByteForByte) {
       {"every byte value", every_byte, nullptr},
       {"10 MB", QuizText(std::size_t{10} * 1024 * 1024), nullptr},
       {"over an older file", "q>new\r\n", "not an archive"},
+      // The archiver's own temporary file must fit beside the longest names.
+      {"250-byte game file name", "q>long\r\n", nullptr, std::string(246, 'G') + ".TRV"},
+      {"255-byte game file name over an older file", "q>longest\r\n", "old",
+       std::string(251, 'H') + ".TRV"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -129,23 +160,23 @@ TEST_P(ArchiverTest, PacksTheSourceByteForByte) {
     a.dir.Write(kTransfer, c.content);
     const timespec times[2] = {{kStamp, 0}, {kStamp, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, a.dir.PathOf(kTransfer).c_str(), times, 0), 0);
-    if (c.old_game != nullptr) a.dir.Write("QUIZ.TRV", c.old_game);
+    if (c.old_game != nullptr) a.dir.Write(c.game, c.old_game);
 
-    const Outcome zipped = a.Zip({"-ex", "QUIZ.TRV", kTransfer});
+    const Outcome zipped = a.Zip({"-ex", c.game, kTransfer});
     EXPECT_EQ(zipped.status, 0) << zipped.err;
     EXPECT_EQ(zipped.err, "");
-    EXPECT_EQ(a.dir.Names(), (std::vector<std::string>{"QUIZ.TRV", kTransfer, "zip.exe"}));
+    EXPECT_EQ(a.dir.Names(), (std::vector<std::string>{c.game, kTransfer, "zip.exe"}));
     EXPECT_EQ(a.dir.Read(kTransfer), c.content);
 
-    const Outcome tested = RunIn(a.dir, {"unzip", "-t", "QUIZ.TRV"});
+    const Outcome tested = RunIn(a.dir, {"unzip", "-t", c.game});
     EXPECT_EQ(tested.status, 0) << tested.out;
-    const Outcome unpacked = RunIn(a.dir, {"unzip", "-p", "QUIZ.TRV", kTransfer});
+    const Outcome unpacked = RunIn(a.dir, {"unzip", "-p", c.game, kTransfer});
     EXPECT_EQ(unpacked.status, 0) << unpacked.err;
     EXPECT_EQ(unpacked.out.size(), c.content.size());
     EXPECT_TRUE(unpacked.out == c.content);
 
     int error = 0;
-    zip_t* archive = zip_open(a.dir.PathOf("QUIZ.TRV").c_str(), ZIP_RDONLY, &error);
+    zip_t* archive = zip_open(a.dir.PathOf(c.game).c_str(), ZIP_RDONLY, &error);
     ASSERT_NE(archive, nullptr) << error;
     EXPECT_EQ(zip_get_num_entries(archive, 0), 1);
     zip_stat_t entry;
@@ -157,7 +188,7 @@ TEST_P(ArchiverTest, PacksTheSourceByteForByte) {
     zip_discard(archive);
 
     // The local header's flags carry the deflating level: bits 1-2 = 01 is the highest.
-    const std::string bytes = a.dir.Read("QUIZ.TRV");
+    const std::string bytes = a.dir.Read(c.game);
     ASSERT_GT(bytes.size(), 30u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
     EXPECT_EQ(LittleEndian16(bytes, 6) & 6, 2);
@@ -202,21 +233,51 @@ TEST_P(ArchiverTest, FailureLeavesNoGameFileAndNoTemporaryFile) {
     const char* game;
     const char* source;
     void (*prepare)(const TempDir&);
-    rlim_t size_limit;
+    SizeLimit size_limit;
     const char* why;  // the start of the message line
   };
   const Case kCases[] = {
-      {"source missing", "QUIZ.TRV", "absent.q&a", nullptr, 0,
+      {"source missing",
+       "QUIZ.TRV",
+       "absent.q&a",
+       nullptr,
+       {},
        "./zip.exe: cannot read absent.q&a: "},
-      {"source is a folder", "QUIZ.TRV", "folder",
-       [](const TempDir& d) { std::filesystem::create_directory(d.PathOf("folder")); }, 0,
+      {"source is a folder",
+       "QUIZ.TRV",
+       "folder",
+       [](const TempDir& d) { std::filesystem::create_directory(d.PathOf("folder")); },
+       {},
        "./zip.exe: cannot read folder: "},
-      {"target folder missing", "nowhere/QUIZ.TRV", kTransfer, nullptr, 0,
+      {"target folder missing",
+       "nowhere/QUIZ.TRV",
+       kTransfer,
+       nullptr,
+       {},
        "./zip.exe: cannot write nowhere/QUIZ.TRV: "},
-      {"target is a folder", "QUIZ.TRV", kTransfer,
-       [](const TempDir& d) { std::filesystem::create_directory(d.PathOf("QUIZ.TRV")); }, 0,
+      {"target is a folder",
+       "QUIZ.TRV",
+       kTransfer,
+       [](const TempDir& d) { std::filesystem::create_directory(d.PathOf("QUIZ.TRV")); },
+       {},
        "./zip.exe: cannot write QUIZ.TRV: "},
-      {"writing fails part way", "QUIZ.TRV", kTransfer, nullptr, rlim_t{64} * 1024,
+      {"writing fails part way",
+       "QUIZ.TRV",
+       kTransfer,
+       nullptr,
+       {rlim_t{64} * 1024, true},
+       "./zip.exe: cannot write QUIZ.TRV: "},
+      {"file-size limit, its signal at the default",
+       "QUIZ.TRV",
+       kTransfer,
+       nullptr,
+       {rlim_t{64} * 1024, false},
+       "./zip.exe: cannot write QUIZ.TRV: "},
+      {"a pipe under the game file's name",
+       "QUIZ.TRV",
+       kTransfer,
+       [](const TempDir& d) { ASSERT_EQ(mkfifo(d.PathOf("QUIZ.TRV").c_str(), 0600), 0); },
+       {},
        "./zip.exe: cannot write QUIZ.TRV: "},
   };
   for (const Case& c : kCases) {
@@ -227,9 +288,32 @@ TEST_P(ArchiverTest, FailureLeavesNoGameFileAndNoTemporaryFile) {
     const std::vector<std::string> before = a.dir.Names();
 
     const Outcome o = a.Zip({"-ex", c.game, c.source}, c.size_limit);
-    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.status, 1) << "ended by signal " << o.signal;
     EXPECT_EQ(o.err.rfind(c.why, 0), 0u) << o.err;
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    EXPECT_EQ(a.dir.Names(), before);
+  }
+}
+
+// Ended by a hang-up, terminate or interrupt signal while it works: no temporary file stays.
+// The Unix stand-in's own contract: on Windows no such signal reaches the archiver.
+TEST(ArchiverTest, AnEndingSignalLeavesNothingBehind) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    ArchiverDir a(VELLICOR_ARCHIVER_PATH);
+    // Enough to keep it deflating for a while after its temporary file is made.
+    a.dir.Write(kTransfer, Scrambled(std::size_t{32} * 1024 * 1024));
+    const std::vector<std::string> before = a.dir.Names();
+    const Process zip(a.dir, ArchiverDir::Command({"-ex", "QUIZ.TRV", kTransfer}));
+    bool temporary_seen = false;
+    for (int i = 0; i < 10000 && !temporary_seen; ++i) {
+      for (const std::string& name : a.dir.Names()) temporary_seen |= name.starts_with(".trv");
+      if (!temporary_seen) usleep(1000);
+    }
+    EXPECT_TRUE(temporary_seen);
+    kill(zip.pid(), signal);
+    const Outcome o = zip.Wait();
+    EXPECT_EQ(o.signal, signal) << "status " << o.status;
     EXPECT_EQ(a.dir.Names(), before);
   }
 }

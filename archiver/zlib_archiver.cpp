@@ -4,8 +4,9 @@
 //
 // writes GAME as a new ZIP archive holding SOURCE under its own name, deflated at the highest
 // level, with SOURCE's time stamp. The archive is written to a new temporary file beside GAME
-// and renamed over GAME only when it is complete, and removed otherwise, so a failed run
-// writes no game file (an older file of that name stays as it was). The same exit statuses:
+// (a dot, "trv" and six characters) and renamed over GAME only when it is complete, and
+// removed otherwise, so a failed run writes no game file (an older file of that name stays as
+// it was). The same exit statuses:
 // 0 done, 1 failed (one line on standard error), 2 wrong arguments.
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -113,11 +115,11 @@ fs::path WriteTemporary(const fs::path& game, const std::string& bytes) {
   const auto seed =
       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < kTemporaryAttempts && fd < 0; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%06x",
+    // Short, so that any name the folder can hold for the game file leaves room for it.
+    char name[16];
+    std::snprintf(name, sizeof name, ".trv%06x",
                   (seed + static_cast<unsigned>(attempt)) & 0xFFFFFFu);
-    temporary = game;
-    temporary += suffix;
+    temporary = game.parent_path() / name;
     fd = OpenNew(temporary);
     if (fd < 0 && errno != EEXIST) return {};
   }
@@ -162,6 +164,10 @@ int Pack(const std::string& program, const fs::path& game, const fs::path& sourc
   if (archive.empty()) return Fail(program, "cannot add " + Text(source) + ": too large");
 
   const std::string cannot_write = "cannot write " + Text(game) + ": ";
+  // A pipe or a device under the game file's name is nothing to replace.
+  const fs::file_status target = fs::symlink_status(game, error);
+  if (fs::exists(target) && !fs::is_regular_file(target) && !fs::is_symlink(target))
+    return Fail(program, cannot_write + "not a file");
   const fs::path temporary = WriteTemporary(game, archive);
   if (temporary.empty()) return Fail(program, cannot_write + std::strerror(errno));
   fs::rename(temporary, game, error);
@@ -198,5 +204,9 @@ int RunCatching(const std::vector<fs::path>& argv) {
 // The arguments as UTF-16, so that every name arrives exactly.
 int wmain(int argc, wchar_t** argv) { return RunCatching({argv, argv + argc}); }
 #else
-int main(int argc, char** argv) { return RunCatching({argv, argv + argc}); }
+int main(int argc, char** argv) {
+  // A write beyond the file-size limit is an ordinary failure.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return RunCatching({argv, argv + argc});
+}
 #endif

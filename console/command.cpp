@@ -81,9 +81,11 @@ class SpawnSetup {
     sigdelset(&all, SIGSTOP);
     if (result == 0) result = posix_spawnattr_setsigmask(&attributes_, &none);
     if (result == 0) result = posix_spawnattr_setsigdefault(&attributes_, &all);
+    // A session of its own: no controlling terminal, so it cannot touch ours (not even by
+    // opening /dev/tty), and the terminal's and the job's signals reach only this program.
     if (result == 0) {
-      result =
-          posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+      result = posix_spawnattr_setflags(
+          &attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     }
     return result;
   }
@@ -98,9 +100,17 @@ class SpawnSetup {
 
 bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
+// Until the program has ended. One that was stopped (by name, since no job control reaches
+// its session) is continued: nobody else would, and the run would wait for ever.
 void WaitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    int status = 0;
+    if (::waitpid(pid, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (!WIFSTOPPED(status)) return;
+    ::kill(pid, SIGCONT);
   }
 }
 

@@ -10,7 +10,8 @@ namespace vellicor {
 // Runs a program directly, never through a shell: every argument reaches it as one literal
 // argument, its working directory is the file system's directory, and the call waits for it.
 // A program named without extension and without "/" is looked for only in that directory,
-// as NAME.exe. With discard_output, standard input, output and error go to the null
+// as NAME.exe. It runs in a session of its own, without a controlling terminal. With
+// discard_output, standard input, output and error go to the null
 // device. A program that cannot be started leaves no output and is not an error; failing
 // to create the process throws RunError ("Out of memory" or "Illegal function call").
 void RunProgram(FileSystem& files, const std::string& program,

@@ -129,6 +129,22 @@ TEST_F(RunProgramTest, ArgumentsArriveLiterallyAndNothingReachesTheTerminal) {
   EXPECT_EQ(error_number, ECHILD);
 }
 
+// The program runs apart from any terminal, and one that stops is not waited on for ever.
+TEST_F(RunProgramTest, TheProgramHasASessionOfItsOwnAndIsNeverWaitedOnStopped) {
+  dir_.Write("prog.exe",
+             "#!/bin/sh\n"
+             "if (exec </dev/tty) 2>/dev/null; then echo terminal; else echo none; fi >tty.out\n"
+             "ps -o sid= -p $$ | tr -d ' \\n' >sid.out\n"
+             "kill -STOP $$\n"
+             "echo went on >stopped.out\n");
+  ::chmod(dir_.PathOf("prog.exe").c_str(), 0755);
+  RunProgram(files_, "prog", {}, true);
+  EXPECT_EQ(dir_.Read("tty.out"), "none\n");
+  EXPECT_NE(dir_.Read("sid.out"), std::to_string(::getsid(0)));
+  EXPECT_FALSE(dir_.Read("sid.out").empty());
+  EXPECT_EQ(dir_.Read("stopped.out"), "went on\n");
+}
+
 TEST_F(RunProgramTest, OutputIsSeenWhenNotDiscarded) {
   Install(dir_, "prog.exe");
   CapturedOutput output;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/channels.h"
@@ -15,6 +16,22 @@
 namespace vellicor {
 
 inline constexpr int kMessageChannel = 1;
+
+class Console;
+
+// Holds the folder lock of Console::LockFolder until it goes.
+class FolderLock {
+ public:
+  explicit FolderLock(Console& console) : console_(&console) {}
+  ~FolderLock();
+  FolderLock(FolderLock&& other) noexcept : console_(std::exchange(other.console_, nullptr)) {}
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  Console* console_;
+};
 
 // The facade: every screen, key, file and command service the dialogue uses. Operations
 // that fail throw RunError; the ends of the run throw RunEnd.
@@ -49,6 +66,10 @@ class Console {
   void RenameFile(const std::string& from, const std::string& to, Links links = Links::kRefused);
   // Deletes exactly the named file; "*" and "?" are characters of the name.
   void DeleteFile(const std::string& name);
+  // Runs in one folder take turns at the fixed names: waits while another run holds the
+  // folder (the screen stays as it is; a terminating signal ends the run). Nested locks are
+  // one. A folder that cannot be locked is worked in without the lock.
+  FolderLock LockFolder();
 
   // Channels.
   void OpenForOutput(int channel, const std::string& name);
@@ -79,6 +100,9 @@ class Console {
   FileSystem& files() { return files_; }
 
  private:
+  friend class FolderLock;
+  void UnlockFolder();
+
   // Text at the cursor by the message road, whether or not channel 1 is open.
   void ConsoleText(std::string_view text);
   // The next name of the search that matches its pattern, or the empty text at its end.
@@ -94,6 +118,8 @@ class Console {
   // The directory search, read as it goes; active while the listing is held.
   std::string search_pattern_;
   std::unique_ptr<DirectoryListing> search_;
+  int folder_locks_ = 0;
+  bool folder_locked_ = false;
 };
 
 }  // namespace vellicor

@@ -2,6 +2,7 @@
 
 #include "console/command.h"
 #include "console/console.h"
+#include "console/run_end.h"
 
 namespace vellicor {
 
@@ -89,6 +90,44 @@ void Console::DeleteFile(const std::string& name) {
   if (result < 0) ThrowErrno(-result, FileAction::kDelete);
 }
 
+FolderLock Console::LockFolder() {
+  if (folder_locks_ == 0) {
+    int result = files_.LockFolder(false);
+    if (result == -EWOULDBLOCK) {
+      // Another run converts in this folder, which takes seconds: its turn ends soon.
+      Present();
+      const std::optional<int> waited =
+          terminal_.BlockingCall([this] { return files_.LockFolder(true); });
+      if (!waited) {
+        channels_.CloseAll();
+        throw RunEnd{RunEnd::Kind::kEnd, 0};
+      }
+      result = *waited;
+    }
+    folder_locked_ = result == 0;
+  }
+  ++folder_locks_;
+  return FolderLock(*this);
+}
+
+void Console::UnlockFolder() {
+  if (--folder_locks_ > 0 || !folder_locked_) return;
+  files_.UnlockFolder();
+  folder_locked_ = false;
+}
+
+FolderLock::~FolderLock() {
+  if (console_ != nullptr) console_->UnlockFolder();
+}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (console_ != nullptr) console_->UnlockFolder();
+    console_ = std::exchange(other.console_, nullptr);
+  }
+  return *this;
+}
+
 void Console::OpenForOutput(int channel, const std::string& name) {
   channels_.OpenForOutput(channel, name);
 }
@@ -117,6 +156,7 @@ void Console::RunCommand(const std::string& program, const std::vector<std::stri
   } else {
     Present();
     RunProgram(files_, program, arguments, discard_output);
+    terminal_.TakeBack();
   }
   if (screen_.CursorRow() == kRows) screen_.WriterLineEnd(attribute_);
 }

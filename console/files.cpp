@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,5 +179,13 @@ int DirectoryFileSystem::Unlink(const std::string& name) {
   if (::unlinkat(dir_fd_, name.c_str(), 0) != 0) return -errno;
   return 0;
 }
+
+int DirectoryFileSystem::LockFolder(bool wait) {
+  // Once, not retried on EINTR: the caller handles the signal and asks again.
+  if (::flock(dir_fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) return -errno;
+  return 0;
+}
+
+void DirectoryFileSystem::UnlockFolder() { ::flock(dir_fd_, LOCK_UN); }
 
 }  // namespace vellicor

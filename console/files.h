@@ -51,6 +51,13 @@ class FileSystem {
   // Replaces `to`, even when it is a symbolic link (the link itself is replaced).
   virtual int RenameReplace(const std::string& from, const std::string& to) = 0;
   virtual int Unlink(const std::string& name) = 0;
+
+  // An exclusive advisory lock on the directory itself, so that runs in one folder take
+  // turns with its fixed names and the folder gains no file for it. With wait = false,
+  // -EWOULDBLOCK when another run holds it; with wait = true it blocks, and a signal ends
+  // the wait with -EINTR. Other errors: the directory cannot be locked here.
+  virtual int LockFolder(bool wait) = 0;
+  virtual void UnlockFolder() = 0;
 };
 
 // The real file system, on a directory handle it owns.
@@ -75,9 +82,15 @@ class DirectoryFileSystem : public FileSystem {
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int RenameReplace(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& name) override;
+  int LockFolder(bool wait) override;
+  void UnlockFolder() override;
 
  private:
   int dir_fd_ = -1;
+#ifdef _WIN32
+  // The named mutex that stands for the lock on the folder, made at the first lock.
+  void* folder_mutex_ = nullptr;
+#endif
 };
 
 // Whether a name of the console may stand for a symbolic link to a regular file. Only the

@@ -288,6 +288,22 @@ TEST_F(DirectoryFileSystemTest, UnlinkRemovesExactlyTheName) {
   EXPECT_EQ(files_.Unlink("folder"), -EISDIR);
 }
 
+// Two runs in one folder: one holds the folder, the other is told so or waits; the folder
+// gains no file for it.
+TEST_F(DirectoryFileSystemTest, OneRunAtATimeHoldsTheFolder) {
+  DirectoryFileSystem other(dir_.path());
+  EXPECT_EQ(files_.LockFolder(false), 0);
+  EXPECT_EQ(files_.LockFolder(false), 0) << "asked again by the run that holds it";
+  EXPECT_EQ(other.LockFolder(false), -EWOULDBLOCK);
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{});
+  files_.UnlockFolder();
+  EXPECT_EQ(other.LockFolder(true), 0);
+  EXPECT_EQ(files_.LockFolder(false), -EWOULDBLOCK);
+  other.UnlockFolder();
+  EXPECT_EQ(files_.LockFolder(false), 0);
+  files_.UnlockFolder();
+}
+
 TEST(DirectoryFileSystemOpenTest, MissingDirectoryThrows) {
   TempDir dir;
   try {

@@ -77,6 +77,13 @@ void Presenter::Resize(int rows, int columns) {
   notice_shown_ = false;
 }
 
+void Presenter::Invalidate() {
+  shown_valid_ = false;
+  notice_shown_ = false;
+  cursor_visible_.reset();
+  shape_.reset();
+}
+
 bool Presenter::Fits() const {
   return (rows_ == 0 || rows_ >= kRows) && (columns_ == 0 || columns_ >= kColumns);
 }

@@ -29,9 +29,9 @@ class Presenter {
   // next drawing start from an empty window.
   void Resize(int rows, int columns);
   bool Fits() const;
-  // The window no longer shows what was drawn (another program had it): the next drawing
-  // starts from an empty window.
-  void Invalidate() { shown_valid_ = false; }
+  // The window no longer shows what was drawn (another program had it, or it was resized):
+  // the next drawing starts from an empty window, and the cursor's state is sent again.
+  void Invalidate();
 
   // The program takes over the window: colours reset, cursor hidden, the window cleared.
   std::string Start();
@@ -68,7 +68,8 @@ class Presenter {
   int column_ = 0;
   std::optional<std::uint8_t> attribute_;
   std::optional<bool> cursor_visible_;
-  CursorShape shape_ = CursorShape::kHidden;  // kHidden: the terminal's own shape
+  // kHidden: the terminal's own shape; none: not known.
+  std::optional<CursorShape> shape_ = CursorShape::kHidden;
 };
 
 }  // namespace vellicor

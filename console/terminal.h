@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,16 @@ class Terminal {
 
   // A short pause before the key wait of the error report.
   virtual void Pause() {}
+
+  // Runs `call`, which may block for long (waiting for another run's turn in the folder),
+  // while the terminal goes on following its signals: one that needs handling (a stop, a
+  // resize) makes the call answer -EINTR, and it is asked again once that is handled. No
+  // value: a terminating signal came or the keyboard is gone, and the run is to end.
+  virtual std::optional<int> BlockingCall(const std::function<int()>& call) { return call(); }
+
+  // Another program has had the terminal and may have changed anything on it: its modes
+  // are set again and the next drawing shows the whole screen anew.
+  virtual void TakeBack() {}
 };
 
 }  // namespace vellicor

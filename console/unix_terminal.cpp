@@ -106,6 +106,37 @@ void Catch(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
+// The signals whose handlers wake the key wait; while a long call blocks they interrupt it
+// instead of letting it go on.
+constexpr int kWakingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
+
+void SetRestartAfterSignals(bool restart) {
+  for (int signal : kWakingSignals) {
+    struct sigaction action {};
+    if (sigaction(signal, nullptr, &action) != 0) continue;
+    if (action.sa_handler == SIG_IGN || action.sa_handler == SIG_DFL) continue;
+    if (restart) {
+      action.sa_flags |= SA_RESTART;
+    } else {
+      action.sa_flags &= ~SA_RESTART;
+    }
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+// For the length of one blocking call, a signal makes it fail with EINTR.
+class InterruptingSignals {
+ public:
+  InterruptingSignals() { SetRestartAfterSignals(false); }
+  ~InterruptingSignals() { SetRestartAfterSignals(true); }
+  InterruptingSignals(const InterruptingSignals&) = delete;
+  InterruptingSignals& operator=(const InterruptingSignals&) = delete;
+};
+
+bool SignalWaits() {
+  return g_terminating != 0 || g_stop != 0 || g_resized != 0 || g_continued != 0;
+}
+
 void ThrowSystemError(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
@@ -266,8 +297,11 @@ void UnixTerminal::HandleSignals() {
     redraw = true;
   }
   if (g_resized != 0) {
+    // Whatever the terminal made of the old picture, the new one is drawn whole.
     g_resized = 0;
     FollowWindowSize();
+    presenter_.Invalidate();
+    if (!presenter_.Fits()) keys_.clear();
     redraw = true;
   }
   if (redraw && presented_) Write(presenter_.Draw(last_screen_, last_cursor_));
@@ -286,7 +320,8 @@ void UnixTerminal::Bell() { Write("\a"); }
 
 void UnixTerminal::TakeKeys(const std::vector<DecodedKey>& keys) {
   for (const DecodedKey& key : keys) {
-    if (key.refused) {
+    // A window too small shows only the notice: nothing may be answered that cannot be seen.
+    if (key.refused || !presenter_.Fits()) {
       Bell();
     } else {
       keys_.push_back(key.key);
@@ -361,6 +396,33 @@ void UnixTerminal::Pause() {
   timespec left{0, 300'000'000};
   while (nanosleep(&left, &left) != 0 && errno == EINTR && g_terminating == 0) {
   }
+}
+
+std::optional<int> UnixTerminal::BlockingCall(const std::function<int()>& call) {
+  for (;;) {
+    HandleSignals();
+    if (keyboard_gone_ || g_terminating != 0) return std::nullopt;
+    int result = -EINTR;
+    {
+      InterruptingSignals interrupting;
+      if (!SignalWaits()) result = call();
+    }
+    if (result != -EINTR) return result;
+  }
+}
+
+void UnixTerminal::TakeBack() {
+  // A stop asked for while the program ran takes effect now, before anything is drawn.
+  HandleSignals();
+  if (restored_ || keyboard_gone_) return;
+  try {
+    EnterRawMode();
+  } catch (const std::system_error&) {
+    keyboard_gone_ = true;
+    return;
+  }
+  FollowWindowSize();
+  presenter_.Invalidate();
 }
 
 void UnixTerminal::Restore() {

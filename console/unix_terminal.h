@@ -51,6 +51,8 @@ class UnixTerminal : public Terminal {
   void Bell() override;
   bool IsInteractive() const override { return interactive_; }
   void Pause() override;
+  std::optional<int> BlockingCall(const std::function<int()>& call) override;
+  void TakeBack() override;
 
   // Gives the terminal back: the cursor where the model's cursor is, shown in the terminal's
   // own shape, colours reset, the modes of the start. The last screen stays. Idempotent.

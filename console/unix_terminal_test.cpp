@@ -355,5 +355,79 @@ TEST(UnixTerminalTest, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
 }
 
+Screen WithLine(Screen screen, int row, const std::string& text) {
+  screen.SetCursor(row, 1);
+  for (char c : text) screen.WriterChar(static_cast<std::uint8_t>(c), 7);
+  return screen;
+}
+
+// Whether the emulator shows every row of the model. (Drawn text has gaps where the window
+// shows blanks already, so waits look for single words.)
+void ExpectShows(const testing::VirtualTerminal& vt, const Screen& screen) {
+  for (int row = 1; row <= kRows; ++row) {
+    EXPECT_EQ(vt.RowText(row), screen.RowText(row)) << "row " << row;
+  }
+}
+
+// What a terminal makes of a resize is its own affair (rows shifted, text reflowed or lost),
+// even when the window ends at its old size: the next drawing is a whole one.
+TEST(UnixTerminalTest, AfterAResizeTheWholeScreenIsDrawnAgain) {
+  const Screen before = WithLine(TitleScreen(), 3, " the QUIZ.TTF file is being converted");
+  const Screen after = WithLine(before, 5, " the QUIZ.TTF file has been converted");
+  Pty pty;
+  const pid_t pid = Fork(pty, [&](int fd) {
+    InstallSignalHandlers();
+    UnixTerminal terminal(fd, fd, {});
+    terminal.Present(before, CursorShape::kHidden);
+    if (terminal.ReadKey(true) != "g") return 1;
+    terminal.Present(after, CursorShape::kHidden);
+    return terminal.ReadKey(true) == "q" ? 3 : 1;
+  });
+  testing::VirtualTerminal vt(kRows, kColumns);
+  vt.Feed(pty.WaitFor("converted"));
+  pty.ForgetOutput();
+  // The window's picture moved down by a row, the top row one of the shell's old lines.
+  vt.Feed("\x1b[1;1H\x1b[Lold line of the shell");
+  winsize same{};
+  same.ws_row = kRows;
+  same.ws_col = kColumns;
+  ioctl(pty.master(), TIOCSWINSZ, &same);
+  kill(pid, SIGWINCH);
+  pty.ReadFor(milliseconds(200));
+  pty.Type("g");
+  vt.Feed(pty.WaitFor("been"));
+  ExpectShows(vt, after);
+  pty.Type("q");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+}
+
+// Another program had the terminal and left it in line mode with its own text on it: taking
+// it back sets the keyboard's modes again and draws the whole screen.
+TEST(UnixTerminalTest, TakingTheTerminalBackSetsItsModesAndDrawsItWhole) {
+  Pty pty;
+  testing::VirtualTerminal vt(kRows, kColumns);
+  termios found{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &found), 0);
+  UnixTerminal terminal(pty.slave(), pty.slave(), {});
+  const Screen screen = WithLine(TitleScreen(), 3, " the QUIZ.TTF file is being converted");
+  terminal.Present(screen, CursorShape::kHidden);
+  vt.Feed(pty.WaitFor("converted"));
+  pty.ForgetOutput();
+
+  ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &found), 0);
+  vt.Feed("\x1b[2J\x1b[?25h\x1b[5;5Hwritten by the other program");
+  terminal.TakeBack();
+  termios taken{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &taken), 0);
+  EXPECT_FALSE(taken.c_lflag & (ICANON | ECHO));
+  terminal.Present(screen, CursorShape::kHidden);
+  vt.Feed(pty.WaitFor("converted"));
+  ExpectShows(vt, screen);
+  EXPECT_FALSE(vt.cursor_visible());
+  terminal.Restore();
+}
+
 }  // namespace
 }  // namespace vellicor

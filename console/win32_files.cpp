@@ -6,6 +6,8 @@
 #include <io.h>
 
 #include <cerrno>
+#include <cwchar>
+#include <iterator>
 #include <memory>
 
 #include "console/files.h"
@@ -141,6 +143,7 @@ DirectoryFileSystem::DirectoryFileSystem(const std::string& path) {
 }
 
 DirectoryFileSystem::~DirectoryFileSystem() {
+  if (folder_mutex_ != nullptr) ::CloseHandle(folder_mutex_);
   if (dir_fd_ >= 0) ::_close(dir_fd_);
 }
 
@@ -267,6 +270,35 @@ int DirectoryFileSystem::Unlink(const std::string& name) {
   const auto remove = [&] { return ::DeleteFileW(path.c_str()) != 0; };
   if (!remove() && !(WithoutReadOnly(path) && remove())) return LastError();
   return 0;
+}
+
+// The folder's lock is a mutex named by the folder's identity (its volume and its number
+// there), not by a path, so that every run in the folder finds the same one whatever way it
+// came there, and the folder gains no file for it. A mutex whose holder ended without giving
+// it back passes to the next run.
+int DirectoryFileSystem::LockFolder(bool wait) {
+  if (folder_mutex_ == nullptr) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(HandleOf(dir_fd_), &info)) return LastError();
+    wchar_t name[64];
+    std::swprintf(name, std::size(name), L"Global\\vellicor-folder-%08lx-%08lx%08lx",
+                  info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+    folder_mutex_ = ::CreateMutexW(nullptr, FALSE, name);
+    if (folder_mutex_ == nullptr) return LastError();
+  }
+  switch (::WaitForSingleObject(folder_mutex_, wait ? INFINITE : 0)) {
+    case WAIT_OBJECT_0:
+    case WAIT_ABANDONED:
+      return 0;
+    case WAIT_TIMEOUT:
+      return -EWOULDBLOCK;
+    default:
+      return LastError();
+  }
+}
+
+void DirectoryFileSystem::UnlockFolder() {
+  if (folder_mutex_ != nullptr) ::ReleaseMutex(folder_mutex_);
 }
 
 }  // namespace vellicor

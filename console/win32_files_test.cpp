@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/files.h"
@@ -217,6 +220,31 @@ TEST_F(Win32FilesTest, AReadOnlyFileIsReplacedAndRemovedAsOnUnix) {
   EXPECT_EQ(files_.Unlink("KEPT.TTF"), 0);
   EXPECT_EQ(files_.Unlink("MISSING.TTF"), -ENOENT);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"OLD.Q&A"}));
+}
+
+// Two runs in one folder take turns; the lock belongs to the run (its thread) that took it.
+TEST_F(Win32FilesTest, RunsInOneFolderTakeTurnsAndOtherFoldersAreFree) {
+  TempDir other_folder;
+  ASSERT_EQ(files_.LockFolder(false), 0);
+  std::atomic<bool> got_turn = false;
+  std::thread other_run([&] {
+    DirectoryFileSystem same_folder(dir_.path());
+    DirectoryFileSystem other(other_folder.path());
+    EXPECT_EQ(same_folder.LockFolder(false), -EWOULDBLOCK);
+    EXPECT_EQ(other.LockFolder(false), 0);
+    other.UnlockFolder();
+    EXPECT_EQ(same_folder.LockFolder(true), 0);
+    got_turn = true;
+    same_folder.UnlockFolder();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(got_turn) << "the other run went on while this one held the folder";
+  files_.UnlockFolder();
+  other_run.join();
+  EXPECT_TRUE(got_turn);
+  EXPECT_EQ(files_.LockFolder(false), 0);
+  files_.UnlockFolder();
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{}) << "the lock left a file";
 }
 
 TEST(Win32FilesOpenTest, MissingFolderThrows) {

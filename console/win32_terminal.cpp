@@ -311,4 +311,14 @@ void Win32Terminal::Bell() {
 
 void Win32Terminal::Pause() { ::Sleep(kPauseMilliseconds); }
 
+// A program that shared the console may have set its modes or shown another buffer.
+void Win32Terminal::TakeBack() {
+  if (restored_) return;
+  ::SetConsoleMode(input_, kInputMode);
+  ::SetConsoleActiveScreenBuffer(buffer_);
+  shown_valid_ = false;
+  shape_.reset();
+  cursor_at_ = COORD{-1, -1};
+}
+
 }  // namespace vellicor

@@ -30,6 +30,7 @@ class Win32Terminal : public Terminal {
   bool IsInteractive() const override { return true; }
   bool ReadShown(Screen& screen) override;
   void Pause() override;
+  void TakeBack() override;
 
   // Gives the console back, the last picture left on it as on the PC. Idempotent.
   void Restore();

@@ -143,6 +143,36 @@ TEST(Win32TerminalTest, TheCursorTakesTheShapeTheLineEditorAsksFor) {
   }
 }
 
+TEST(Win32TerminalTest, AfterAnotherProgramTheConsoleIsTakenBackAndDrawnWhole) {
+  Win32Terminal terminal;
+  Screen screen;
+  screen.Clear(0x07);
+  screen.Set(5, 5, Cell{'Q', 0x1E});
+  terminal.Present(screen, CursorShape::kUnderline);
+  const DWORD ours = InputMode();
+  {
+    // What a program that shares the console might do: its own modes, a buffer of its own.
+    const ActiveBuffer drawn;
+    drawn.Put(5, 5, L"X", 0x07);
+    HANDLE other = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                               CONSOLE_TEXTMODE_BUFFER, nullptr);
+    ASSERT_TRUE(::SetConsoleActiveScreenBuffer(other));
+    HANDLE input =
+        ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ::SetConsoleMode(input, ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+    ::CloseHandle(input);
+    ::CloseHandle(other);
+  }
+  terminal.TakeBack();
+  terminal.Present(screen, CursorShape::kUnderline);
+  EXPECT_EQ(InputMode(), ours);
+  const ActiveBuffer shown;
+  EXPECT_EQ(shown.Characters(5, 5, 1), L"Q");
+  EXPECT_EQ(shown.Attribute(5, 5), 0x1E);
+  EXPECT_TRUE(shown.Cursor().bVisible);
+}
+
 TEST(Win32TerminalTest, TheConsoleIsGivenBackAsItWasFoundWithTheLastPictureOnIt) {
   const ActiveBuffer original;
   original.Put(1, 1, L"before", 0x1F);

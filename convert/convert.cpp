@@ -65,11 +65,15 @@ Next Conversion(Run& run) {
   const std::string game = GameFileName(source);
   con.MoveCursor(3, 1);
   con.WriteMessage(" the " + source + " file is being converted", true);
-  con.RunCommand("copy", {source, kTransferFile}, true);
-  con.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
-  con.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
-  con.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
-  con.DeleteFile(kTransferFile);
+  {
+    // The transfer file and both names of the archiver are the folder's, not this run's.
+    FolderLock lock = con.LockFolder();
+    con.RunCommand("copy", {source, kTransferFile}, true);
+    con.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
+    con.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
+    con.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
+    con.DeleteFile(kTransferFile);
+  }
   if (GameFileExists(con, game)) return {SuccessScreen};
   return {FailureScreen};
 }

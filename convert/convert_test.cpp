@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -16,6 +20,8 @@
 
 #include "qafile/entry_keys.h"
 #include "testing/session.h"
+
+extern char** environ;
 
 namespace vellicor::testing {
 
@@ -92,6 +98,21 @@ std::optional<std::string> Archived(const TempDir& dir, const std::string& game)
   }
   zip_discard(archive);
   return content;
+}
+
+// Whether unzip finds the archive sound: its own test of every entry, run as a process.
+bool UnzipAccepts(const std::string& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const char* argv[] = {"unzip", "-tq", path.c_str(), nullptr};
+  pid_t pid = -1;
+  const int spawned =
+      posix_spawnp(&pid, "unzip", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
 }
 
 // Main menu 2, existing-file menu 1, then the number the picker shows for `source` (the
@@ -415,6 +436,8 @@ class VanishingFile : public FileSystem {
     return real_.RenameReplace(from, to);
   }
   int Unlink(const std::string& name) override { return real_.Unlink(name); }
+  int LockFolder(bool wait) override { return real_.LockFolder(wait); }
+  void UnlockFolder() override { real_.UnlockFolder(); }
 
  private:
   void Vanish(const std::string& name) {
@@ -514,6 +537,9 @@ TEST(ConvertTest, ANameIsAlwaysThatOneFile) {
       {"$(touch MADE).TTF", {}},
       {"`touch MADE`.TTF", {}},
       {"-ex.TTF", {"ex.TTF"}},
+      // The longest names the folder can hold: the archiver's own files must fit beside them.
+      {std::string(248, 'L') + ".TTF", {}},
+      {std::string(251, 'M') + ".TTF", {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.source);
@@ -534,6 +560,10 @@ TEST(ConvertTest, ANameIsAlwaysThatOneFile) {
     EXPECT_EQ(dir.Names(), Sorted(expected));
     for (const std::string& other : c.others) EXPECT_EQ(dir.Read(other), "not to be touched");
     EXPECT_EQ(Archived(dir, game), kQuiz);
+    // unzip takes "*" and "?" in an archive's name as patterns.
+    if (game.find_first_of("*?") == std::string::npos) {
+      EXPECT_TRUE(UnzipAccepts(dir.PathOf(game)));
+    }
   }
 }
 

@@ -15,6 +15,7 @@ bool IsPresent(Console& con, const std::string& name, Links links = Links::kRefu
 
 void ArchiverCleanup(Run& run) {
   Console& con = run.console;
+  FolderLock lock = con.LockFolder();
   con.CloseAll();
   if (IsPresent(con, "zip.exe", kArchiverLinks)) {
     con.RenameFile("zip.exe", "quorbelt.dat", kArchiverLinks);

@@ -19,6 +19,7 @@ int RunDialogue(Console& console, const Settings& settings) {
       if (end.kind == RunEnd::Kind::kRestart) continue;
       return end.status;
     } catch (const RunError& error) {
+      state->folder_lock.reset();  // the report waits for a key; other runs need not
       console.ReportError(error);
       return 255;
     }

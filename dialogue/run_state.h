@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
+#include "console/console.h"
 #include "console/key_prompt.h"
 
 namespace vellicor {
@@ -34,6 +36,9 @@ struct RunState {
   std::string current_file_name;
   LastKey last_key;
   EntryBuffers entry;
+  // The folder lock taken for the archiver data file test, kept when the file is missing
+  // until the clean-up has put the archiver's name right.
+  std::optional<FolderLock> folder_lock;
 };
 
 }  // namespace vellicor

@@ -38,7 +38,9 @@ Next StartUp(Run& run) {
   con.OpenForOutput(kMessageChannel, "con");
   con.MoveCursor(1, 20);
   con.WriteMessage(kTitleLine, true);
+  FolderLock lock = con.LockFolder();
   if (LowerAscii(con.FindExact(kArchiverDataFile, kArchiverLinks)).empty()) {
+    run.state.folder_lock = std::move(lock);
     return {ArchiverMissingScreen};
   }
   con.MoveCursor(3, 1);

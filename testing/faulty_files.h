@@ -42,6 +42,8 @@ class FaultyFileSystem : public FileSystem {
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int RenameReplace(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& name) override;
+  int LockFolder(bool wait) override { return real_.LockFolder(wait); }
+  void UnlockFolder() override { real_.UnlockFolder(); }
 
  private:
   struct Fault {

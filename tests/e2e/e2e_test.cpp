@@ -16,6 +16,7 @@
 
 #include "testing/session.h"
 #include "testing/temp_dir.h"
+#include "tests/e2e/conversion_road.h"
 #include "tests/e2e/program_run.h"
 
 namespace vellicor::e2e {
@@ -195,43 +196,6 @@ TEST(NotATerminalTest, SaysWhatItNeedsAndEnds) {
   EXPECT_EQ(WEXITSTATUS(run.status), 1);
   EXPECT_EQ(run.err, "vellicor: needs a terminal for keyboard and screen\n");
   EXPECT_EQ(run.out, "");
-}
-
-// The archiver held at its start until the test lets it go on: a script that tells its
-// process id, waits on a named pipe, and then runs the stand-in archiver.
-class HeldArchiver {
- public:
-  HeldArchiver() { EXPECT_EQ(mkfifo(control_.PathOf("go").c_str(), 0600), 0); }
-  std::string Script() const {
-    return "#!/bin/sh\necho $$ >'" + control_.PathOf("pid.tmp") + "'\nmv '" +
-           control_.PathOf("pid.tmp") + "' '" + control_.PathOf("pid") + "'\nread go <'" +
-           control_.PathOf("go") + "'\nexec '" + testing::ArchiverPath() + "' \"$@\"\n";
-  }
-  pid_t WaitForStart() const {
-    if (!WaitForFile(control_.PathOf("pid"))) return -1;
-    return static_cast<pid_t>(std::atoi(ReadFile(control_.PathOf("pid")).c_str()));
-  }
-  void Release() const { std::ofstream(control_.PathOf("go")) << "go\n"; }
-
- private:
-  testing::TempDir control_;
-};
-
-// A saved file, the held archiver as the data file, and the road to its run: main menu 2,
-// convert, the first file.
-pid_t StartConversion(ProgramRun& s, const HeldArchiver& archiver) {
-  s.work().Write("QUIZ.TTF", "t>A quiz\r\nb>Someone\r\n");
-  s.work().Write("quorbelt.dat", archiver.Script());
-  chmod(s.work().PathOf("quorbelt.dat").c_str(), 0755);
-  s.Start();
-  if (!s.pane().WaitForText(kMenuLine)) return -1;
-  s.pane().Press("2");
-  if (!s.pane().WaitForText(" 1 = convert a question and answer file")) return -1;
-  s.pane().Press("1");
-  if (!s.pane().WaitForText(" convert")) return -1;
-  s.pane().Type("1");
-  s.pane().Press("Enter");
-  return archiver.WaitForStart();
 }
 
 TEST_F(EndToEndTest, ASignalWhileTheArchiverRunsEndsTheRunOnceItIsDone) {

@@ -23,7 +23,13 @@ std::string ShownOnItsRow(const std::string& line) {
 
 }  // namespace
 
-ProgramRun::ProgramRun() : pane_(work_.path(), sockets_.path()) {}
+ProgramRun::ProgramRun()
+    : own_work_(std::make_unique<testing::TempDir>()),
+      work_(*own_work_),
+      pane_(work_.path(), sockets_.path()) {}
+
+ProgramRun::ProgramRun(const testing::TempDir& folder)
+    : work_(folder), pane_(work_.path(), sockets_.path()) {}
 
 // Through a script, so that the shell goes on after the program whatever ended it (an
 // interactive shell drops the rest of a command line after an interrupted program). The
@@ -43,6 +49,12 @@ void ProgramRun::Start(const std::vector<std::string>& environment) {
                                "stty -a >\"$O/after\"\n"
                                "mv \"$O/status.new\" \"$O/status\"\n");
   pane_.Type("sh '" + results_.PathOf("run.sh") + "'");
+  pane_.Press("Enter");
+}
+
+void ProgramRun::StartAsJob() {
+  pane_.Type("sh -c 'echo $$ >\"$1/pid\"; exec \"$2\"' sh '" + results_.path() + "' '" +
+             std::string(VELLICOR_PROGRAM_PATH) + "'");
   pane_.Press("Enter");
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,13 +47,18 @@ enum class Echo { kNotAwaited, kAwaited };
 class ProgramRun {
  public:
   ProgramRun();
+  // A run in the folder of another, from a pane of its own.
+  explicit ProgramRun(const testing::TempDir& folder);
 
-  testing::TempDir& work() { return work_; }
+  const testing::TempDir& work() const { return work_; }
   TmuxPane& pane() { return pane_; }
 
   // Starts the program; each "NAME=value" of `environment` is set for it, each bare "NAME"
   // taken away.
   void Start(const std::vector<std::string>& environment = {});
+  // Started by the pane's shell as a job of its own, as a user starts it: its stop and
+  // continue are the shell's job control. No modes or exit status are recorded.
+  void StartAsJob();
   // Plays one reply; false when its prompt (or an awaited line) did not show in time.
   bool Play(const Reply& reply, Echo echo = Echo::kNotAwaited);
   // The program's process id; -1 when it is not known in time.
@@ -64,7 +70,8 @@ class ProgramRun {
   std::string ModesAfter() const { return results_.Read("after"); }
 
  private:
-  testing::TempDir work_;
+  std::unique_ptr<testing::TempDir> own_work_;
+  const testing::TempDir& work_;
   testing::TempDir results_;
   testing::TempDir sockets_;
   TmuxPane pane_;

@@ -119,6 +119,8 @@ class LoggedFaults : public FileSystem {
     Note(FileOp::kUnlink, name.starts_with(".copy-"));
     return faulty_.Unlink(name);
   }
+  int LockFolder(bool wait) override { return faulty_.LockFolder(wait); }
+  void UnlockFolder() override { faulty_.UnlockFolder(); }
 
  private:
   void Note(FileOp op, bool copy) { log_->copy_calls[op].push_back(copy); }

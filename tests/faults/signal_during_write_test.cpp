@@ -65,6 +65,8 @@ class SignallingFiles : public FileSystem {
     return real_.RenameReplace(from, to);
   }
   int Unlink(const std::string& name) override { return real_.Unlink(name); }
+  int LockFolder(bool wait) override { return real_.LockFolder(wait); }
+  void UnlockFolder() override { real_.UnlockFolder(); }
 
  private:
   FileSystem& real_;

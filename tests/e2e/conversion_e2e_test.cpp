@@ -1,0 +1,318 @@
+// Conversions on a real terminal while other things happen: another run in the same folder,
+// a stop of the job, a resize, an archiver that meddles with the terminal, a window too
+// small, a file-size limit.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/session.h"
+#include "tests/e2e/conversion_road.h"
+#include "tests/e2e/program_run.h"
+
+namespace vellicor::e2e {
+namespace {
+
+using std::chrono::milliseconds;
+
+const std::string kUnzip = "/usr/bin/unzip";
+const std::string kMenuLine = " 1 = create a new question and answer file";
+const std::string kDeleteQuestion = " would you like to delete it now Y or N";
+const std::string kLastQuestion = " press E to exit program or any other key to continue";
+const std::string kExitQuestion = " do you realy want to exit the program Y or N";
+const std::string kSmallNotice = "needs a window of at least 80x25";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// The one file a game file holds, as unzip gives it back; empty when it cannot.
+std::string Unpacked(const testing::TempDir& folder, const std::string& game) {
+  const Finished unpacked = RunProgram({kUnzip, "-p", folder.PathOf(game), "trivia.q&a"}, {});
+  return unpacked.status == 0 ? unpacked.out : std::string();
+}
+
+// The state letter of a process ("T" when stopped); empty when it is gone.
+std::string ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() ? "" : stat.substr(end + 2, 1);
+}
+
+bool WaitForState(pid_t pid, const std::string& state) {
+  for (int i = 0; i < 500; ++i) {
+    if (ProcessState(pid) == state) return true;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return false;
+}
+
+void Resize(ProgramRun& run, int columns, int rows) {
+  run.pane().Tmux(
+      {"resize-window", "-t", "e2e", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+// Resizes the window through the sizes, giving the terminal time for each.
+void ResizeThrough(ProgramRun& run, const std::vector<std::pair<int, int>>& sizes) {
+  for (const auto& [columns, rows] : sizes) {
+    Resize(run, columns, rows);
+    std::this_thread::sleep_for(milliseconds(200));
+  }
+}
+
+// Ends a run at the success screen: the file kept, then the exit.
+void KeepAndExit(ProgramRun& run) {
+  ASSERT_TRUE(run.pane().WaitForText(kDeleteQuestion)) << run.pane().Dump();
+  run.pane().Press("n");
+  ASSERT_TRUE(run.pane().WaitForText(kLastQuestion)) << run.pane().Dump();
+  run.pane().Press("e");
+}
+
+class ConversionEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    if (access(kUnzip.c_str(), X_OK) != 0) GTEST_SKIP() << "unzip is not installed";
+  }
+};
+
+// A converts while B asks to convert and C starts, all in one folder: B and C wait for A's
+// turn to end, so each game file holds its own questions and the third run starts whole.
+TEST_F(ConversionEndToEndTest, RunsInOneFolderTakeTurnsAtConverting) {
+  const std::string a_questions = "t>A's quiz\r\nb>Ann\r\nq>A?\r\n1>y\r\n2>n\r\na>1\r\nc>\r\n";
+  const std::string b_questions = "t>B's quiz\r\nb>Bob\r\nq>B?\r\n1>y\r\n2>n\r\na>2\r\nc>\r\n";
+  testing::TempDir folder;
+  HeldArchiver archiver;
+  folder.Write("A.TTF", a_questions);
+  folder.Write("B.TTF", b_questions);
+  LayArchiver(folder, archiver.Script());
+
+  ProgramRun b(folder);
+  b.Start();
+  ASSERT_TRUE(ChooseToConvert(b, "")) << b.pane().Dump();
+  ProgramRun a(folder);
+  a.Start();
+  ASSERT_TRUE(ChooseToConvert(a, "1")) << a.pane().Dump();
+  ASSERT_GT(archiver.WaitForStart(), 0) << a.pane().Dump();
+
+  // B asks while A's archiver runs: it shows that it converts, and waits.
+  b.pane().Type("2");
+  b.pane().Press("Enter");
+  ASSERT_TRUE(b.pane().WaitForText(" the B.TTF file is being converted")) << b.pane().Dump();
+  ProgramRun c(folder);
+  c.Start();
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_FALSE(archiver.Started());
+  ASSERT_EQ(folder.Read("trivia.q&a"), a_questions);
+  EXPECT_FALSE(c.pane().WaitForText(kMenuLine, milliseconds(0))) << c.pane().Dump();
+  EXPECT_FALSE(c.pane().WaitForText(" sorry but", milliseconds(0))) << c.pane().Dump();
+
+  archiver.Release();
+  ASSERT_TRUE(a.pane().WaitForText(kDeleteQuestion)) << a.pane().Dump();
+  ASSERT_GT(archiver.WaitForStart(), 0) << b.pane().Dump();
+  archiver.Release();
+  ASSERT_TRUE(b.pane().WaitForText(kDeleteQuestion)) << b.pane().Dump();
+  ASSERT_TRUE(c.pane().WaitForText(kMenuLine)) << c.pane().Dump();
+
+  KeepAndExit(a);
+  KeepAndExit(b);
+  c.pane().Press("Escape");
+  ASSERT_TRUE(c.pane().WaitForText(kExitQuestion)) << c.pane().Dump();
+  c.pane().Press("y");
+  for (ProgramRun* run : {&a, &b, &c}) EXPECT_EQ(run->WaitForEnd(), 0) << run->pane().Dump();
+
+  EXPECT_EQ(Unpacked(folder, "A.TRV"), a_questions);
+  EXPECT_EQ(Unpacked(folder, "B.TRV"), b_questions);
+  EXPECT_EQ(folder.Names(),
+            (std::vector<std::string>{"A.TRV", "A.TTF", "B.TRV", "B.TTF", "quorbelt.dat"}));
+  EXPECT_EQ(folder.Read("quorbelt.dat"), archiver.Script());
+}
+
+// A run that waits for its turn still ends on a signal, with the terminal given back and
+// nothing of the converting run's touched.
+TEST_F(ConversionEndToEndTest, ARunWaitingForItsTurnEndsOnASignal) {
+  ProgramRun converting;
+  HeldArchiver archiver;
+  ASSERT_GT(StartConversion(converting, archiver), 0) << converting.pane().Dump();
+  ProgramRun waiting(converting.work());
+  waiting.Start();
+  const pid_t pid = waiting.Pid();
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_FALSE(waiting.Ended()) << waiting.pane().Dump();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(waiting.WaitForEnd(), 128 + SIGTERM) << waiting.pane().Dump();
+  EXPECT_EQ(waiting.ModesAfter(), waiting.ModesBefore());
+  EXPECT_TRUE(converting.work().Exists("zip.exe"));
+
+  archiver.Release();
+  KeepAndExit(converting);
+  EXPECT_EQ(converting.WaitForEnd(), 0) << converting.pane().Dump();
+  EXPECT_EQ(converting.work().Names(),
+            (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+}
+
+// The job stopped by the shell's stop signal while the archiver runs: the program stops (the
+// archiver, apart from the job, goes on), the shell has its terminal back, and fg goes on with
+// the conversion.
+TEST_F(ConversionEndToEndTest, AStoppedJobStopsAndGoesOnWithFg) {
+  ProgramRun run;
+  HeldArchiver archiver;
+  run.work().Write("QUIZ.TTF", "t>A quiz\r\nb>Someone\r\n");
+  LayArchiver(run.work(), archiver.Script());
+  run.StartAsJob();
+  ASSERT_TRUE(ChooseToConvert(run, "1")) << run.pane().Dump();
+  ASSERT_GT(archiver.WaitForStart(), 0) << run.pane().Dump();
+  const pid_t pid = run.Pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(getpgid(pid), pid) << "the program leads its job";
+
+  kill(-pid, SIGTSTP);
+  archiver.Release();
+  ASSERT_TRUE(WaitForState(pid, "T")) << run.pane().Dump();
+  const std::string prompt = run.pane().prompt();
+  ASSERT_TRUE(run.pane().WaitFor([&](const auto& rows) {
+    for (const auto& row : rows) {
+      if (row == prompt) return true;
+    }
+    return false;
+  })) << run.pane().Dump();
+  EXPECT_TRUE(run.work().Exists("QUIZ.TRV"));
+
+  run.pane().Type("fg");
+  run.pane().Press("Enter");
+  ASSERT_TRUE(run.pane().WaitForText(kDeleteQuestion)) << run.pane().Dump();
+  EXPECT_EQ(run.pane().Screen()[2], " the QUIZ.TTF file is being converted") << run.pane().Dump();
+  KeepAndExit(run);
+  EXPECT_TRUE(WaitForState(pid, "")) << run.pane().Dump();
+  EXPECT_EQ(Unpacked(run.work(), "QUIZ.TRV"), "t>A quiz\r\nb>Someone\r\n");
+  EXPECT_EQ(run.work().Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+}
+
+// Whatever happens to the terminal while the archiver runs, the screens after it are those of
+// a conversion that nothing disturbed, and a one-key answer needs no Enter.
+TEST_F(ConversionEndToEndTest, WhatHappensToTheTerminalMeanwhileLeavesNoTrace) {
+  struct Case {
+    const char* name;
+    // Shell lines the archiver runs first, given the pane's terminal device.
+    std::string (*before_archiver)(const std::string& tty);
+    void (*while_archiver_runs)(ProgramRun& run);
+  };
+  const Case kCases[] = {
+      {"nothing", [](const std::string&) { return std::string(); }, [](ProgramRun&) {}},
+      {"taller, then back", [](const std::string&) { return std::string(); },
+       [](ProgramRun& run) {
+         ResizeThrough(run, {{80, 30}, {80, 25}});
+       }},
+      {"one row shorter, then back", [](const std::string&) { return std::string(); },
+       [](ProgramRun& run) {
+         ResizeThrough(run, {{80, 24}, {80, 25}});
+       }},
+      {"smaller, larger, back", [](const std::string&) { return std::string(); },
+       [](ProgramRun& run) {
+         ResizeThrough(run, {{60, 20}, {100, 30}, {80, 25}});
+       }},
+      {"modes reset and text written by the archiver",
+       [](const std::string& tty) {
+         return "stty sane </dev/tty; printf 'noise on /dev/tty' >/dev/tty\n"
+                "stty sane <'" +
+                tty + "'; printf '\\033[2J\\033[5;5Hnoise on the terminal' >'" + tty + "'\n";
+       },
+       [](ProgramRun&) {}},
+  };
+  std::vector<std::string> undisturbed_success, undisturbed_last;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run;
+    // Lines the shell printed before, which a terminal may bring back on a resize.
+    run.pane().Type("seq 1 60");
+    run.pane().Press("Enter");
+    ASSERT_TRUE(run.pane().WaitForText("60"));
+    const std::string tty = run.pane().Tmux({"display-message", "-p", "-t", "e2e", "#{pane_tty}"});
+    HeldArchiver archiver(c.before_archiver(tty.substr(0, tty.find('\n'))));
+    ASSERT_GT(StartConversion(run, archiver), 0) << run.pane().Dump();
+    c.while_archiver_runs(run);
+    archiver.Release();
+
+    ASSERT_TRUE(run.pane().WaitForText(kDeleteQuestion)) << run.pane().Dump();
+    std::this_thread::sleep_for(milliseconds(200));  // anything late would show by now
+    const std::vector<std::string> success = run.pane().Screen();
+    run.pane().Press("n");
+    ASSERT_TRUE(run.pane().WaitForText(kLastQuestion, milliseconds(3000)))
+        << "a one-key answer needs Enter\n"
+        << run.pane().Dump();
+    const std::vector<std::string> last = run.pane().Screen();
+    run.pane().Press("e");
+    EXPECT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
+    EXPECT_EQ(run.ModesAfter(), run.ModesBefore());
+
+    if (undisturbed_success.empty()) {
+      undisturbed_success = success;
+      undisturbed_last = last;
+      EXPECT_EQ(success[2], " the QUIZ.TTF file is being converted");
+    } else {
+      EXPECT_EQ(success, undisturbed_success) << run.pane().Dump();
+      EXPECT_EQ(last, undisturbed_last) << run.pane().Dump();
+    }
+  }
+}
+
+// A window too small to show the question shows only the notice: a key typed then answers
+// nothing, and the question is asked again once the window fits.
+TEST_F(ConversionEndToEndTest, AKeyInAWindowTooSmallAnswersNothing) {
+  ProgramRun run;
+  run.work().Write("QUIZ.TTF", "t>A quiz\r\nb>Someone\r\n");
+  LayArchiver(run.work(), ReadFile(testing::ArchiverPath()));
+  run.Start();
+  ASSERT_TRUE(ChooseToConvert(run, "1")) << run.pane().Dump();
+  ASSERT_TRUE(run.pane().WaitForText(kDeleteQuestion)) << run.pane().Dump();
+
+  Resize(run, 60, 20);
+  ASSERT_TRUE(run.pane().WaitForText(kSmallNotice)) << run.pane().Dump();
+  run.pane().Press("y");
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_TRUE(run.work().Exists("QUIZ.TTF"));
+  Resize(run, 80, 25);
+  ASSERT_TRUE(run.pane().WaitForText(kDeleteQuestion)) << run.pane().Dump();
+  EXPECT_TRUE(run.work().Exists("QUIZ.TTF"));
+  EXPECT_FALSE(run.pane().WaitForText(" QUIZ.TTF file deleted", milliseconds(0)));
+
+  KeepAndExit(run);
+  EXPECT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
+  EXPECT_EQ(run.work().Read("QUIZ.TTF"), "t>A quiz\r\nb>Someone\r\n");
+}
+
+// Under a file-size limit that the archive cannot fit: the failure screen, and nothing of the
+// archiver's is left in the folder.
+TEST_F(ConversionEndToEndTest, AnArchiveOverTheFileSizeLimitLeavesNothingBehind) {
+  ProgramRun run;
+  // 8 blocks of 512 bytes: the copy of 4000 bytes fits, their archive does not.
+  run.pane().Type("ulimit -f 8");
+  run.pane().Press("Enter");
+  std::mt19937 bits(11);
+  std::string scrambled(4000, '\0');
+  for (char& byte : scrambled) byte = static_cast<char>(bits() & 0xFF);
+  run.work().Write("QUIZ.TTF", scrambled);
+  LayArchiver(run.work(), ReadFile(testing::ArchiverPath()));
+  run.Start();
+  ASSERT_TRUE(ChooseToConvert(run, "1")) << run.pane().Dump();
+  ASSERT_TRUE(run.pane().WaitForText(" for some reason the QUIZ.TRV file did not get converted"))
+      << run.pane().Dump();
+  EXPECT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
+  EXPECT_EQ(run.work().Names(), (std::vector<std::string>{"QUIZ.TTF", "quorbelt.dat"}));
+  EXPECT_EQ(run.work().Read("QUIZ.TTF"), scrambled);
+}
+
+}  // namespace
+}  // namespace vellicor::e2e
