@@ -247,6 +247,33 @@ TEST_F(Win32FilesTest, RunsInOneFolderTakeTurnsAndOtherFoldersAreFree) {
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{}) << "the lock left a file";
 }
 
+// The exit status of another run that asks for the folder's lock.
+DWORD OtherRunAsks(const std::string& folder) {
+  std::wstring line = L"lock_probe \"" + std::filesystem::path(folder).wstring() + L"\"";
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(std::filesystem::path(VELLICOR_LOCK_PROBE_PATH).wstring().c_str(),
+                        line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
+                        &process))
+    return 99;
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 99;
+  ::GetExitCodeProcess(process.hProcess, &status);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return status;
+}
+
+TEST_F(Win32FilesTest, AnotherProcessFindsTheFolderHeldUntilItIsGivenBack) {
+  ASSERT_EQ(files_.LockFolder(false), 0);
+  EXPECT_EQ(OtherRunAsks(dir_.path()), 1u);
+  TempDir other_folder;
+  EXPECT_EQ(OtherRunAsks(other_folder.path()), 0u);
+  files_.UnlockFolder();
+  EXPECT_EQ(OtherRunAsks(dir_.path()), 0u);
+}
+
 TEST(Win32FilesOpenTest, MissingFolderThrows) {
   TempDir dir;
   EXPECT_THROW(DirectoryFileSystem files(dir.PathOf("missing")), RunError);
