@@ -87,11 +87,18 @@ Outcome RunIn(const TempDir& dir, const std::vector<std::string>& argv, SizeLimi
   return Process(dir, argv, limit).Wait();
 }
 
+// Both stand-ins keep one contract: the one on libzip and the one on zlib of the Windows
+// build, built here too so that its archives meet unzip and libzip's reader.
+class ArchiverTest : public ::testing::TestWithParam<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Archivers, ArchiverTest,
+                         ::testing::Values(VELLICOR_ARCHIVER_PATH, VELLICOR_ZLIB_ARCHIVER_PATH),
+                         [](const auto& info) { return info.index == 0 ? "Libzip" : "Zlib"; });
+
 // A folder holding the archiver under its working name, as the program runs it.
 struct ArchiverDir {
   TempDir dir;
-  ArchiverDir() {
-    std::filesystem::copy_file(VELLICOR_ARCHIVER_PATH, dir.PathOf("zip.exe"));
+  explicit ArchiverDir(const char* archiver) {
+    std::filesystem::copy_file(archiver, dir.PathOf("zip.exe"));
     ::chmod(dir.PathOf("zip.exe").c_str(), 0755);
   }
   static std::vector<std::string> Command(const std::vector<std::string>& args) {
@@ -126,7 +133,7 @@ std::uint16_t LittleEndian16(const std::string& bytes, std::size_t at) {
                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
 
-TEST(ArchiverTest, PacksTheSourceByteForByte) {
+TEST_P(ArchiverTest, PacksTheSourceByteForByte) {
   std::string every_byte;
   for (int i = 0; i < 512; ++i) every_byte += static_cast<char>(i & 0xFF);
   struct Case {
@@ -149,7 +156,7 @@ TEST(ArchiverTest, PacksTheSourceByteForByte) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ArchiverDir a;
+    ArchiverDir a(GetParam());
     a.dir.Write(kTransfer, c.content);
     const timespec times[2] = {{kStamp, 0}, {kStamp, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, a.dir.PathOf(kTransfer).c_str(), times, 0), 0);
@@ -188,8 +195,8 @@ TEST(ArchiverTest, PacksTheSourceByteForByte) {
   }
 }
 
-TEST(ArchiverTest, NamesTheEntryWithoutItsFolder) {
-  ArchiverDir a;
+TEST_P(ArchiverTest, NamesTheEntryWithoutItsFolder) {
+  ArchiverDir a(GetParam());
   std::filesystem::create_directory(a.dir.PathOf("in"));
   a.dir.Write("in/QUIZ.TTF", "q>x\r\n");
   EXPECT_EQ(a.Zip({"-ex", "QUIZ.TRV", "in/QUIZ.TTF"}).status, 0);
@@ -198,7 +205,7 @@ TEST(ArchiverTest, NamesTheEntryWithoutItsFolder) {
   EXPECT_EQ(unpacked.out, "q>x\r\n");
 }
 
-TEST(ArchiverTest, WrongArgumentsGiveOneUsageLine) {
+TEST_P(ArchiverTest, WrongArgumentsGiveOneUsageLine) {
   const std::vector<std::vector<std::string>> kCases = {
       {},
       {"-ex"},
@@ -211,7 +218,7 @@ TEST(ArchiverTest, WrongArgumentsGiveOneUsageLine) {
   };
   for (const auto& args : kCases) {
     SCOPED_TRACE(testing::PrintToString(args));
-    ArchiverDir a;
+    ArchiverDir a(GetParam());
     a.dir.Write(kTransfer, "q>x\r\n");
     const Outcome o = a.Zip(args);
     EXPECT_EQ(o.status, 2);
@@ -220,7 +227,7 @@ TEST(ArchiverTest, WrongArgumentsGiveOneUsageLine) {
   }
 }
 
-TEST(ArchiverTest, FailureLeavesNoGameFileAndNoTemporaryFile) {
+TEST_P(ArchiverTest, FailureLeavesNoGameFileAndNoTemporaryFile) {
   struct Case {
     const char* name;
     const char* game;
@@ -275,7 +282,7 @@ TEST(ArchiverTest, FailureLeavesNoGameFileAndNoTemporaryFile) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ArchiverDir a;
+    ArchiverDir a(GetParam());
     a.dir.Write(kTransfer, Scrambled(std::size_t{1024} * 1024));
     if (c.prepare != nullptr) c.prepare(a.dir);
     const std::vector<std::string> before = a.dir.Names();
@@ -289,10 +296,11 @@ TEST(ArchiverTest, FailureLeavesNoGameFileAndNoTemporaryFile) {
 }
 
 // Ended by a hang-up, terminate or interrupt signal while it works: no temporary file stays.
+// The Unix stand-in's own contract: on Windows no such signal reaches the archiver.
 TEST(ArchiverTest, AnEndingSignalLeavesNothingBehind) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
-    ArchiverDir a;
+    ArchiverDir a(VELLICOR_ARCHIVER_PATH);
     // Enough to keep it deflating for a while after its temporary file is made.
     a.dir.Write(kTransfer, Scrambled(std::size_t{32} * 1024 * 1024));
     const std::vector<std::string> before = a.dir.Names();

@@ -4,7 +4,9 @@
 # sanitizer and fuzzing builds have checks of their own. VELLICOR_HARDENED tells the package
 # check whether to expect it.
 set(VELLICOR_HARDENED OFF)
-if(NOT VELLICOR_HARDEN OR VELLICOR_SANITIZE OR VELLICOR_FUZZ)
+# A Windows program has no read-only relocations of this kind; mingw-w64's linker marks it
+# for address randomisation and no-execute data by itself.
+if(NOT VELLICOR_HARDEN OR VELLICOR_SANITIZE OR VELLICOR_FUZZ OR WIN32)
   return()
 endif()
 

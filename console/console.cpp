@@ -13,7 +13,9 @@ constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 }  // namespace
 
 Console::Console(Terminal& terminal, FileSystem& files)
-    : terminal_(terminal), files_(files), channels_(files) {}
+    : terminal_(terminal), files_(files), channels_(files) {
+  terminal_.ReadShown(screen_);
+}
 
 std::uint8_t Console::ReadCellAttribute(int row, int column, SourcePlace where) {
   if (row < 1 || row > kRows || column < 1 || column > kColumns || !terminal_.CanReadAttributes())

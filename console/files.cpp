@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "console/ascii_case.h"
 #include "console/run_error.h"
 
 namespace vellicor {
@@ -188,36 +187,5 @@ int DirectoryFileSystem::LockFolder(bool wait) {
 }
 
 void DirectoryFileSystem::UnlockFolder() { ::flock(dir_fd_, LOCK_UN); }
-
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  // Greedy matching that returns to the last "*" on a mismatch: linear in practice, and
-  // never exponential.
-  std::size_t p = 0;
-  std::size_t n = 0;
-  std::size_t star = std::string_view::npos;
-  std::size_t star_name = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      star_name = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
-      ++p;
-      ++n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++star_name;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-bool IsHostFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
 
 }  // namespace vellicor

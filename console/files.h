@@ -87,6 +87,10 @@ class DirectoryFileSystem : public FileSystem {
 
  private:
   int dir_fd_ = -1;
+#ifdef _WIN32
+  // The named mutex that stands for the lock on the folder, made at the first lock.
+  void* folder_mutex_ = nullptr;
+#endif
 };
 
 // Whether a name of the console may stand for a symbolic link to a regular file. Only the

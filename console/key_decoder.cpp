@@ -4,53 +4,13 @@
 
 #include "console/ascii_case.h"
 #include "console/codepage437.h"
+#include "console/scan_codes.h"
 
 namespace vellicor {
 
 namespace {
 
 constexpr char kEsc = 0x1B;
-
-// The scan codes of one extended key: alone and with Shift, Ctrl or Alt held. The cursor
-// keys give their plain code with Shift, as on the PC.
-struct Scans {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr Scans kUp{scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp};
-constexpr Scans kDown{scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown};
-constexpr Scans kRight{scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight};
-constexpr Scans kLeft{scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft};
-constexpr Scans kHome{scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome};
-constexpr Scans kEnd{scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd};
-constexpr Scans kPgUp{scan::kPgUp, scan::kPgUp, scan::kCtrlPgUp, scan::kAltPgUp};
-constexpr Scans kPgDn{scan::kPgDn, scan::kPgDn, scan::kCtrlPgDn, scan::kAltPgDn};
-constexpr Scans kIns{scan::kIns, scan::kIns, scan::kCtrlIns, scan::kAltIns};
-constexpr Scans kDel{scan::kDel, scan::kDel, scan::kCtrlDel, scan::kAltDel};
-constexpr Scans FunctionKey(int n) {  // F1 to F10
-  const auto up = static_cast<std::uint8_t>(n - 1);
-  return Scans{
-      static_cast<std::uint8_t>(scan::kF1 + up), static_cast<std::uint8_t>(scan::kShiftF1 + up),
-      static_cast<std::uint8_t>(scan::kCtrlF1 + up), static_cast<std::uint8_t>(scan::kAltF1 + up)};
-}
-constexpr Scans kF11{scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11};
-constexpr Scans kF12{scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12};
-
-enum class Mod { kNone, kShift, kCtrl, kAlt };
-
-std::uint8_t ScanWith(const Scans& s, Mod mod) {
-  switch (mod) {
-    case Mod::kShift:
-      return s.shift;
-    case Mod::kCtrl:
-      return s.ctrl;
-    case Mod::kAlt:
-      return s.alt;
-    case Mod::kNone:
-      break;
-  }
-  return s.plain;
-}
 
 // The modifier parameter of xterm and its kin: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8). The
 // PC knows one modifier per key; Ctrl goes before Alt, Alt before Shift.
@@ -197,21 +157,6 @@ const SequenceTable& Sequences() {
 }
 
 // Alt and a letter or digit, by the PC's scan codes.
-std::optional<std::uint8_t> AltScan(char c) {
-  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr std::uint8_t kRowStart[] = {scan::kAltQ, scan::kAltA, scan::kAltZ};
-  c = LowerAscii(c);
-  for (int r = 0; r < 3; ++r) {
-    const auto at = kRows[r].find(c);
-    if (at != std::string_view::npos) return static_cast<std::uint8_t>(kRowStart[r] + at);
-  }
-  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(scan::kAlt1 + (c - '1'));
-  if (c == '0') return scan::kAlt0;
-  if (c == '-') return scan::kAltMinus;
-  if (c == '=') return scan::kAltEquals;
-  return std::nullopt;
-}
-
 // What one step of decoding found at the start of the pending bytes.
 struct Step {
   enum class Kind { kKey, kDrop, kNeedMore };

@@ -58,7 +58,9 @@ ErrorCode CodeFromErrno(int error_number, FileAction action) {
   switch (error_number) {
     case ENOSPC:
     case EFBIG:
+#ifdef EDQUOT  // Windows has no quotas of its own to report
     case EDQUOT:
+#endif
       return ErrorCode::kDiskFull;
     case ENOENT:
       return action == FileAction::kOpen ? ErrorCode::kPathNotFound : ErrorCode::kFileNotFound;

@@ -18,7 +18,9 @@ TEST(CodeFromErrnoTest, MapsEveryFailureToItsCode) {
   const Case kCases[] = {
       {ENOSPC, FileAction::kWrite, ErrorCode::kDiskFull},
       {EFBIG, FileAction::kWrite, ErrorCode::kDiskFull},
+#ifdef EDQUOT
       {EDQUOT, FileAction::kClose, ErrorCode::kDiskFull},
+#endif
       {ENOENT, FileAction::kOpen, ErrorCode::kPathNotFound},
       {ENOENT, FileAction::kRename, ErrorCode::kFileNotFound},
       {ENOENT, FileAction::kDelete, ErrorCode::kFileNotFound},

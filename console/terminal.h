@@ -36,6 +36,10 @@ class Terminal {
   // Whether a cell's colour attribute can be read back (the colour capture at start-up).
   virtual bool CanReadAttributes() const { return true; }
 
+  // Puts what the window shows into `screen`, where the terminal can read its cells back, so
+  // that the colour capture finds the colours the user's console has; false when it cannot.
+  virtual bool ReadShown(Screen& /*screen*/) { return false; }
+
   // A short pause before the key wait of the error report.
   virtual void Pause() {}
 

@@ -2,11 +2,13 @@
 
 namespace vellicor {
 
-// While one is held, hang-up, terminate, interrupt and quit wait: a file channel holds one
-// while it is open, which is only while a header or one record is written, so that a
-// second such signal, which ends the process at once, cannot fall between two write-outs of
-// one record or before a failed write is cut back. They arrive when the last hold ends.
-// Defined beside the program's other signal handling, in unix_terminal.cpp.
+// The requests to end the program from outside (on Unix hang-up, terminate, interrupt and
+// quit; on Windows closing the console window, logoff and shutdown) wait while a file channel
+// is open: a file is open only while a header or one record is written, and a second such
+// request ends the process at once, which must not happen between two write-outs of one
+// record or before a failed write is cut back. They take effect when the last hold ends.
+// Defined with the rest of the signal handling, in unix_terminal.cpp (on Windows in
+// win32_termination_hold.cpp).
 class TerminationHold {
  public:
   TerminationHold();
@@ -14,5 +16,11 @@ class TerminationHold {
   TerminationHold(const TerminationHold&) = delete;
   TerminationHold& operator=(const TerminationHold&) = delete;
 };
+
+#ifdef _WIN32
+// For the console's control handler, which runs on a thread of its own: returns once no hold
+// is in force, and from then on no hold can begin, so the process may end at once.
+void AwaitEndOfTerminationHolds();
+#endif
 
 }  // namespace vellicor

@@ -204,6 +204,9 @@ TEST(NewFileTest, ExistingFileIsUntouchedUntilTheHeaderIsWritten) {
 
 TEST(NewFileTest, FileDifferingOnlyInCaseIsAnotherFile) {
   // On a file system that tells cases apart, quiz.ttf is not the file QUIZ.TTF would empty.
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names do not differ in case alone";
+#endif
   KeyScript keys;
   keys.Keys("1").Line("quiz");
   const std::size_t title = NextWait(keys);

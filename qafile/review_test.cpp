@@ -10,6 +10,7 @@
 #include "testing/entry_keys.h"
 #include "testing/faulty_files.h"
 #include "testing/session.h"
+#include "testing/worked_example.h"
 
 namespace vellicor::testing {
 namespace {
@@ -56,22 +57,7 @@ TEST(ReviewTest, TwoQuestionsGiveTheFileLineForLine) {
   const SessionResult result = RunKeys(keys);
   EXPECT_EQ(result.status, 0) << result.Dump();
   EXPECT_EQ(result.strokes_left, 0u);
-  EXPECT_EQ(result.dir->Read("CAPITALS.TTF"),
-            "t>World capitals\r\n"
-            "b>Quiz club\r\n"
-            "q>Which city is the capital\r\n"
-            "of Australia?\r\n"
-            "1>Sydney\r\n"
-            "2>Canberra\r\n"
-            "3>Melbourne\r\n"
-            "a>2\r\n"
-            "c>Sydney and Melbourne are larger,\r\n"
-            "but neither is the capital.\r\n"
-            "q>How many legs has a spider?\r\n"
-            "1>six\r\n"
-            "2>eight\r\n"
-            "a>2\r\n"
-            "c>\r\n");
+  EXPECT_EQ(result.dir->Read("CAPITALS.TTF"), testing::kWorkedExampleFile);
   // "a" starts the next question below the menu, without clearing the screen.
   EXPECT_EQ(WaitRow(result, second, 20), kChoose);
   EXPECT_EQ(WaitRow(result, second, 21),
@@ -329,8 +315,10 @@ TEST(ReviewTest, FailedSaveLeavesTheFileAsItWas) {
        [&](FaultyFileSystem& fs) { fs.FailWritesAfter(kFirstRecord.size() + 700); }, "Disk full"},
       {"last write-out, when the file is closed",
        [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 6, ENOSPC); }, "Disk full"},
+#ifdef EDQUOT  // a quota the close finds exceeded; Windows reports none of its own
       {"the close itself", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kClose, 3, EDQUOT); },
        "Disk full"},
+#endif
       {"device fault", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 5, EIO); },
        "Device fault"},
   };

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -14,7 +15,11 @@ Settings TestSettings() {
   return Settings{"quiz@example.org", "555-0199", "https://example.org/quiz"};
 }
 
-std::string ArchiverPath() { return VELLICOR_ARCHIVER_PATH; }
+std::string ArchiverPath() {
+  // Another build's archiver, for the whole sessions of that build's program.
+  const char* other = std::getenv("VELLICOR_ARCHIVER");
+  return other != nullptr && *other != '\0' ? other : VELLICOR_ARCHIVER_PATH;
+}
 
 std::string SessionResult::Row(int row) const { return RowOf(screen, row); }
 

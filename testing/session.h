@@ -54,7 +54,7 @@ struct SessionResult {
 // directory.
 SessionResult RunSession(SessionOptions options);
 
-// The path of the built stand-in archiver.
+// The path of the built stand-in archiver, or of the one that VELLICOR_ARCHIVER names.
 std::string ArchiverPath();
 
 // The error report on a screen: the text in front of " in line ...", which starts a row, and

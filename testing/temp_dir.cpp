@@ -1,63 +1,105 @@
 #include "testing/temp_dir.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include "console/win32_names.h"
+#endif
+
 namespace vellicor::testing {
 
+namespace {
+
+// A file of the directory: on Windows the name's bytes are PC characters, as the program
+// takes them, and a name on the disk is read back so.
+std::filesystem::path Local(const std::string& directory, const std::string& name) {
+#ifdef _WIN32
+  return std::filesystem::path(directory) / WideText(name);
+#else
+  return std::filesystem::path(directory) / name;
+#endif
+}
+
+std::string NameOf(const std::filesystem::path& file) {
+#ifdef _WIN32
+  return PcName(file.filename().wstring()).value_or("?");
+#else
+  return file.filename().string();
+#endif
+}
+
+std::string ContentOf(std::istream& in) {
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace
+
 TempDir::TempDir() {
+#ifdef _WIN32
+  // No mkdtemp here: a new name is tried until one is free.
+  std::random_device seed;
+  std::mt19937 bits(seed());
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const auto candidate = base / ("vellicor-test-" + std::to_string(bits()));
+    if (std::filesystem::create_directory(candidate)) path_ = candidate.string();
+  }
+  if (path_.empty()) throw std::runtime_error("no temporary directory");
+#else
   const char* base = std::getenv("TMPDIR");
   std::string pattern =
       std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vellicor-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  // Restore write permission that a test may have taken away, then remove everything.
+  // Restore write permission that a test may have taken away (on Windows a read-only file
+  // cannot be removed either), then remove everything; links are never followed out.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-    if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
-      ::chmod(entry.path().c_str(), 0700);
+    if (!entry.is_symlink(ignored))
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
   }
-  ::chmod(path_.c_str(), 0700);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
 void TempDir::Write(const std::string& name, const std::string& content) const {
-  std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
+  std::ofstream out(Local(path_, name), std::ios::binary | std::ios::trunc);
   out << content;
   if (!out) throw std::runtime_error("cannot write " + name);
 }
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  return ContentOf(in);
 }
 
 std::string TempDir::Read(const std::string& name) const {
-  if (!std::ifstream(PathOf(name), std::ios::binary))
-    throw std::runtime_error("cannot read " + name);
-  return ReadAll(PathOf(name));
+  std::ifstream in(Local(path_, name), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + name);
+  return ContentOf(in);
 }
 
 bool TempDir::Exists(const std::string& name) const {
-  struct stat st;
-  return ::lstat(PathOf(name).c_str(), &st) == 0;
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(Local(path_, name), ignored));
 }
 
 std::vector<std::string> TempDir::Names() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path_))
-    names.push_back(entry.path().filename().string());
+    names.push_back(NameOf(entry.path()));
   std::sort(names.begin(), names.end());
   return names;
 }

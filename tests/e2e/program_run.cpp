@@ -6,6 +6,13 @@ namespace vellicor::e2e {
 
 namespace {
 
+// The built program, or the command that VELLICOR_PROGRAM names (the Windows build's program
+// under wine, in the same sessions).
+std::string ProgramPath() {
+  const char* other = std::getenv("VELLICOR_PROGRAM");
+  return other != nullptr && *other != '\0' ? other : VELLICOR_PROGRAM_PATH;
+}
+
 // A line longer than its row goes on at the start of the next one; its first 78 characters
 // fit on the row it is typed on from the column of any field. Trailing blanks do not show.
 std::string ShownOnItsRow(const std::string& line) {
@@ -36,7 +43,7 @@ void ProgramRun::Start(const std::vector<std::string>& environment) {
                                "'\n"
                                "stty -a >\"$O/before\"\n"
                                "sh -c 'echo $$ >\"$1/pid\"; exec \"$2\"' sh \"$O\" '" +
-                               std::string(VELLICOR_PROGRAM_PATH) +
+                               ProgramPath() +
                                "'\n"
                                "echo $? >\"$O/status.new\"\n"
                                "stty -a >\"$O/after\"\n"

@@ -12,6 +12,7 @@
 
 #include "dialogue/settings.h"
 #include "testing/session.h"
+#include "testing/worked_example.h"
 #include "tests/e2e/program_run.h"
 
 namespace vellicor::e2e {
@@ -172,6 +173,53 @@ TEST_F(SessionEndToEndTest, TheSavedQuestionIsConvertedIntoTheGameFile) {
     EXPECT_EQ(unpacked.status, 0) << unpacked.err;
     EXPECT_EQ(unpacked.out, kWritten);
   }
+}
+
+// The file format's worked example typed in whole, two questions, and converted: the question
+// file holds it byte for byte, and the game file holds the question file.
+TEST_F(SessionEndToEndTest, TheWorkedExampleIsWrittenAndConverted) {
+  if (access(kUnzip.c_str(), X_OK) != 0) GTEST_SKIP() << "unzip is not installed";
+  const std::vector<Reply> replies = {
+      {kNamePrompt, {"quiz"}, ""},
+      {kTitlePrompt, {"World capitals"}, ""},
+      {kAuthorPrompt, {"Quiz club"}, ""},
+      {kQuestionPrompt, {"Which city is the capital", "of Australia?", ""}, ""},
+      {kAnswersPrompt, {"Sydney", "Canberra", "Melbourne", ""}, ""},
+      {kNumberPrompt, {"2"}, ""},
+      {kNumberConfirmation, {}, "y"},
+      {kCommentsPrompt,
+       {"Sydney and Melbourne are larger,", "but neither is the capital.", ""},
+       ""},
+      {kReviewPrompt, {}, "Space"},
+      {kSavePrompt, {}, "y"},
+      {kMenuPrompt, {}, "a"},
+      {kQuestionPrompt, {"How many legs has a spider?", ""}, ""},
+      {kAnswersPrompt, {"six", "eight", ""}, ""},
+      {kNumberPrompt, {"2"}, ""},
+      {kNumberConfirmation, {}, "y"},
+      {kCommentsPrompt, {""}, ""},
+      {kReviewPrompt, {}, "Space"},
+      {kSavePrompt, {}, "y"},
+      {kMenuPrompt, {}, "c"},
+      {" would you like to delete it now Y or N", {}, "n"},
+      {" press E to exit program or any other key to continue", {}, "e"},
+  };
+  ProgramRun run;
+  run.work().Write("quorbelt.dat", ReadAll(testing::ArchiverPath()));
+  ASSERT_EQ(chmod(run.work().PathOf("quorbelt.dat").c_str(), 0755), 0);
+  run.Start();
+  for (const Reply& reply : replies) {
+    ASSERT_TRUE(run.Play(reply, Echo::kAwaited)) << reply.prompt << "\n" << run.pane().Dump();
+  }
+  ASSERT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
+  EXPECT_EQ(run.work().Read("QUIZ.TTF"), testing::kWorkedExampleFile);
+  EXPECT_EQ(run.work().Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+  const Finished tested = RunProgram({kUnzip, "-t", run.work().PathOf("QUIZ.TRV")}, {});
+  EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
+  const Finished unpacked =
+      RunProgram({kUnzip, "-p", run.work().PathOf("QUIZ.TRV"), "trivia.q&a"}, {});
+  EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+  EXPECT_EQ(unpacked.out, testing::kWorkedExampleFile);
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+// The program on the Windows console: its keyboard and screen, the files of the current
+// folder, the dialogue.
+
+#include <cstdio>
+#include <exception>
+#include <system_error>
+
+#include "console/console.h"
+#include "console/files.h"
+#include "console/run_error.h"
+#include "console/win32_api.h"
+#include "console/win32_terminal.h"
+#include "dialogue/run_loop.h"
+#include "dialogue/settings.h"
+
+namespace {
+
+bool IsConsole(DWORD which) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(which), &mode) != 0;
+}
+
+}  // namespace
+
+int main() {
+  using namespace vellicor;
+  if (!IsConsole(STD_INPUT_HANDLE) || !IsConsole(STD_OUTPUT_HANDLE)) {
+    std::fputs("vellicor: needs a console for keyboard and screen\n", stderr);
+    return 1;
+  }
+  int status = 255;
+  try {
+    DirectoryFileSystem files(".");
+    Win32Terminal terminal;
+    Console console(terminal, files);
+    status = RunDialogue(console, BuildSettings());
+    terminal.Restore();
+  } catch (const RunError& error) {
+    std::fprintf(stderr, "vellicor: cannot work in the current folder: %s\n",
+                 std::string(ErrorText(static_cast<int>(error.code()))).c_str());
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "vellicor: the console cannot be taken over: %s\n", error.what());
+    status = 1;
+  } catch (const std::exception& error) {
+    // The console is given back by then; the reason goes where the prompt shows it.
+    std::fprintf(stderr, "vellicor: %s\n", error.what());
+  }
+  return status;
+}

@@ -1,0 +1,212 @@
+// The stand-in archiver of the Windows build, on zlib, run as "zip.exe" like the other one:
+//
+//   zip -ex GAME SOURCE
+//
+// writes GAME as a new ZIP archive holding SOURCE under its own name, deflated at the highest
+// level, with SOURCE's time stamp. The archive is written to a new temporary file beside GAME
+// (a dot, "trv" and six characters) and renamed over GAME only when it is complete, and
+// removed otherwise, so a failed run writes no game file (an older file of that name stays as
+// it was). The same exit statuses:
+// 0 done, 1 failed (one line on standard error), 2 wrong arguments.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "archiver/zip_writer.h"
+
+#ifdef _WIN32
+#include <io.h>
+
+#include "console/codepage437.h"
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFailureStatus = 1;
+constexpr int kUsageStatus = 2;
+constexpr int kTemporaryAttempts = 100;
+
+std::string Text(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+#ifdef _WIN32
+
+// Names in the PC character set, as the trivia game reads them; one that it cannot hold goes
+// in UTF-8, with the flag that says so.
+vellicor::ZipEntry NameOf(const fs::path& file, std::string& bytes) {
+  bytes.clear();
+  for (const wchar_t c : file.filename().wstring()) {
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+    } else if (auto byte = vellicor::UnicodeToCp437(c)) {
+      bytes += static_cast<char>(*byte);
+    } else {
+      bytes = Text(file.filename());
+      return {bytes, true, {}, {}};
+    }
+  }
+  return {bytes, false, {}, {}};
+}
+
+int OpenNew(const fs::path& path) {
+  return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+int WriteSome(int fd, const char* data, std::size_t size) {
+  return ::_write(fd, data, static_cast<unsigned>(size));
+}
+int CloseFile(int fd) { return ::_close(fd); }
+std::tm LocalTime(std::time_t t) {
+  std::tm local{};
+  ::localtime_s(&local, &t);
+  return local;
+}
+
+#else
+
+// The name's bytes as they are.
+vellicor::ZipEntry NameOf(const fs::path& file, std::string& bytes) {
+  bytes = file.filename().string();
+  return {bytes, false, {}, {}};
+}
+
+int OpenNew(const fs::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+ssize_t WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+int CloseFile(int fd) { return ::close(fd); }
+std::tm LocalTime(std::time_t t) {
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  return local;
+}
+
+#endif
+
+int Fail(const std::string& program, const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
+  return kFailureStatus;
+}
+
+// Writes `bytes` to a file of a new name beside `game`; that name, or the empty path with
+// errno set.
+fs::path WriteTemporary(const fs::path& game, const std::string& bytes) {
+  int fd = -1;
+  fs::path temporary;
+  const auto seed =
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int attempt = 0; attempt < kTemporaryAttempts && fd < 0; ++attempt) {
+    // Short, so that any name the folder can hold for the game file leaves room for it.
+    char name[16];
+    std::snprintf(name, sizeof name, ".trv%06x",
+                  (seed + static_cast<unsigned>(attempt)) & 0xFFFFFFu);
+    temporary = game.parent_path() / name;
+    fd = OpenNew(temporary);
+    if (fd < 0 && errno != EEXIST) return {};
+  }
+  if (fd < 0) return {};
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const auto put = WriteSome(fd, bytes.data() + done, bytes.size() - done);
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  const int error_number = done == bytes.size() ? 0 : (errno != 0 ? errno : ENOSPC);
+  if (CloseFile(fd) != 0 || error_number != 0) {
+    const int why = error_number != 0 ? error_number : errno;
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    errno = why;
+    return {};
+  }
+  return temporary;
+}
+
+int Pack(const std::string& program, const fs::path& game, const fs::path& source) {
+  const std::string cannot_read = "cannot read " + Text(source) + ": ";
+  std::error_code error;
+  const fs::file_status status = fs::status(source, error);
+  if (error) return Fail(program, cannot_read + error.message());
+  if (!fs::is_regular_file(status)) return Fail(program, cannot_read + "not a file");
+  const fs::file_time_type modified = fs::last_write_time(source, error);
+  if (error) return Fail(program, cannot_read + error.message());
+
+  std::ifstream in(source, std::ios::binary);
+  std::string content(std::istreambuf_iterator<char>(in), {});
+  if (!in.good() && !in.eof()) return Fail(program, cannot_read + std::strerror(errno));
+
+  std::string name;
+  vellicor::ZipEntry entry = NameOf(source, name);
+  entry.content = content;
+  const auto seconds =
+      std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(modified));
+  entry.stamp = vellicor::DosStampOf(LocalTime(std::chrono::system_clock::to_time_t(seconds)));
+  const std::string archive = vellicor::ZipOneEntry(entry);
+  if (archive.empty()) return Fail(program, "cannot add " + Text(source) + ": too large");
+
+  const std::string cannot_write = "cannot write " + Text(game) + ": ";
+  // A pipe or a device under the game file's name is nothing to replace.
+  const fs::file_status target = fs::symlink_status(game, error);
+  if (fs::exists(target) && !fs::is_regular_file(target) && !fs::is_symlink(target))
+    return Fail(program, cannot_write + "not a file");
+  const fs::path temporary = WriteTemporary(game, archive);
+  if (temporary.empty()) return Fail(program, cannot_write + std::strerror(errno));
+  fs::rename(temporary, game, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return Fail(program, cannot_write + error.message());
+  }
+  return 0;
+}
+
+int Run(const std::vector<fs::path>& argv) {
+  const std::string program = argv.empty() ? "zip" : Text(argv[0]);
+  if (argv.size() != 4 || argv[1] != "-ex" || argv[2].empty() || argv[3].empty()) {
+    std::fprintf(stderr, "usage: %s -ex GAME SOURCE\n", program.c_str());
+    return kUsageStatus;
+  }
+  return Pack(program, argv[2], argv[3]);
+}
+
+// Only a failure to get memory for the file or the archive can escape.
+int RunCatching(const std::vector<fs::path>& argv) {
+  try {
+    return Run(argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zip: %s\n", e.what());
+    return kFailureStatus;
+  }
+}
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments as UTF-16, so that every name arrives exactly.
+int wmain(int argc, wchar_t** argv) { return RunCatching({argv, argv + argc}); }
+#else
+int main(int argc, char** argv) {
+  // A write beyond the file-size limit is an ordinary failure.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return RunCatching({argv, argv + argc});
+}
+#endif

@@ -1,0 +1,20 @@
+# The Windows package: a ZIP (`cpack -G ZIP` in the build tree) that is unpacked straight into
+# a folder of question files, so that the program finds the archiver beside it.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
+if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+endif()
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME vellicor)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_SYSTEM_NAME windows-x86_64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+# What a user unpacks, checked on this build tree: the files, and the programs in it at work.
+add_test(NAME WindowsPackage.HoldsTheProgramsAndTheirTexts
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check_windows_zip ${PROJECT_BINARY_DIR}
+    ${PROJECT_SOURCE_DIR} ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(WindowsPackage.HoldsTheProgramsAndTheirTexts PROPERTIES TIMEOUT 120)

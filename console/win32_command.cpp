@@ -1,0 +1,158 @@
+// Programs over Win32: the program is the file in the folder (never looked for along PATH,
+// never run through a command interpreter), and its command line is quoted so that the
+// run-time of every program splits it back into exactly our arguments.
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "console/command.h"
+#include "console/run_error.h"
+#include "console/win32_api.h"
+#include "console/win32_names.h"
+
+namespace vellicor {
+
+namespace {
+
+// The program's file in the folder, as the PC looks for a program named without extension.
+std::string ProgramFile(const std::string& program) {
+  if (program.find('.') == std::string::npos) return program + ".exe";
+  return program;
+}
+
+// One argument as the splitting rules of the run-time read it back: in quotes when it is
+// empty or holds a blank, a tab or a quote; a quote and the backslashes before a quote or
+// before the closing quote doubled by a backslash each.
+void AppendQuoted(std::wstring_view argument, std::wstring& line) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
+    line += argument;
+    return;
+  }
+  line += L'"';
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') backslashes = backslashes * 2 + 1;
+    line.append(backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+// The program's name comes first and is read by other rules: only quotes around it, no
+// escapes; so a name with a quote in it cannot be given.
+bool AppendProgramName(std::wstring_view name, std::wstring& line) {
+  if (name.find(L'"') != std::wstring_view::npos) return false;
+  line += L'"';
+  line += name;
+  line += L'"';
+  return true;
+}
+
+bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// The errors with which a program that is missing or cannot be executed fails to start.
+bool CannotBeStarted(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_SHARING_VIOLATION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The null device for the three standard streams, inherited by the program alone.
+class NullStreams {
+ public:
+  NullStreams() {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    input_ = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                           OPEN_EXISTING, 0, nullptr);
+    output_ = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                            OPEN_EXISTING, 0, nullptr);
+  }
+  ~NullStreams() {
+    if (input_ != INVALID_HANDLE_VALUE) ::CloseHandle(input_);
+    if (output_ != INVALID_HANDLE_VALUE) ::CloseHandle(output_);
+  }
+  NullStreams(const NullStreams&) = delete;
+  NullStreams& operator=(const NullStreams&) = delete;
+
+  bool Open() const { return input_ != INVALID_HANDLE_VALUE && output_ != INVALID_HANDLE_VALUE; }
+  void Give(STARTUPINFOW& start) const {
+    start.dwFlags |= STARTF_USESTDHANDLES;
+    start.hStdInput = input_;
+    start.hStdOutput = output_;
+    start.hStdError = output_;
+  }
+
+ private:
+  HANDLE input_ = INVALID_HANDLE_VALUE;
+  HANDLE output_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace
+
+void RunProgram(FileSystem& files, const std::string& program,
+                const std::vector<std::string>& arguments, bool discard_output) {
+  if (program.empty()) return;
+  // An argument with a NUL in it cannot reach a program whole.
+  if (HoldsNul(program)) ThrowErrno(EINVAL, FileAction::kRunProgram);
+  for (const auto& argument : arguments) {
+    if (HoldsNul(argument)) ThrowErrno(EINVAL, FileAction::kRunProgram);
+  }
+  const auto file = WideName(ProgramFile(program));
+  const auto name = WideName(program);
+  if (!file || !name || !IsHostFileName(ProgramFile(program))) return;
+
+  std::wstring line;
+  if (!AppendProgramName(*name, line)) return;
+  for (const auto& argument : arguments) {
+    line += L' ';
+    AppendQuoted(WideText(argument), line);
+  }
+
+  const std::wstring folder = PlainFolderOf(files.DirectoryHandle());
+  if (folder.empty()) ThrowErrno(EIO, FileAction::kRunProgram);
+  std::wstring application = folder;
+  if (application.back() != L'\\') application += L'\\';
+  application += *file;
+
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  NullStreams null_streams;
+  // A program whose output is discarded gets a console of its own that nobody sees, so it
+  // cannot draw on ours nor take our keys.
+  DWORD creation = 0;
+  if (discard_output) {
+    if (!null_streams.Open()) ThrowErrno(ErrnoFromWin32(::GetLastError()), FileAction::kRunProgram);
+    null_streams.Give(start);
+    creation |= CREATE_NO_WINDOW;
+  }
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, discard_output,
+                        creation, nullptr, folder.c_str(), &start, &process)) {
+    const DWORD error = ::GetLastError();
+    if (CannotBeStarted(error)) return;
+    ThrowErrno(ErrnoFromWin32(error), FileAction::kRunProgram);
+  }
+  ::CloseHandle(process.hThread);
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  ::CloseHandle(process.hProcess);
+}
+
+}  // namespace vellicor

@@ -1,0 +1,304 @@
+// The file system over Win32, relative to one directory handle, with names in the PC
+// character set. Every name is used under the folder's literal path, so a name is a file of
+// that name and never a device ("con", "nul") or another spelling of it.
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cwchar>
+#include <iterator>
+#include <memory>
+
+#include "console/files.h"
+#include "console/run_error.h"
+#include "console/win32_api.h"
+#include "console/win32_names.h"
+
+namespace vellicor {
+
+namespace {
+
+// What the directory listing leaves out: the PC's rule for ordinary files, and names that
+// start with "." as on Unix (the built-in copy's temporary file is one).
+constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT |
+                               FILE_ATTRIBUTE_DEVICE;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+int LastError() { return -ErrnoFromWin32(::GetLastError()); }
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+// The literal path of a dialogue name in the folder; empty when the name cannot be one.
+std::wstring PathOf(int dir_fd, const std::string& name) {
+  if (!IsHostFileName(name)) return {};
+  const auto wide = WideName(name);
+  if (!wide) return {};
+  std::wstring folder = FolderOf(dir_fd);
+  if (folder.empty()) return {};
+  if (folder.back() != L'\\') folder += L'\\';
+  return folder + *wide;
+}
+
+DWORD Disposition(int flags) {
+  if ((flags & O_CREAT) != 0) {
+    if ((flags & O_EXCL) != 0) return CREATE_NEW;
+    return (flags & O_TRUNC) != 0 ? CREATE_ALWAYS : OPEN_ALWAYS;
+  }
+  return (flags & O_TRUNC) != 0 ? TRUNCATE_EXISTING : OPEN_EXISTING;
+}
+
+DWORD Access(int flags) {
+  switch (flags & (O_RDONLY | O_WRONLY | O_RDWR)) {
+    case O_WRONLY:
+      return GENERIC_WRITE;
+    case O_RDWR:
+      return GENERIC_READ | GENERIC_WRITE;
+    default:
+      return GENERIC_READ;
+  }
+}
+
+// The answer about one name by its attributes: ordinary files only, read-only ones told.
+int OrdinaryFileAnswer(DWORD attributes) {
+  if ((attributes & kNotOrdinary) != 0) return -ENOENT;
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? FileSystem::kReadOnlyFile : 0;
+}
+
+// Windows will not replace or delete a read-only file, where Unix asks only the folder: the
+// attribute goes first, as a file of the folder may be replaced or removed whatever its own
+// permission (the dialogue's delete asks about that itself). False when it was not the
+// reason, the error of the first try kept.
+bool WithoutReadOnly(const std::wstring& path) {
+  const DWORD error = ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_READONLY) == 0 ||
+      !::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    ::SetLastError(error);
+    return false;
+  }
+  return true;
+}
+
+// One search over the folder, read as it goes.
+class OrdinaryFileListing : public DirectoryListing {
+ public:
+  OrdinaryFileListing() = default;
+  ~OrdinaryFileListing() override {
+    if (search_ != INVALID_HANDLE_VALUE) ::FindClose(search_);
+  }
+  OrdinaryFileListing(const OrdinaryFileListing&) = delete;
+  OrdinaryFileListing& operator=(const OrdinaryFileListing&) = delete;
+
+  int Start(const std::wstring& pattern) {
+    search_ = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found_, FindExSearchNameMatch,
+                                 nullptr, 0);
+    if (search_ != INVALID_HANDLE_VALUE) return 0;
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();
+    ended_ = true;
+    return 0;
+  }
+
+  int Next(std::string& name) override {
+    while (!ended_) {
+      const WIN32_FIND_DATAW entry = found_;
+      if (!::FindNextFileW(search_, &found_)) {
+        if (::GetLastError() != ERROR_NO_MORE_FILES) return LastError();
+        ended_ = true;
+      }
+      if ((entry.dwFileAttributes & kNotOrdinary) != 0 || entry.cFileName[0] == L'.') continue;
+      // A name outside the PC character set cannot be typed or shown: it is not offered.
+      if (auto pc_name = PcName(entry.cFileName)) {
+        name = std::move(*pc_name);
+        return 1;
+      }
+    }
+    return 0;
+  }
+
+ private:
+  HANDLE search_ = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW found_{};
+  bool ended_ = false;
+};
+
+}  // namespace
+
+DirectoryFileSystem::DirectoryFileSystem(const std::string& path) {
+  const int length = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+  // Shared for every use, so that the folder stays free to work in; a handle on it, not its
+  // name, so that it is this folder for as long as the program runs.
+  HANDLE handle = ::CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) ThrowErrno(-LastError(), FileAction::kOpen);
+  dir_fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
+  if (dir_fd_ < 0) {
+    ::CloseHandle(handle);
+    ThrowErrno(EMFILE, FileAction::kOpen);
+  }
+}
+
+DirectoryFileSystem::~DirectoryFileSystem() {
+  if (folder_mutex_ != nullptr) ::CloseHandle(folder_mutex_);
+  if (dir_fd_ >= 0) ::_close(dir_fd_);
+}
+
+int DirectoryFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) {
+  listing.reset();
+  std::wstring folder = FolderOf(dir_fd_);
+  if (folder.empty()) return LastError();
+  if (folder.back() != L'\\') folder += L'\\';
+  auto found = std::make_unique<OrdinaryFileListing>();
+  const int result = found->Start(folder + L"*");
+  if (result < 0) return result;
+  listing = std::move(found);
+  return 0;
+}
+
+int DirectoryFileSystem::StatRegular(const std::string& name) {
+  const std::wstring path = PathOf(dir_fd_, name);
+  if (path.empty()) return -ENOENT;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
+  return OrdinaryFileAnswer(data.dwFileAttributes);
+}
+
+int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
+  const std::wstring path = PathOf(dir_fd_, name);
+  if (path.empty()) return -ENOENT;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
+  // The name itself must be one the listing would show; what it leads to, an ordinary file.
+  const DWORD own = data.dwFileAttributes & ~FILE_ATTRIBUTE_REPARSE_POINT;
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 || OrdinaryFileAnswer(own) < 0) {
+    return OrdinaryFileAnswer(data.dwFileAttributes);
+  }
+  HANDLE target = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool disk_file =
+      ::GetFileType(target) == FILE_TYPE_DISK && ::GetFileInformationByHandle(target, &info);
+  ::CloseHandle(target);
+  return disk_file ? OrdinaryFileAnswer(info.dwFileAttributes) : -ENOENT;
+}
+
+int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t /*mode*/) {
+  const std::wstring path = PathOf(dir_fd_, name);
+  if (path.empty()) return -EINVAL;
+  // A link is opened as itself and then refused, never followed.
+  HANDLE handle = ::CreateFileW(path.c_str(), Access(flags), FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, Disposition(flags),
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    ::CloseHandle(handle);
+    return -EACCES;
+  }
+  // The run-time's append flag makes every write go to the end, as O_APPEND does on Unix.
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                                   (flags & O_APPEND) != 0 ? _O_APPEND : 0);
+  if (fd < 0) {
+    ::CloseHandle(handle);
+    return -EMFILE;
+  }
+  return fd;
+}
+
+ssize_t DirectoryFileSystem::Write(int fd, const void* data, std::size_t size) {
+  const int written = ::_write(fd, data, static_cast<unsigned>(size));
+  return written < 0 ? -errno : written;
+}
+
+ssize_t DirectoryFileSystem::ReadAt(int fd, void* data, std::size_t size, off_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  DWORD got = 0;
+  if (!::ReadFile(HandleOf(fd), data, static_cast<DWORD>(size), &got, &at)) {
+    return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : LastError();
+  }
+  return static_cast<ssize_t>(got);
+}
+
+off_t DirectoryFileSystem::Size(int fd) {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(HandleOf(fd), &size)) return LastError();
+  return static_cast<off_t>(size.QuadPart);
+}
+
+int DirectoryFileSystem::Truncate(int fd, off_t length) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = length;
+  if (!::SetFileInformationByHandle(HandleOf(fd), FileEndOfFileInfo, &end, sizeof end)) {
+    return LastError();
+  }
+  return 0;
+}
+
+int DirectoryFileSystem::Close(int fd) { return ::_close(fd) != 0 ? -errno : 0; }
+
+int DirectoryFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  const std::wstring old_path = PathOf(dir_fd_, from);
+  const std::wstring new_path = PathOf(dir_fd_, to);
+  if (old_path.empty() || new_path.empty()) return -EINVAL;
+  // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced.
+  if (!::MoveFileExW(old_path.c_str(), new_path.c_str(), 0)) return LastError();
+  return 0;
+}
+
+int DirectoryFileSystem::RenameReplace(const std::string& from, const std::string& to) {
+  const std::wstring old_path = PathOf(dir_fd_, from);
+  const std::wstring new_path = PathOf(dir_fd_, to);
+  if (old_path.empty() || new_path.empty()) return -EINVAL;
+  const auto replace = [&] {
+    return ::MoveFileExW(old_path.c_str(), new_path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  };
+  if (!replace() && !(WithoutReadOnly(new_path) && replace())) return LastError();
+  return 0;
+}
+
+int DirectoryFileSystem::Unlink(const std::string& name) {
+  const std::wstring path = PathOf(dir_fd_, name);
+  if (path.empty()) return -EINVAL;
+  const auto remove = [&] { return ::DeleteFileW(path.c_str()) != 0; };
+  if (!remove() && !(WithoutReadOnly(path) && remove())) return LastError();
+  return 0;
+}
+
+// The folder's lock is a mutex named by the folder's identity (its volume and its number
+// there), not by a path, so that every run in the folder finds the same one whatever way it
+// came there, and the folder gains no file for it. A mutex whose holder ended without giving
+// it back passes to the next run.
+int DirectoryFileSystem::LockFolder(bool wait) {
+  if (folder_mutex_ == nullptr) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(HandleOf(dir_fd_), &info)) return LastError();
+    wchar_t name[64];
+    std::swprintf(name, std::size(name), L"Global\\vellicor-folder-%08lx-%08lx%08lx",
+                  info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+    folder_mutex_ = ::CreateMutexW(nullptr, FALSE, name);
+    if (folder_mutex_ == nullptr) return LastError();
+  }
+  switch (::WaitForSingleObject(folder_mutex_, wait ? INFINITE : 0)) {
+    case WAIT_OBJECT_0:
+    case WAIT_ABANDONED:
+      return 0;
+    case WAIT_TIMEOUT:
+      return -EWOULDBLOCK;
+    default:
+      return LastError();
+  }
+}
+
+void DirectoryFileSystem::UnlockFolder() {
+  if (folder_mutex_ != nullptr) ::ReleaseMutex(folder_mutex_);
+}
+
+}  // namespace vellicor
