@@ -1,9 +1,8 @@
 #include "console/console.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -150,7 +149,7 @@ TEST_F(ConsoleTest, AFailureIsReportedAtThePlaceOfTheCall) {
       {"open with no name", [&](SourcePlace at) { console_.OpenForOutput(2, "", at); }},
       {"append to a folder",
        [&](SourcePlace at) {
-         ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0755), 0);
+         ASSERT_TRUE(std::filesystem::create_directory(dir_.PathOf("folder")));
          console_.OpenForAppend(2, "folder", at);
        }},
       {"write on a channel not open", [&](SourcePlace at) { console_.WriteLine(3, "x", at); }},
@@ -171,7 +170,7 @@ TEST_F(ConsoleTest, AFailureIsReportedAtThePlaceOfTheCall) {
       place_here = error.place();
       EXPECT_EQ(place_here, RunError(error.code(), here).place());
     }
-    ::rmdir(dir_.PathOf("folder").c_str());
+    std::filesystem::remove(dir_.PathOf("folder"));
     try {
       c.call(there);
     } catch (const RunError& error) {
