@@ -154,8 +154,11 @@ TEST_F(SessionEndToEndTest, TheSavedQuestionIsConvertedIntoTheGameFile) {
         << run.pane().Dump();
     run.pane().Press(c.delete_key);
     const std::string last_question = " press E to exit program or any other key to continue";
-    ASSERT_TRUE(run.pane().WaitForText(last_question)) << run.pane().Dump();
-    EXPECT_EQ(run.pane().Screen(), Rows({"", "", last_question})) << run.pane().Dump();
+    // The whole screen, not its first sign: a terminal may show one drawing in parts (wine's
+    // console does), and the rows blanked around the question may come after it.
+    const std::vector<std::string> after_deletion = Rows({"", "", last_question});
+    EXPECT_TRUE(run.pane().WaitFor([&](const auto& screen) { return screen == after_deletion; }))
+        << run.pane().Dump();
     run.pane().Press("e");
     ASSERT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
 
