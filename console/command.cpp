@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
 
+#include "console/program_arguments.h"
 #include "console/run_error.h"
 
 extern char** environ;
@@ -98,8 +98,6 @@ class SpawnSetup {
   posix_spawnattr_t attributes_;
 };
 
-bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
-
 // Until the program has ended. One that was stopped (by name, since no job control reaches
 // its session) is continued: nobody else would, and the run would wait for ever.
 void WaitFor(pid_t pid) {
@@ -119,11 +117,7 @@ void WaitFor(pid_t pid) {
 void RunProgram(FileSystem& files, const std::string& program,
                 const std::vector<std::string>& arguments, bool discard_output) {
   if (program.empty()) return;
-  // An argument with a NUL in it cannot reach a program whole.
-  if (HoldsNul(program)) ThrowErrno(EINVAL, FileAction::kRunProgram);
-  for (const auto& argument : arguments) {
-    if (HoldsNul(argument)) ThrowErrno(EINVAL, FileAction::kRunProgram);
-  }
+  RefuseCutArguments(program, arguments);
 
   std::string file = ProgramFile(program);
   std::vector<char*> argv;

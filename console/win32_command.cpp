@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/command.h"
+#include "console/program_arguments.h"
 #include "console/run_error.h"
 #include "console/win32_api.h"
 #include "console/win32_names.h"
@@ -54,8 +55,6 @@ bool AppendProgramName(std::wstring_view name, std::wstring& line) {
   line += L'"';
   return true;
 }
-
-bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 // The errors with which a program that is missing or cannot be executed fails to start.
 bool CannotBeStarted(DWORD error) {
@@ -110,11 +109,7 @@ class NullStreams {
 void RunProgram(FileSystem& files, const std::string& program,
                 const std::vector<std::string>& arguments, bool discard_output) {
   if (program.empty()) return;
-  // An argument with a NUL in it cannot reach a program whole.
-  if (HoldsNul(program)) ThrowErrno(EINVAL, FileAction::kRunProgram);
-  for (const auto& argument : arguments) {
-    if (HoldsNul(argument)) ThrowErrno(EINVAL, FileAction::kRunProgram);
-  }
+  RefuseCutArguments(program, arguments);
   const auto file = WideName(ProgramFile(program));
   const auto name = WideName(program);
   if (!file || !name || !IsHostFileName(ProgramFile(program))) return;
