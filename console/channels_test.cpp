@@ -1,15 +1,15 @@
 #include "console/channels.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "console/run_error.h"
+#include "testing/child_process.h"
 #include "testing/error_code_of.h"
 #include "testing/faulty_files.h"
 #include "testing/temp_dir.h"
@@ -20,21 +20,13 @@ namespace {
 using testing::ErrorCodeOf;
 using testing::FaultyFileSystem;
 using testing::FileOp;
+using testing::OpenDescriptors;
 using testing::TempDir;
-
-int OpenDescriptors() {
-  int count = 0;
-  DIR* d = ::opendir("/proc/self/fd");
-  while (d != nullptr && ::readdir(d) != nullptr) ++count;
-  if (d != nullptr) ::closedir(d);
-  return count;
-}
 
 class ChannelsTest : public ::testing::Test {
  protected:
-  off_t DiskSize(const std::string& name) {
-    struct stat st;
-    return ::stat(dir_.PathOf(name).c_str(), &st) == 0 ? st.st_size : -1;
+  std::uintmax_t DiskSize(const std::string& name) {
+    return std::filesystem::file_size(dir_.PathOf(name));
   }
 
   TempDir dir_;
@@ -46,14 +38,14 @@ TEST_F(ChannelsTest, FileBufferIsWrittenOutWhenFullAndAtClose) {
   channels_.OpenForOutput(2, "out.txt");
   EXPECT_TRUE(dir_.Exists("out.txt"));
   channels_.Write(2, std::string(511, 'a'));
-  EXPECT_EQ(DiskSize("out.txt"), 0);
+  EXPECT_EQ(DiskSize("out.txt"), 0u);
   channels_.Write(2, "b");
-  EXPECT_EQ(DiskSize("out.txt"), 512);
+  EXPECT_EQ(DiskSize("out.txt"), 512u);
   channels_.WriteLine(2, "tail");
-  EXPECT_EQ(DiskSize("out.txt"), 512);
+  EXPECT_EQ(DiskSize("out.txt"), 512u);
   // A line that crosses the buffer boundary: the first 512 go out, the rest waits.
   channels_.Write(2, std::string(600, 'c'));
-  EXPECT_EQ(DiskSize("out.txt"), 1024);
+  EXPECT_EQ(DiskSize("out.txt"), 1024u);
   channels_.Close(2);
   EXPECT_FALSE(channels_.IsOpen(2));
   EXPECT_EQ(dir_.Read("out.txt"), std::string(511, 'a') + "b" + "tail\r\n" + std::string(600, 'c'));
@@ -116,8 +108,8 @@ TEST_F(ChannelsTest, AppendCreatesAMissingFile) {
 
 TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
   dir_.Write("taken.ttf", "keep");
-  ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
-  ASSERT_EQ(::symlink("taken.ttf", dir_.PathOf("link.ttf").c_str()), 0);
+  dir_.MakeFolder("folder");
+  const bool links = dir_.MakeLink("link.ttf", "taken.ttf");
   channels_.OpenForOutput(3, "taken.ttf");
   struct Case {
     const char* label;
@@ -144,6 +136,7 @@ TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
+    if (std::string(c.label) == "link" && !links) continue;  // no links can be made here
     EXPECT_EQ(ErrorCodeOf(c.call), static_cast<int>(c.code));
     EXPECT_FALSE(channels_.IsOpen(2));
   }
@@ -169,6 +162,9 @@ TEST_F(ChannelsTest, ConsoleDeviceIsAChannelWithoutAFile) {
   channels_.OpenForOutput(2, "con.ttf");
   EXPECT_FALSE(channels_.IsConsole(2));
   channels_.Close(2);
+  // A file of the folder, taken away through the file system that takes names literally
+  // (elsewhere on Windows the name would still mean the console).
+  EXPECT_EQ(files_.Unlink("con.ttf"), 0);
 }
 
 TEST_F(ChannelsTest, ClosingAChannelThatIsNotOpenDoesNothing) {
@@ -222,9 +218,11 @@ TEST_F(ChannelFailureTest, FailingWriteOutCutsTheFileBackToWhereTheChannelStarte
        ErrorCode::kDeviceFault},
       {"output, close fails with a full disk", false,
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, ENOSPC); }, ErrorCode::kDiskFull},
+#ifdef EDQUOT  // Windows has no quotas of its own to report
       {"append, quota exceeded", true,
        [](FaultyFileSystem& f) { f.FailCallsFrom(FileOp::kWrite, 2, EDQUOT); },
        ErrorCode::kDiskFull},
+#endif
   };
   int descriptors = OpenDescriptors();
   for (const auto& c : kCases) {

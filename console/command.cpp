@@ -21,7 +21,6 @@ constexpr const char* kNullDevice = "/dev/null";
 
 // The program's file in the directory: never looked for along a search path.
 std::string ProgramFile(const std::string& program) {
-  if (program.find('/') != std::string::npos) return program;
   if (program.find('.') == std::string::npos) return "./" + program + ".exe";
   return "./" + program;
 }
@@ -118,6 +117,8 @@ void RunProgram(FileSystem& files, const std::string& program,
                 const std::vector<std::string>& arguments, bool discard_output) {
   if (program.empty()) return;
   RefuseCutArguments(program, arguments);
+  // A path is no program of the directory: it is not run, like a program that is missing.
+  if (!IsHostFileName(program)) return;
 
   std::string file = ProgramFile(program);
   std::vector<char*> argv;

@@ -1,3 +1,7 @@
+// What the Unix runner alone does: a session of its own, a stopped program continued, the
+// permission to execute, our terminal untouched. What both systems do is in
+// command_contract_test.cpp.
+
 #include "console/command.h"
 
 #include <fcntl.h>
@@ -65,25 +69,6 @@ class CapturedOutput {
   std::string text_;
 };
 
-// Sets PATH for one test and puts the old value back.
-class PathSetting {
- public:
-  explicit PathSetting(const std::string& value) {
-    if (const char* old = std::getenv("PATH")) old_ = old;
-    ::setenv("PATH", value.c_str(), 1);
-  }
-  ~PathSetting() {
-    if (old_) {
-      ::setenv("PATH", old_->c_str(), 1);
-    } else {
-      ::unsetenv("PATH");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 void Install(const TempDir& dir, const std::string& name) {
   std::filesystem::copy_file(VELLICOR_ARGV_DUMP_PATH, dir.PathOf(name),
                              std::filesystem::copy_options::overwrite_existing);
@@ -106,22 +91,13 @@ class RunProgramTest : public ::testing::Test {
   DirectoryFileSystem files_{dir_.path()};
 };
 
-TEST_F(RunProgramTest, ArgumentsArriveLiterallyAndNothingReachesTheTerminal) {
+TEST_F(RunProgramTest, NothingReachesTheTerminalAndNoChildIsLeft) {
   Install(dir_, "prog.exe");
-  const std::vector<std::string> arguments = {
-      "two words",   "a&b",      "a;b",    "$(touch pwned)", "`touch pwned`",
-      "\"quoted\"",  "'single'", "*",      "?.ttf",          "a|b",
-      ">redirected", "",         "back\\", "trivia.q&a",     "-ex",
-      "line\nbreak", "%PATH%",   "~",
-  };
   CapturedOutput output;
-  RunProgram(files_, "prog", arguments, true);
+  RunProgram(files_, "prog", {"a b", "$(touch pwned)"}, true);
   std::string shown = output.Finish();
   EXPECT_EQ(shown, "");
-  EXPECT_EQ(RecordedArguments(dir_), arguments);
-  EXPECT_EQ(dir_.Read("stdin.out"), "null");
-  EXPECT_FALSE(dir_.Exists("pwned"));
-  EXPECT_FALSE(dir_.Exists("redirected"));
+  EXPECT_EQ(RecordedArguments(dir_), (std::vector<std::string>{"a b", "$(touch pwned)"}));
   // The program has been waited for: no child is left to collect.
   int waited = ::waitpid(-1, nullptr, WNOHANG);
   int error_number = errno;
@@ -154,140 +130,14 @@ TEST_F(RunProgramTest, OutputIsSeenWhenNotDiscarded) {
   EXPECT_NE(shown.find("argv_dump error"), std::string::npos) << shown;
 }
 
-TEST_F(RunProgramTest, ProgramIsLookedForOnlyInTheDirectory) {
-  struct Case {
-    const char* label;
-    const char* installed;  // in the directory; nullptr for none
-    std::string program;
-    bool runs;
-  };
-  const Case kCases[] = {
-      {"name without extension runs NAME.exe", "zip.exe", "zip", true},
-      {"name with extension runs as named", "zip.exe", "zip.exe", true},
-      {"other extension runs as named", "tool.bin", "tool.bin", true},
-      {"file without .exe is not taken", "zip", "zip", false},
-      {"nothing in the directory, only on PATH", nullptr, "zip", false},
-      {"a path runs that file", nullptr, VELLICOR_ARGV_DUMP_PATH, true},
-  };
-  Install(elsewhere_, "zip");
-  Install(elsewhere_, "zip.exe");
-  PathSetting path(elsewhere_.path());
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.label);
-    TempDir dir;
-    DirectoryFileSystem files(dir.path());
-    if (c.installed != nullptr) Install(dir, c.installed);
-    CapturedOutput output;
-    RunProgram(files, c.program, {"arg"}, true);
-    EXPECT_EQ(output.Finish(), "");
-    EXPECT_EQ(dir.Exists("argv.out"), c.runs);
-    EXPECT_FALSE(elsewhere_.Exists("argv.out"));
-  }
-}
-
-TEST_F(RunProgramTest, ProgramThatCannotStartIsSilent) {
-  struct Case {
-    const char* label;
-    std::function<void(const TempDir&)> prepare;
-  };
-  const Case kCases[] = {
-      {"missing", [](const TempDir&) {}},
-      {"not executable",
-       [](const TempDir& d) {
-         Install(d, "zip.exe");
-         ::chmod(d.PathOf("zip.exe").c_str(), 0644);
-       }},
-      {"not a program",
-       [](const TempDir& d) {
-         d.Write("zip.exe", "echo this must not run > ran\n");
-         ::chmod(d.PathOf("zip.exe").c_str(), 0755);
-       }},
-      {"a directory", [](const TempDir& d) { ::mkdir(d.PathOf("zip.exe").c_str(), 0755); }},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.label);
-    TempDir dir;
-    DirectoryFileSystem files(dir.path());
-    c.prepare(dir);
-    CapturedOutput output;
-    bool threw = false;
-    try {
-      RunProgram(files, "zip", {"-ex", "A.TRV", "trivia.q&a"}, true);
-    } catch (const RunError&) {
-      threw = true;
-    }
-    EXPECT_EQ(output.Finish(), "");
-    EXPECT_FALSE(threw);
-    EXPECT_FALSE(dir.Exists("ran"));
-    EXPECT_FALSE(dir.Exists("argv.out"));
-  }
-}
-
-class CopyFileTest : public ::testing::Test {
- protected:
-  TempDir dir_;
-  TempDir outside_;
-  DirectoryFileSystem files_{dir_.path()};
-};
-
-TEST_F(CopyFileTest, CopiesByteForByteAndReplacesTheDestination) {
-  std::string content;
-  for (int i = 0; i < 200000; ++i) content.push_back(static_cast<char>(i * 7 % 256));
-  dir_.Write("QUIZ.TTF", content);
-  dir_.Write("trivia.q&a", "an older and longer transfer file");
-  CopyFile(files_, "QUIZ.TTF", "trivia.q&a");
-  EXPECT_EQ(dir_.Read("trivia.q&a"), content);
-  EXPECT_EQ(dir_.Read("QUIZ.TTF"), content);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"QUIZ.TTF", "trivia.q&a"}));
-}
-
-TEST_F(CopyFileTest, APlantedLinkIsReplacedNotWrittenThrough) {
-  dir_.Write("QUIZ.TTF", "t>quiz\r\n");
-  outside_.Write("victim", "precious");
-  ASSERT_EQ(::symlink(outside_.PathOf("victim").c_str(), dir_.PathOf("trivia.q&a").c_str()), 0);
-  CopyFile(files_, "QUIZ.TTF", "trivia.q&a");
-  struct stat st;
-  ASSERT_EQ(::lstat(dir_.PathOf("trivia.q&a").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(dir_.Read("trivia.q&a"), "t>quiz\r\n");
-  EXPECT_EQ(outside_.Read("victim"), "precious");
-}
-
-// A failed copy leaves neither a temporary file nor the old destination: an old transfer
-// file must never pass for the copy of the question file.
-TEST_F(CopyFileTest, FailuresAreSilentAndLeaveNoTemporaryFileAndNoOldDestination) {
-  struct Case {
-    const char* label;
-    const char* source;
-    std::function<void(FaultyFileSystem&)> fault;
-  };
-  const Case kCases[] = {
-      {"missing source", "missing.ttf", [](FaultyFileSystem&) {}},
-      {"source is a link", "link.ttf", [](FaultyFileSystem&) {}},
-      {"temporary cannot be created", "QUIZ.TTF",
-       [](FaultyFileSystem& f) { f.FailCall(FileOp::kOpen, 2, EACCES); }},
-      {"disk full", "QUIZ.TTF", [](FaultyFileSystem& f) { f.FailWritesAfter(10); }},
-      {"write fault", "QUIZ.TTF", [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 1, EIO); }},
-      {"close fails", "QUIZ.TTF",
-       [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 2, ENOSPC); }},
-      {"rename fails", "QUIZ.TTF",
-       [](FaultyFileSystem& f) { f.FailCall(FileOp::kRename, 1, EIO); }},
-      {"source unreadable", "QUIZ.TTF",
-       [](FaultyFileSystem& f) { f.FailCall(FileOp::kRead, 1, EIO); }},
-      {"source unreadable at its end", "QUIZ.TTF",
-       [](FaultyFileSystem& f) { f.FailCall(FileOp::kRead, 2, EIO); }},
-  };
-  dir_.Write("QUIZ.TTF", std::string(5000, 'q'));
-  ASSERT_EQ(::symlink("QUIZ.TTF", dir_.PathOf("link.ttf").c_str()), 0);
-  const std::vector<std::string> without_destination = dir_.Names();
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.label);
-    dir_.Write("trivia.q&a", "old");
-    FaultyFileSystem faulty(files_);
-    c.fault(faulty);
-    EXPECT_NO_THROW(CopyFile(faulty, c.source, "trivia.q&a"));
-    EXPECT_EQ(dir_.Names(), without_destination);
-  }
+// Without the permission to execute it, a program cannot be started: nothing runs.
+TEST_F(RunProgramTest, AProgramNobodyMayExecuteIsSilent) {
+  Install(dir_, "zip.exe");
+  ::chmod(dir_.PathOf("zip.exe").c_str(), 0644);
+  CapturedOutput output;
+  EXPECT_NO_THROW(RunProgram(files_, "zip", {"-ex", "A.TRV", "trivia.q&a"}, true));
+  EXPECT_EQ(output.Finish(), "");
+  EXPECT_FALSE(dir_.Exists("argv.out"));
 }
 
 }  // namespace
