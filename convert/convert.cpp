@@ -32,8 +32,25 @@ bool GameFileExists(Console& con, const std::string& game,
   return con.FindExact(game, Links::kRefused, where) == game;
 }
 
+// A run that ended while its archiver worked leaves the archiver under its working name;
+// it gets its stored name back before this run converts. (The copy replaces the transfer
+// file that such a run leaves.)
+void PutLeftArchiverBack(Console& con, SourcePlace where = SourcePlace::Here()) {
+  if (!con.FindExact(kArchiverDataFile, kArchiverLinks, where).empty()) return;
+  if (con.FindExact(kArchiverWorkingName, kArchiverLinks, where).empty()) return;
+  con.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks, where);
+}
+
 Next Conversion(Dialogue& dialogue);
+Next ExistingGameFileScreen(Dialogue& dialogue);
 Next SuccessScreen(Dialogue& dialogue);
+
+// The question about the game file, on the screen it has when it is asked before the
+// conversion.
+Next GameFileMadeMeanwhile(Dialogue& dialogue) {
+  ClearBody(dialogue.console);
+  return {ExistingGameFileScreen};
+}
 Next FailureScreen(Dialogue& dialogue);
 
 Next ExistingGameFileScreen(Dialogue& dialogue) {
@@ -68,6 +85,9 @@ Next Conversion(Dialogue& dialogue) {
   {
     // The transfer file and both names of the archiver are the folder's, not this run's.
     FolderLock lock = con.LockFolder();
+    // Another run may have made this game file while this one waited for the folder.
+    if (GameFileExists(con, game)) return {GameFileMadeMeanwhile};
+    PutLeftArchiverBack(con);
     con.RunCommand("copy", {source, kTransferFile}, true);
     con.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
     con.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
