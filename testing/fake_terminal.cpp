@@ -1,5 +1,9 @@
 #include "testing/fake_terminal.h"
 
+#include <poll.h>
+
+#include <cerrno>
+
 namespace vellicor::testing {
 
 FakeTerminal::FakeTerminal(const std::vector<Stroke>& strokes) { AddStrokes(strokes); }
@@ -39,6 +43,28 @@ std::optional<std::string> FakeTerminal::ReadKey(bool wait) {
   std::string key = queue_.front();
   queue_.pop_front();
   return key;
+}
+
+std::optional<std::string> FakeTerminal::ReadKeyUntilReady(int ready) {
+  ReleaseTypedAhead();
+  wait_screens_.push_back(last_presented_);
+  wait_cursors_.push_back(last_cursor_);
+  if (queue_.empty() && !strokes_.empty() && strokes_.front().while_folder_waits) {
+    for (const auto& key : strokes_.front().keys) queue_.push_back(key);
+    strokes_.pop_front();
+  }
+  if (!queue_.empty()) {
+    std::string key = queue_.front();
+    queue_.pop_front();
+    return key;
+  }
+  pollfd in{ready, POLLIN, 0};
+  int result = 0;
+  do {
+    result = poll(&in, 1, 10000);
+  } while (result < 0 && errno == EINTR);
+  if (result <= 0) return std::nullopt;
+  return std::string();
 }
 
 }  // namespace vellicor::testing
