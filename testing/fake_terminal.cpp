@@ -1,8 +1,10 @@
 #include "testing/fake_terminal.h"
 
+#ifndef _WIN32
 #include <poll.h>
 
 #include <cerrno>
+#endif
 
 namespace vellicor::testing {
 
@@ -58,6 +60,11 @@ std::optional<std::string> FakeTerminal::ReadKeyUntilReady(int ready) {
     queue_.pop_front();
     return key;
   }
+#ifdef _WIN32
+  // No folder wait is watched through a descriptor there.
+  (void)ready;
+  return std::nullopt;
+#else
   pollfd in{ready, POLLIN, 0};
   int result = 0;
   do {
@@ -65,6 +72,7 @@ std::optional<std::string> FakeTerminal::ReadKeyUntilReady(int ready) {
   } while (result < 0 && errno == EINTR);
   if (result <= 0) return std::nullopt;
   return std::string();
+#endif
 }
 
 }  // namespace vellicor::testing

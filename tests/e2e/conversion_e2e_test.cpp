@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -150,6 +151,51 @@ TEST_F(ConversionEndToEndTest, ARunWaitingForItsTurnEndsOnASignal) {
   EXPECT_EQ(waiting.WaitForEnd(), 128 + SIGTERM) << waiting.pane().Dump();
   EXPECT_EQ(waiting.ModesAfter(), waiting.ModesBefore());
   EXPECT_TRUE(converting.work().Exists("zip.exe"));
+
+  archiver.Release();
+  KeepAndExit(converting);
+  EXPECT_EQ(converting.WaitForEnd(), 0) << converting.pane().Dump();
+  EXPECT_EQ(converting.work().Names(),
+            (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+}
+
+// The processor time a process has used, in clock ticks.
+long Ticks(pid_t pid) {
+  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  std::stringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::atol(field.c_str());
+  }
+  return ticks;
+}
+
+// A run that waits for its turn says so on its bottom row, uses no processor time while it
+// waits, and Esc then y ends it with the terminal given back and the converting run's names
+// left as they are.
+TEST_F(ConversionEndToEndTest, ARunWaitingForItsTurnSaysSoAndEndsOnEscThenY) {
+  ProgramRun converting;
+  HeldArchiver archiver;
+  ASSERT_GT(StartConversion(converting, archiver), 0) << converting.pane().Dump();
+  ProgramRun waiting(converting.work());
+  waiting.Start();
+  ASSERT_TRUE(waiting.pane().WaitFor([](const auto& rows) {
+    return rows[24] == " waiting for another run in this folder to finish converting";
+  })) << waiting.pane().Dump();
+  const pid_t pid = waiting.Pid();
+  ASSERT_GT(pid, 0);
+  const long before = Ticks(pid);
+  std::this_thread::sleep_for(milliseconds(1500));
+  EXPECT_LE(Ticks(pid) - before, 1) << "ticks while waiting for the folder";
+
+  waiting.pane().Press("Escape");
+  ASSERT_TRUE(waiting.pane().WaitForText(kExitQuestion)) << waiting.pane().Dump();
+  waiting.pane().Press("y");
+  EXPECT_EQ(waiting.WaitForEnd(), 0) << waiting.pane().Dump();
+  EXPECT_EQ(waiting.ModesAfter(), waiting.ModesBefore());
+  EXPECT_TRUE(converting.work().Exists("zip.exe"));
+  EXPECT_TRUE(converting.work().Exists("trivia.q&a"));
 
   archiver.Release();
   KeepAndExit(converting);
