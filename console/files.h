@@ -103,8 +103,7 @@ class DirectoryFileSystem : public FileSystem {
   // pipe that it leaves when it ends (folder_wait.cpp).
   pid_t folder_waiter_ = -1;
   int folder_wait_fd_ = -1;
-#endif
-#ifdef _WIN32
+#else
   // The named mutex that stands for the lock on the folder, made at the first lock.
   void* folder_mutex_ = nullptr;
 #endif

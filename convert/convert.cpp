@@ -44,14 +44,14 @@ void PutLeftArchiverBack(Console& con, SourcePlace where = SourcePlace::Here()) 
 Next Conversion(Dialogue& dialogue);
 Next ExistingGameFileScreen(Dialogue& dialogue);
 Next SuccessScreen(Dialogue& dialogue);
+Next FailureScreen(Dialogue& dialogue);
 
-// The question about the game file, on the screen it has when it is asked before the
-// conversion.
+// The question about a game file that another run made meanwhile, on the screen it has when
+// it is asked before the conversion.
 Next GameFileMadeMeanwhile(Dialogue& dialogue) {
   ClearBody(dialogue.console);
   return {ExistingGameFileScreen};
 }
-Next FailureScreen(Dialogue& dialogue);
 
 Next ExistingGameFileScreen(Dialogue& dialogue) {
   Console& con = dialogue.console;
