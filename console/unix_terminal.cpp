@@ -416,15 +416,11 @@ std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
 std::optional<std::string> UnixTerminal::ReadKeyUntilReady(int ready) {
   HandleSignals();
   if (g_terminating != 0) return std::nullopt;
-  if (keys_.empty()) ReadAvailable();
+  if (keys_.Empty()) ReadAvailable();
   bool over = false;
-  while (keys_.empty() && !keyboard_gone_ && !over) over = WaitForInput(ready);
+  while (keys_.Empty() && !keyboard_gone_ && !over) over = WaitForInput(ready);
   HandleSignals();
-  if (!keys_.empty()) {
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
-  }
+  if (auto key = keys_.Pop()) return key;
   if (keyboard_gone_) return std::nullopt;
   return std::string();
 }
