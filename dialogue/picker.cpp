@@ -37,17 +37,6 @@ void WriteGrid(Dialogue& dialogue, int first, int last) {
   }
 }
 
-// The typed choice, or 0 when it is no number in range. A number too large to hold is as
-// much out of range as any other.
-float ChoiceValue(const std::string& text) {
-  try {
-    return NumericValue(text);
-  } catch (const RunError& error) {
-    if (error.code() != ErrorCode::kOverflow) throw;
-    return 0;
-  }
-}
-
 }  // namespace
 
 Next SavedFilePicker(Dialogue& dialogue) {
@@ -73,7 +62,8 @@ Next SavedFilePicker(Dialogue& dialogue) {
     con.WriteMessage(kAskNumber, false);
     con.WriteMessage(dialogue.state.picker_mode == 1 ? " convert" : " add to", false);
     con.MoveCursor(3, 75);
-    const float value = ChoiceValue(ReadLine(con));
+    // A number too large to hold is as much out of range as any other.
+    const float value = TryNumericValue(ReadLine(con)).value_or(0);
     if (value >= 1 && value <= static_cast<float>(count)) {
       dialogue.state.chosen_file_number = std::nearbyint(value);
       break;

@@ -22,13 +22,7 @@ constexpr int kMaxCommentLines = 16;
 // The number typed for the correct answer, or nothing when it is too large to be held.
 std::optional<float> TypedNumber(Console& con) {
   con.MoveCursor(kInputRow, kNumberColumn);
-  const std::string typed = ReadLine(con);
-  try {
-    return NumericValue(typed);
-  } catch (const RunError& error) {
-    if (error.code() != ErrorCode::kOverflow) throw;
-    return std::nullopt;
-  }
+  return TryNumericValue(ReadLine(con));
 }
 
 // Stage 3: asks until a number that the file can hold is confirmed with "y".
