@@ -4,6 +4,7 @@
 
 #include "dialogue/fixed_names.h"
 #include "dialogue/screens.h"
+#include "qafile/file_name.h"
 
 namespace vellicor {
 
@@ -14,11 +15,6 @@ std::string SourceName(const Dialogue& dialogue, SourcePlace where = SourcePlace
   const int slot = static_cast<int>(std::nearbyint(dialogue.state.chosen_file_number));
   if (slot < 0 || slot >= kSavedFileSlots) throw RunError(ErrorCode::kIllegalFunctionCall, where);
   return dialogue.state.saved_files[slot];
-}
-
-// QUIZ.TTF gives QUIZ.TRV.
-std::string GameFileName(const std::string& source) {
-  return source.substr(0, source.size() >= 3 ? source.size() - 3 : 0) + "TRV";
 }
 
 // A name that starts with a dash goes to the archiver behind "./": the same file, but no

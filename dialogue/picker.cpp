@@ -5,6 +5,7 @@
 #include "console/line_editor.h"
 #include "console/number_text.h"
 #include "dialogue/screens.h"
+#include "qafile/file_name.h"
 
 namespace vellicor {
 
@@ -28,7 +29,7 @@ void WriteGrid(Dialogue& dialogue, int first, int last) {
     con.MoveCursor(kGridTop + place / kGridColumns, column);
     const std::string& name = dialogue.state.saved_files[k];
     const std::string number = NumberText(static_cast<float>(k));
-    std::string text = "= " + name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
+    std::string text = "= " + ListedName(name);
     // A long name may run into the next entry, but the message road must not reach column
     // 80: on row 25 that scrolls the whole screen.
     text.resize(std::min(text.size(), static_cast<std::size_t>(kColumns - column) - number.size()));

@@ -5,6 +5,7 @@
 #include "dialogue/fixed_names.h"
 #include "dialogue/name_order.h"
 #include "dialogue/screens.h"
+#include "qafile/file_name.h"
 
 namespace vellicor {
 
@@ -57,7 +58,7 @@ void ScanSavedFiles(Dialogue& dialogue) {
   // name down only past names strictly greater, so equal names keep their order. A full list
   // keeps the first names in that order, so a folder of any size is listed the same way
   // whatever order it gives, and holds no more names than the list.
-  for (std::string name = dialogue.console.FindFirst("*.ttf"); !name.empty();
+  for (std::string name = dialogue.console.FindFirst(QaFilePattern()); !name.empty();
        name = dialogue.console.FindNext()) {
     if (count == kMaxSavedFiles && !ByteCodeLess(name, slots[count])) continue;
     int j = count < kMaxSavedFiles ? ++count : count;

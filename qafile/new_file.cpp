@@ -5,6 +5,7 @@
 #include "console/ascii_case.h"
 #include "console/line_editor.h"
 #include "dialogue/screens.h"
+#include "qafile/file_name.h"
 #include "qafile/format.h"
 
 namespace vellicor {
@@ -12,7 +13,6 @@ namespace vellicor {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 8;
-constexpr std::string_view kExtension = ".TTF";
 
 // The four lines of one invalid-name screen.
 struct InvalidName {
@@ -72,7 +72,7 @@ Next NewFileEntry(Dialogue& dialogue) {
   const std::string name = UpperAscii(typed);
   if (!std::all_of(name.begin(), name.end(), IsNameCharacter))
     return RefuseName(dialogue, kBadCharacter);
-  dialogue.state.current_file_name = name + std::string(kExtension);
+  dialogue.state.current_file_name = QaFileName(name);
   // Asked with the exact name the file will be created under, so the screen comes whenever
   // creating it would empty a file that is there, whatever case the file system reports.
   if (!con.FindExact(dialogue.state.current_file_name).empty()) return FoundFile(dialogue);

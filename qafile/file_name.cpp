@@ -1,0 +1,31 @@
+#include "qafile/file_name.h"
+
+#include <algorithm>
+
+namespace vellicor {
+
+namespace {
+
+// The text without its last `count` characters, or the empty text when it is that short.
+std::string_view WithoutLast(std::string_view text, std::size_t count) {
+  return text.substr(0, text.size() - std::min(text.size(), count));
+}
+
+}  // namespace
+
+std::string QaFileName(std::string_view base) {
+  return std::string(base) + std::string(kQaFileExtension);
+}
+
+std::string QaFilePattern() { return "*" + std::string(kQaFileExtension); }
+
+std::string ListedName(std::string_view file_name) {
+  return std::string(WithoutLast(file_name, kQaFileExtension.size()));
+}
+
+std::string GameFileName(std::string_view qa_file_name) {
+  return std::string(WithoutLast(qa_file_name, kGameFileEnding.size())) +
+         std::string(kGameFileEnding);
+}
+
+}  // namespace vellicor
