@@ -34,18 +34,18 @@ void CaptureColours(Dialogue& dialogue) {
 
 Next StartUp(Dialogue& dialogue) {
   CaptureColours(dialogue);
-  Console& con = dialogue.console;
-  con.ClearScreen();
-  con.OpenForOutput(kMessageChannel, "con");
-  con.MoveCursor(1, 20);
-  con.WriteMessage(kTitleLine, true);
-  FolderLock lock = con.LockFolder();
-  if (LowerAscii(con.FindExact(kArchiverDataFile, kArchiverLinks)).empty()) {
+  Console& console = dialogue.console;
+  console.ClearScreen();
+  console.OpenForOutput(kMessageChannel, std::string(kConsoleDevice));
+  console.MoveCursor(1, 20);
+  console.WriteMessage(kTitleLine, true);
+  FolderLock lock = console.LockFolder();
+  if (LowerAscii(console.FindExact(kArchiverDataFile, kArchiverLinks)).empty()) {
     dialogue.state.folder_lock = std::move(lock);
     return {ArchiverMissingScreen};
   }
-  con.MoveCursor(3, 1);
-  con.WriteMessage(kChecking, true);
+  console.MoveCursor(3, 1);
+  console.WriteMessage(kChecking, true);
   ScanSavedFiles(dialogue);
   if (dialogue.state.saved_file_count == 0) return {NewFileEntry};
   return {MainMenu};
