@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -133,6 +134,25 @@ TEST_F(UnixFilesTest, ASecondHandleOnTheFolderIsAnotherRun) {
   other.UnlockFolder();
   EXPECT_EQ(files_.LockFolder(false), 0);
   files_.UnlockFolder();
+}
+
+// Only Unix watches the wait through a descriptor; Windows waits in LockFolder(true).
+TEST_F(UnixFilesTest, AWatchedWaitEndsOnceTheOtherRunGivesTheFolderBack) {
+  DirectoryFileSystem other(dir_.path());
+  ASSERT_EQ(other.LockFolder(false), 0);
+  const int ready = files_.BeginFolderWait();
+  ASSERT_GE(ready, 0);
+  pollfd watch{ready, POLLIN, 0};
+  EXPECT_EQ(::poll(&watch, 1, 200), 0) << "the wait ended while the folder was held";
+  EXPECT_EQ(files_.LockFolder(false), -EWOULDBLOCK);
+  other.UnlockFolder();
+  EXPECT_EQ(::poll(&watch, 1, 5000), 1);
+  EXPECT_EQ(files_.LockFolder(false), 0);
+  files_.EndFolderWait();
+  EXPECT_EQ(other.LockFolder(false), -EWOULDBLOCK) << "the lock the wait took went with it";
+  files_.UnlockFolder();
+  EXPECT_EQ(other.LockFolder(false), 0);
+  other.UnlockFolder();
 }
 
 }  // namespace
