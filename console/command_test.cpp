@@ -4,7 +4,6 @@
 
 #include "console/command.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,20 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "console/run_error.h"
-#include "testing/faulty_files.h"
 #include "testing/temp_dir.h"
 
 namespace vellicor {
 namespace {
 
-using testing::FaultyFileSystem;
-using testing::FileOp;
 using testing::TempDir;
 
 // Everything this process writes to its standard output and error while it lives.
@@ -87,7 +80,6 @@ std::vector<std::string> RecordedArguments(const TempDir& dir) {
 class RunProgramTest : public ::testing::Test {
  protected:
   TempDir dir_;
-  TempDir elsewhere_;
   DirectoryFileSystem files_{dir_.path()};
 };
 

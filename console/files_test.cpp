@@ -53,8 +53,6 @@ TEST_F(UnixFilesTest, ListsNoPipesNoSocketsAndNoLinks) {
 TEST_F(UnixFilesTest, NamesAreExactAndAPipeIsNoFile) {
   dir_.Write("quiz.ttf", "q");
   ASSERT_EQ(::mkfifo(dir_.PathOf("pipe").c_str(), 0600), 0);
-  outside_.Write("locked", "");
-  ASSERT_EQ(::chmod(outside_.PathOf("locked").c_str(), 0444), 0);
   ASSERT_EQ(::mkfifo(outside_.PathOf("pipe").c_str(), 0600), 0);
   ASSERT_EQ(::symlink(outside_.PathOf("pipe").c_str(), dir_.PathOf("to-pipe").c_str()), 0);
   ASSERT_EQ(::symlink("quiz.ttf", dir_.PathOf("to-quiz").c_str()), 0);
