@@ -128,8 +128,8 @@ void RunProgram(FileSystem& files, const std::string& program,
   std::wstring application = folder;
   if (application.back() != L'\\') application += L'\\';
   application += *file;
-  // A folder is no program. Windows refuses to start one as it refuses a file it may not
-  // run; wine answers with an error that means something else, so it is asked first.
+  // A folder is no program. Asked first: wine's answer to starting one (an invalid handle)
+  // is no error of a program that cannot be started.
   const DWORD attributes = ::GetFileAttributesW(application.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
 

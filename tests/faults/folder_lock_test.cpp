@@ -225,6 +225,10 @@ void EndsInOrder(TempDir& dir) {
   ASSERT_EQ(std::remove(dir.PathOf("trivia.q&a").c_str()), 0);
 }
 
+#ifndef _WIN32
+// Keys are read during the wait only where it is watched through a descriptor (Unix); on
+// Windows the run waits in LockFolder(true), and these two cases are Unix's.
+
 // At each of the three waits for the folder: one line says why the run waits, and Esc then
 // y ends the run at once, leaving the names that the other run uses as they are.
 TEST(FolderLockTest, AWaitingRunSaysSoAndEscThenYEndsItLeavingTheOtherRunsNames) {
@@ -295,6 +299,8 @@ TEST(FolderLockTest, AfterTheOtherRunsTurnTheWaitingRunConvertsItsOwnFile) {
     EXPECT_EQ(result.dir->Read("quorbelt.dat"), ReadAll(ArchiverPath()));
   }
 }
+
+#endif
 
 // Two runs convert the same file: the game file that the other run made while this one waited
 // is asked about, and kept on n.
