@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -171,17 +172,23 @@ class OtherRun {
   OtherRun(const OtherRun&) = delete;
   OtherRun& operator=(const OtherRun&) = delete;
 
+  // Returns once the other run holds the folder. It works from a thread of its own, as the
+  // lock on Windows belongs to the thread that took it.
   void Begin(TempDir& dir) {
-    files_ = std::make_unique<DirectoryFileSystem>(dir.path());
-    ASSERT_EQ(files_->LockFolder(false), 0);
-    ASSERT_EQ(files_->RenameNoReplace("quorbelt.dat", "zip.exe"), 0);
-    dir.Write("trivia.q&a", kOthersQuestions);
-    thread_ = std::thread([this, &dir] {
+    std::promise<void> begun;
+    std::future<void> holding = begun.get_future();
+    thread_ = std::thread([this, &dir, begun = std::move(begun)]() mutable {
+      files_ = std::make_unique<DirectoryFileSystem>(dir.path());
+      EXPECT_EQ(files_->LockFolder(false), 0);
+      EXPECT_EQ(files_->RenameNoReplace("quorbelt.dat", "zip.exe"), 0);
+      dir.Write("trivia.q&a", kOthersQuestions);
+      begun.set_value();
       std::unique_lock<std::mutex> lock(mutex_);
       ended_changed_.wait_for(lock, hold_, [this] { return ended_; });
       finish_(dir);
       files_->UnlockFolder();
     });
+    holding.wait();
   }
 
  private:
