@@ -54,7 +54,11 @@ class FileSystemContractTest : public ::testing::TestWithParam<Realisation> {
  protected:
   std::string Content(const std::string& name) {
     const int fd = files_->Open(name, O_RDONLY, 0);
-    if (fd < 0) return "<" + std::to_string(fd) + ">";
+    if (fd < 0) {
+      std::string failure = "<open failed: ";
+      failure += std::to_string(fd);
+      return failure += '>';
+    }
     std::string content;
     char chunk[256];
     for (off_t offset = 0;;) {
