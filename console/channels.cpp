@@ -19,6 +19,8 @@ constexpr std::string_view kConsoleDevice = "con";
 constexpr char kEndOfFileMark = 26;
 constexpr off_t kMarkSearchLength = 128;
 constexpr mode_t kNewFileMode = 0666;
+// Room for a long record, so that it is gathered without moving.
+constexpr std::size_t kRecordSize = 4096;
 
 bool IsConsoleName(std::string_view name) { return EqualsIgnoringCase(name, kConsoleDevice); }
 
@@ -30,10 +32,10 @@ struct Channels::Channel {
   bool console = false;
   std::string name;
   int fd = -1;
-  // Where this channel's own bytes begin: everything from here on is taken back when a
+  // Where this channel's own bytes begin: everything from here on is taken back when the
   // write-out fails, so a record reaches the file whole or not at all.
   off_t start = 0;
-  // An output file keeps its old content until the first write-out.
+  // An output file keeps its old content until the write-out.
   bool emptied = true;
   std::string buffer;
   std::optional<TerminationHold> hold;  // file channels only
@@ -75,7 +77,7 @@ Channels::Channel& Channels::OpenFile(int channel, const std::string& name) {
     if (!IsHostFileName(name)) throw RunError(ErrorCode::kBadFileName);
     if (IsFileOpen(name)) throw RunError(ErrorCode::kFileAlreadyOpen);
     ch->name = name;
-    ch->buffer.reserve(kFileBufferSize);
+    ch->buffer.reserve(kRecordSize);
     ch->hold.emplace();
   }
   auto& slot = channels_[static_cast<std::size_t>(channel)];
@@ -86,7 +88,7 @@ Channels::Channel& Channels::OpenFile(int channel, const std::string& name) {
 void Channels::OpenForOutput(int channel, const std::string& name) {
   Channel& ch = OpenFile(channel, name);
   if (ch.console) return;
-  // No O_TRUNC: the old content goes only at the first write-out.
+  // No O_TRUNC: the old content goes only at the write-out.
   int fd = files_.Open(name, O_WRONLY | O_CREAT | O_APPEND, kNewFileMode);
   if (fd < 0) {
     channels_[static_cast<std::size_t>(channel)].reset();
@@ -143,12 +145,7 @@ void Channels::Write(int channel, std::string_view bytes) {
   if (ch == nullptr) throw RunError(ErrorCode::kBadFileNameOrNumber);
   // The console device is written by the console itself; it has no buffer here.
   if (ch->console) return;
-  while (!bytes.empty()) {
-    std::size_t take = std::min(bytes.size(), kFileBufferSize - ch->buffer.size());
-    ch->buffer.append(bytes.substr(0, take));
-    bytes.remove_prefix(take);
-    if (ch->buffer.size() == kFileBufferSize) Flush(channel, *ch);
-  }
+  ch->buffer.append(bytes);
 }
 
 void Channels::WriteLine(int channel, std::string_view text) {
@@ -156,7 +153,7 @@ void Channels::WriteLine(int channel, std::string_view text) {
   Write(channel, "\r\n");
 }
 
-void Channels::Flush(int channel, Channel& ch) {
+void Channels::WriteOut(int channel, Channel& ch) {
   if (!ch.emptied) {
     int result = files_.Truncate(ch.fd, 0);
     if (result < 0) FailAndCutBack(channel, -result);
@@ -170,6 +167,8 @@ void Channels::Flush(int channel, Channel& ch) {
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
   ch.buffer.clear();
+  int result = files_.Sync(ch.fd);
+  if (result < 0) FailAndCutBack(channel, -result);
 }
 
 void Channels::FailAndCutBack(int channel, int error_number) {
@@ -193,7 +192,7 @@ void Channels::Close(int channel) {
   Channel* ch = Find(channel);
   if (ch == nullptr) return;
   if (!ch->console) {
-    Flush(channel, *ch);
+    WriteOut(channel, *ch);
     int result = files_.Close(ch->fd);
     ch->fd = -1;
     if (result < 0) FailAndCutBack(channel, -result);

@@ -159,6 +159,12 @@ int DirectoryFileSystem::Close(int fd) {
   return 0;
 }
 
+int DirectoryFileSystem::Sync(int fd) {
+  // The data and the length, not the times: those are not needed to read the file back.
+  int result = RetryOnInterrupt([&] { return ::fdatasync(fd); });
+  return result < 0 ? -errno : 0;
+}
+
 int DirectoryFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
   if (!IsHostFileName(from) || !IsHostFileName(to)) return -EINVAL;
   if (::renameat2(dir_fd_, from.c_str(), dir_fd_, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -178,6 +184,11 @@ int DirectoryFileSystem::Unlink(const std::string& name) {
   if (!IsHostFileName(name)) return -EINVAL;
   if (::unlinkat(dir_fd_, name.c_str(), 0) != 0) return -errno;
   return 0;
+}
+
+int DirectoryFileSystem::SyncFolder() {
+  int result = RetryOnInterrupt([&] { return ::fsync(dir_fd_); });
+  return result < 0 ? -errno : 0;
 }
 
 int DirectoryFileSystem::LockFolder(bool wait) {

@@ -45,12 +45,19 @@ class FileSystem {
   virtual off_t Size(int fd) = 0;
   virtual int Truncate(int fd, off_t length) = 0;
   virtual int Close(int fd) = 0;
+  // Puts what was written to the open file on the disk, and what it takes to read it back
+  // (its length), before it returns, so that a power cut after it loses none of it. A failure
+  // means some of it may be lost, and counts as a failed write.
+  virtual int Sync(int fd) = 0;
 
   // Fails with -EEXIST when `to` exists: never replaces a file.
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
   // Replaces `to`, even when it is a symbolic link (the link itself is replaced).
   virtual int RenameReplace(const std::string& from, const std::string& to) = 0;
   virtual int Unlink(const std::string& name) = 0;
+  // The same for the directory's own entries: a name made, renamed or removed in it before
+  // this call survives a power cut after it.
+  virtual int SyncFolder() = 0;
 
   // An exclusive advisory lock on the directory itself, so that runs in one folder take
   // turns with its fixed names and the folder gains no file for it. With wait = false,
@@ -79,9 +86,11 @@ class DirectoryFileSystem : public FileSystem {
   off_t Size(int fd) override;
   int Truncate(int fd, off_t length) override;
   int Close(int fd) override;
+  int Sync(int fd) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int RenameReplace(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& name) override;
+  int SyncFolder() override;
   int LockFolder(bool wait) override;
   void UnlockFolder() override;
 

@@ -235,6 +235,17 @@ TEST_F(DirectoryFileSystemTest, OpenRefusesLinksDirectoriesAndPipesAndClosesOnEx
   EXPECT_EQ(dir_.Read("new.txt"), "a");
 }
 
+TEST_F(DirectoryFileSystemTest, SyncsTellWhetherTheSystemKeptTheData) {
+  const int fd = files_.Open("new.txt", O_WRONLY | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(files_.Write(fd, "abc", 3), 3);
+  EXPECT_EQ(files_.Sync(fd), 0);
+  EXPECT_EQ(files_.Close(fd), 0);
+  EXPECT_EQ(files_.SyncFolder(), 0);
+  // A descriptor that is no longer open: the failure is told, not passed over.
+  EXPECT_EQ(files_.Sync(fd), -EBADF);
+}
+
 TEST_F(DirectoryFileSystemTest, DirectoryHandleClosesOnExec) {
   EXPECT_NE(::fcntl(files_.DirectoryHandle(), F_GETFD) & FD_CLOEXEC, 0);
 }

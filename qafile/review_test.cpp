@@ -9,6 +9,7 @@
 
 #include "testing/entry_keys.h"
 #include "testing/faulty_files.h"
+#include "testing/recording_files.h"
 #include "testing/session.h"
 #include "testing/worked_example.h"
 
@@ -274,6 +275,43 @@ TEST(ReviewTest, ConvertChoiceConvertsTheCurrentFile) {
   EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader + FileText(kCapitalRecord));
 }
 
+// The header and a record of 35 lines each reach the file in one write and are synced before
+// the file is closed, so that a killed program leaves each whole or not at all.
+TEST(ReviewTest, TheHeaderAndARecordOf35LinesEachTakeOneWriteAndASync) {
+  const std::string line(78, 'l');
+  const TypedQuestion kLongest = {std::vector<std::string>(9, line),
+                                  std::vector<std::string>(9, std::string(40, 'a')), "9",
+                                  std::vector<std::string>(16, line)};
+  std::vector<std::string> record = {"q>" + line};
+  record.insert(record.end(), 8, line);
+  for (char k = '1'; k <= '9'; ++k)
+    record.push_back(std::string(1, k) + ">" + std::string(40, 'a'));
+  record.push_back("a>9");
+  record.push_back("c>" + line);
+  record.insert(record.end(), 15, line);
+  ASSERT_EQ(record.size(), 35u);
+  KeyScript keys;
+  NewFile(keys);
+  Enter(keys, kLongest);
+  Review(keys, "y");
+  const std::size_t menu = NextWait(keys);
+  keys.Keys("e");
+  auto calls = std::make_shared<FileCalls>();
+  SessionOptions options;
+  options.keys = keys;
+  options.wrap_files = [calls](FileSystem& real) {
+    return std::unique_ptr<FileSystem>(std::make_unique<RecordingFileSystem>(real, calls));
+  };
+  const SessionResult result = RunSession(std::move(options));
+  ASSERT_EQ(result.status, 0) << result.Dump();
+  EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader + FileText(record));
+  EXPECT_EQ(CallsOn(*calls, "QUIZ.TTF"),
+            (std::vector<std::string>{
+                "truncate 0", "write " + std::to_string(kHeader.size()), "sync", "close",
+                "write " + std::to_string(FileText(record).size()), "sync", "close"}));
+  EXPECT_NE(FindRow(result, menu, kWritten), 0) << result.Dump();
+}
+
 // The error report line of a failure, then a blank row and the key wait line.
 void ExpectErrorReport(const SessionResult& result, const std::string& text) {
   const std::regex report(text + " in line No line number in module QUORBELT at address " +
@@ -286,9 +324,8 @@ void ExpectErrorReport(const SessionResult& result, const std::string& text) {
 }
 
 TEST(ReviewTest, FailedSaveLeavesTheFileAsItWas) {
-  // A second record of about 2000 bytes takes several write-outs of the 512-byte buffer;
-  // the first record and the header take one each, so the second record's are the writes
-  // from the third on.
+  // The header, the first record and this second one of about 2000 bytes take one write
+  // and one sync each: the second record's are the third.
   const std::string line(78, 'w');
   const TypedQuestion kLong = {
       std::vector<std::string>(9, line), {"x", "y"}, "1", std::vector<std::string>(16, line)};
@@ -307,19 +344,21 @@ TEST(ReviewTest, FailedSaveLeavesTheFileAsItWas) {
     std::string report;
   };
   const Case kCases[] = {
-      {"disk full at the second write-out",
-       [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 4, ENOSPC); }, "Disk full"},
-      {"file-size limit", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 4, EFBIG); },
+      {"disk full at the write-out",
+       [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 3, ENOSPC); }, "Disk full"},
+      {"file-size limit", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 3, EFBIG); },
        "Disk full"},
-      {"disk fills up in the middle of a write-out",
+      {"disk fills up in the middle of the write-out",
        [&](FaultyFileSystem& fs) { fs.FailWritesAfter(kFirstRecord.size() + 700); }, "Disk full"},
-      {"last write-out, when the file is closed",
-       [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 6, ENOSPC); }, "Disk full"},
+      {"the sync finds the disk full",
+       [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kSync, 3, ENOSPC); }, "Disk full"},
+      {"the sync meets a write fault",
+       [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kSync, 3, EIO); }, "Device fault"},
 #ifdef EDQUOT  // a quota the close finds exceeded; Windows reports none of its own
       {"the close itself", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kClose, 3, EDQUOT); },
        "Disk full"},
 #endif
-      {"device fault", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 5, EIO); },
+      {"device fault", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 3, EIO); },
        "Device fault"},
   };
   for (const Case& c : kCases) {

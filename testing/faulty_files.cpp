@@ -79,6 +79,11 @@ int FaultyFileSystem::Close(int fd) {
   return error_number != 0 ? -error_number : result;
 }
 
+int FaultyFileSystem::Sync(int fd) {
+  if (int error_number = Check(FileOp::kSync)) return -error_number;
+  return target().Sync(fd);
+}
+
 int FaultyFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
   if (int error_number = Check(FileOp::kRename)) return -error_number;
   return target().RenameNoReplace(from, to);
@@ -92,6 +97,11 @@ int FaultyFileSystem::RenameReplace(const std::string& from, const std::string& 
 int FaultyFileSystem::Unlink(const std::string& name) {
   if (int error_number = Check(FileOp::kUnlink)) return -error_number;
   return target().Unlink(name);
+}
+
+int FaultyFileSystem::SyncFolder() {
+  if (int error_number = Check(FileOp::kSyncFolder)) return -error_number;
+  return target().SyncFolder();
 }
 
 }  // namespace vellicor::testing

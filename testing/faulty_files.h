@@ -23,8 +23,10 @@ enum class FileOp {
   kStat,
   kRead,
   kSize,
+  kSync,
+  kSyncFolder,
 };
-inline constexpr std::size_t kFileOpCount = static_cast<std::size_t>(FileOp::kSize) + 1;
+inline constexpr std::size_t kFileOpCount = static_cast<std::size_t>(FileOp::kSyncFolder) + 1;
 
 // Forwards every call to a real file system and fails chosen calls with a chosen errno:
 // the Nth call of an operation (counted from 1 since construction), every call from the
@@ -50,9 +52,11 @@ class FaultyFileSystem : public FileSystemWrapper {
   off_t Size(int fd) override;
   int Truncate(int fd, off_t length) override;
   int Close(int fd) override;
+  int Sync(int fd) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int RenameReplace(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& name) override;
+  int SyncFolder() override;
 
  private:
   struct Fault {
