@@ -4,9 +4,12 @@
 //
 // writes GAME as a new ZIP archive holding SOURCE under its own name, deflated at the highest
 // level, with SOURCE's time stamp. The archive is written to a new temporary file beside GAME
-// (a dot, "trv" and six characters) and renamed over GAME only when it is complete, and
-// removed otherwise, so a failed run writes no game file (an older file of that name stays as
-// it was). The same exit statuses:
+// (a dot, "trv" and six characters) and renamed over GAME only when it is complete and synced,
+// and removed otherwise, so a failed run writes no game file (an older file of that name stays
+// as it was). The rename is on the disk before the run ends (the folder synced on Unix, the
+// move written through on Windows), so a power cut leaves the older game file or the whole new
+// one (a folder that cannot be synced fails the run with the new game file in place). The
+// same exit statuses:
 // 0 done, 1 failed (one line on standard error), 2 wrong arguments.
 
 #include <fcntl.h>
@@ -30,6 +33,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 
 #include "console/codepage437.h"
 #else
@@ -75,10 +79,20 @@ int WriteSome(int fd, const char* data, std::size_t size) {
   return ::_write(fd, data, static_cast<unsigned>(size));
 }
 int CloseFile(int fd) { return ::_close(fd); }
+// Through FlushFileBuffers.
+int SyncFile(int fd) { return ::_commit(fd); }
 std::tm LocalTime(std::time_t t) {
   std::tm local{};
   ::localtime_s(&local, &t);
   return local;
+}
+
+// Replaces `game`; returns only when the move is on the disk, as Windows cannot sync a folder.
+std::error_code PutInPlace(const fs::path& temporary, const fs::path& game) {
+  if (::MoveFileExW(temporary.c_str(), game.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return {};
+  return {static_cast<int>(::GetLastError()), std::system_category()};
 }
 
 #else
@@ -94,10 +108,23 @@ int OpenNew(const fs::path& path) {
 }
 ssize_t WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 int CloseFile(int fd) { return ::close(fd); }
+int SyncFile(int fd) { return ::fsync(fd); }
 std::tm LocalTime(std::time_t t) {
   std::tm local{};
   ::localtime_r(&t, &local);
   return local;
+}
+
+// Replaces `game`, then syncs the folder, so that the new name survives a power cut.
+std::error_code PutInPlace(const fs::path& temporary, const fs::path& game) {
+  std::error_code error;
+  fs::rename(temporary, game, error);
+  if (error) return error;
+  const fs::path folder = game.has_parent_path() ? game.parent_path() : fs::path(".");
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) error = {errno, std::generic_category()};
+  if (fd >= 0) ::close(fd);
+  return error;
 }
 
 #endif
@@ -130,7 +157,9 @@ fs::path WriteTemporary(const fs::path& game, const std::string& bytes) {
     if (put <= 0) break;
     done += static_cast<std::size_t>(put);
   }
-  const int error_number = done == bytes.size() ? 0 : (errno != 0 ? errno : ENOSPC);
+  int error_number = done == bytes.size() ? 0 : (errno != 0 ? errno : ENOSPC);
+  // On the disk before it takes the game file's name.
+  if (error_number == 0 && SyncFile(fd) != 0) error_number = errno;
   if (CloseFile(fd) != 0 || error_number != 0) {
     const int why = error_number != 0 ? error_number : errno;
     std::error_code ignored;
@@ -170,7 +199,7 @@ int Pack(const std::string& program, const fs::path& game, const fs::path& sourc
     return Fail(program, cannot_write + "not a file");
   const fs::path temporary = WriteTemporary(game, archive);
   if (temporary.empty()) return Fail(program, cannot_write + std::strerror(errno));
-  fs::rename(temporary, game, error);
+  error = PutInPlace(temporary, game);
   if (error) {
     std::error_code ignored;
     fs::remove(temporary, ignored);

@@ -161,6 +161,22 @@ TEST_F(Win32FilesTest, WritesGoToTheEndAndACutBackHolds) {
   files_.Close(reader);
 }
 
+TEST_F(Win32FilesTest, SyncFlushesAWrittenFileAndTellsAHandleThatCannotBe) {
+  Put("QUIZ.TTF", "abc", O_CREAT);
+  const int fd = files_.Open("QUIZ.TTF", O_WRONLY | O_APPEND, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(files_.Write(fd, "de", 2), 2);
+  EXPECT_EQ(files_.Sync(fd), 0);
+  EXPECT_EQ(files_.Close(fd), 0);
+  EXPECT_EQ(Content("QUIZ.TTF"), "abcde");
+  // A handle without the right to write has nothing to flush: the refusal is told.
+  const int reader = files_.Open("QUIZ.TTF", O_RDONLY, 0);
+  ASSERT_GE(reader, 0);
+  EXPECT_LT(files_.Sync(reader), 0);
+  files_.Close(reader);
+  EXPECT_EQ(files_.SyncFolder(), 0);
+}
+
 TEST_F(Win32FilesTest, OpenTakesNamesLiterallyAndRefusesWhatIsNoFile) {
   Put("OLD.TTF", "old", O_CREAT);
   ASSERT_TRUE(::CreateDirectoryW(Wide(L"FOLDER.TTF").c_str(), nullptr));
