@@ -286,8 +286,8 @@ TEST(ReviewTest, TheHeaderAndARecordOf35LinesEachTakeOneWriteAndASync) {
   record.insert(record.end(), 8, line);
   for (char k = '1'; k <= '9'; ++k)
     record.push_back(std::string(1, k) + ">" + std::string(40, 'a'));
-  record.push_back("a>9");
-  record.push_back("c>" + line);
+  record.emplace_back("a>9");
+  record.emplace_back("c>" + line);
   record.insert(record.end(), 15, line);
   ASSERT_EQ(record.size(), 35u);
   KeyScript keys;

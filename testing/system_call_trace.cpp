@@ -6,6 +6,7 @@
 namespace vellicor::testing {
 
 std::vector<std::string> TracingCommand(const std::string& trace_path) {
+  // The leak checker of a sanitizer build cannot work under a tracer; the rest of it can.
   return {"strace",
           "-f",
           "-qq",
@@ -13,6 +14,8 @@ std::vector<std::string> TracingCommand(const std::string& trace_path) {
           "65536",
           "-o",
           trace_path,
+          "-E",
+          "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
           "-e",
           "trace=openat,open,write,fsync,fdatasync,rename,renameat,renameat2,close"};
 }
