@@ -13,13 +13,15 @@
 namespace vellicor {
 
 inline constexpr int kMaxChannel = 255;
+// The console device: a channel opened on this name (in any case) writes to the screen.
+inline constexpr std::string_view kConsoleDevice = "con";
 
-// Numbered output channels 1 to 255: files, and the console device "con", which has no
-// buffer (its text goes to the screen through the console facade). A file channel keeps what
-// is written to it until it is closed, then hands it to the system in one write and syncs the
-// file: a file is open only for a header or one record (a few KB at most), so a program
-// killed at any moment leaves the file without the record or with all of it, and a record
-// the screen calls written survives a power cut.
+// Numbered output channels 1 to 255: files, and the console device, which has no buffer (its
+// text goes to the screen through the console facade). A file channel keeps what is written
+// to it until it is closed, then hands it to the system in one write and syncs the file: a
+// file is open only for a header or one record (a few KB at most), so a program killed at any
+// moment leaves the file without the record or with all of it, and a record the screen calls
+// written survives a power cut.
 class Channels {
  public:
   explicit Channels(FileSystem& files);
