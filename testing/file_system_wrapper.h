@@ -46,6 +46,8 @@ class FileSystemWrapper : public FileSystem {
   int SyncFolder() override { return target_.SyncFolder(); }
   int LockFolder(bool wait) override { return target_.LockFolder(wait); }
   void UnlockFolder() override { target_.UnlockFolder(); }
+  int BeginFolderWait() override { return target_.BeginFolderWait(); }
+  void EndFolderWait() override { target_.EndFolderWait(); }
 
  protected:
   FileSystem& target() { return target_; }
