@@ -205,7 +205,8 @@ Step CsiStep(std::string_view s, bool time_is_up) {
   if (i == s.size()) {
     if (i > kLongestSequence) return DropOverlong(i);
     if (i == 2 && time_is_up) return DropStep(2);  // Alt+[ is no key of ours
-    return NeedMore(i == 2);
+    // Begun: over a slow link its rest may come late, so it waits as long as any sequence.
+    return NeedMore(false);
   }
   if (!IsFinal(s[i])) return DropStep(i);  // broken off by a byte that cannot belong to it
   return CompleteSequence(s, i + 1);
@@ -217,7 +218,7 @@ Step Ss3Step(std::string_view s, bool time_is_up) {
   if (i == s.size()) {
     if (i > kLongestSequence) return DropOverlong(i);
     if (i == 2 && time_is_up) return KeyStep(2, ExtendedKey(*AltScan('o')));
-    return NeedMore(i == 2);
+    return NeedMore(false);
   }
   if (!IsFinal(s[i])) return DropStep(i);
   return CompleteSequence(s, i + 1);
