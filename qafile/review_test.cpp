@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -395,7 +395,9 @@ TEST(ReviewTest, AFileWithoutWritePermissionIsNeitherAppendedToNorOverwritten) {
     options.keys.Keys("x");  // answers the error report
     options.files["QUIZ.TTF"] = kOld;
     options.prepare = [](TempDir& dir) {
-      ASSERT_EQ(::chmod(dir.PathOf("QUIZ.TTF").c_str(), 0444), 0);
+      using std::filesystem::perms;
+      std::filesystem::permissions(dir.PathOf("QUIZ.TTF"),
+                                   perms::owner_read | perms::group_read | perms::others_read);
     };
     const SessionResult result = RunSession(std::move(options));
     EXPECT_EQ(result.status, 255) << result.Dump();
