@@ -91,8 +91,8 @@ fs::path InFolder(const fs::path& name) {
   return fs::path(folder + name.wstring());
 }
 
-// What the archiver needs to know of a file, asked of Windows itself: the run-time's own
-// status call refuses a literal path for its "?".
+// What the archiver needs to know of a file, asked of Windows itself, so that nothing of the
+// run-time stands between the literal path and the file system.
 struct FileFacts {
   bool exists = false;
   bool plain = false;  // an ordinary file on the disk (a link is taken as what it leads to)
