@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <system_error>
 
+#include "app/exit_status.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/run_error.h"
@@ -17,7 +19,7 @@ int main() {
   using namespace vellicor;
   if (const char* reason = UnfitTerminalReason(STDIN_FILENO, STDOUT_FILENO)) {
     std::fprintf(stderr, "vellicor: %s\n", reason);
-    return 1;
+    return kNoTerminalStatus;
   }
   int status = 255;
   try {
@@ -31,6 +33,9 @@ int main() {
   } catch (const RunError& error) {
     std::fprintf(stderr, "vellicor: cannot work in the current directory: %s\n",
                  std::string(ErrorText(static_cast<int>(error.code()))).c_str());
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "vellicor: the terminal cannot be taken over: %s\n", error.what());
+    status = kNoTerminalStatus;
   } catch (const std::exception& error) {
     // The terminal is given back by then; the reason goes where the shell shows it.
     std::fprintf(stderr, "vellicor: %s\n", error.what());
