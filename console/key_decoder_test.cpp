@@ -372,6 +372,10 @@ TEST(KeyDecoderTest, ASequenceCutShortIsDroppedAfterItsSilenceAndWhatFollowsIsRe
       {"Esc [ silent past the time is dropped", {{0, "\x1b["}, {600, "ab"}}, true, {"a", "b"}},
       {"Esc O silent past the time is Alt+O", {{0, "\x1bO"}, {600, "ab"}}, true, {E(24), "a", "b"}},
       {"a lone Esc keeps its short time", {{0, "\x1b"}, {100, "[A"}}, true, {"\x1b", "[", "A"}},
+      // A late byte that leads to no key: Alt+O or Alt+[ was typed, and then that key.
+      {"Alt+O, then x 100 ms later", {{0, "\x1bO"}, {100, "xy"}}, true, {E(24), "x", "y"}},
+      {"Alt+[, then x 100 ms later", {{0, "\x1b["}, {100, "x"}}, true, {"x"}},
+      {"Alt+O, then x at once is no key", {{0, "\x1bO"}, {10, "x"}}, true, {}},
       {"the rest of an overlong sequence",
        {{0, "\x1b[" + std::string(40, '1')}, {1000, "k"}},
        false,
