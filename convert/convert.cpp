@@ -28,9 +28,26 @@ bool GameFileExists(Console& console, const std::string& game,
   return console.FindExact(game, Links::kRefused, where) == game;
 }
 
+// A run that ended while its archiver worked leaves the archiver under its working name;
+// it gets its stored name back before this run converts. (The copy replaces the transfer
+// file that such a run leaves.)
+void PutLeftArchiverBack(Console& console, SourcePlace where = SourcePlace::Here()) {
+  if (!console.FindExact(kArchiverDataFile, kArchiverLinks, where).empty()) return;
+  if (console.FindExact(kArchiverWorkingName, kArchiverLinks, where).empty()) return;
+  console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks, where);
+}
+
 Next Conversion(Dialogue& dialogue);
+Next ExistingGameFileScreen(Dialogue& dialogue);
 Next SuccessScreen(Dialogue& dialogue);
 Next FailureScreen(Dialogue& dialogue);
+
+// The question about a game file that another run made meanwhile, on the screen it has when
+// it is asked before the conversion.
+Next GameFileMadeMeanwhile(Dialogue& dialogue) {
+  ClearBody(dialogue.console);
+  return {ExistingGameFileScreen};
+}
 
 Next ExistingGameFileScreen(Dialogue& dialogue) {
   Console& console = dialogue.console;
@@ -65,6 +82,9 @@ Next Conversion(Dialogue& dialogue) {
   {
     // The transfer file and both names of the archiver are the folder's, not this run's.
     FolderLock lock = console.LockFolder();
+    // Another run may have made this game file while this one waited for the folder.
+    if (GameFileExists(console, game)) return {GameFileMadeMeanwhile};
+    PutLeftArchiverBack(console);
     console.RunCommand(std::string(kCopyCommand), {source, kTransferFile}, true);
     console.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
     console.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
