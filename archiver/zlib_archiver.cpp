@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -36,6 +37,8 @@
 #include <windows.h>
 
 #include "console/codepage437.h"
+#include "console/win32_api.h"
+#include "console/win32_names.h"
 #else
 #include <unistd.h>
 #endif
@@ -72,6 +75,68 @@ vellicor::ZipEntry NameOf(const fs::path& file, std::string& bytes) {
   return {bytes, false, {}, {}};
 }
 
+// A bare name of the current folder as the program names its files: under the folder's
+// literal path, so that a name such as CON.TRV is a file of that name, never the device.
+fs::path InFolder(const fs::path& name) {
+  if (name.has_root_path() || name.has_parent_path()) return name;
+  HANDLE handle = ::CreateFileW(L".", FILE_LIST_DIRECTORY,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return name;
+  const int folder_fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
+  if (folder_fd < 0) {
+    ::CloseHandle(handle);
+    return name;
+  }
+  std::wstring folder = vellicor::FolderOf(folder_fd);
+  ::_close(folder_fd);
+  if (folder.empty()) return name;
+  if (folder.back() != L'\\') folder += L'\\';
+  return fs::path(folder + name.wstring());
+}
+
+// What the archiver needs to know of a file, asked of Windows itself, so that nothing of the
+// run-time stands between the literal path and the file system.
+struct FileFacts {
+  bool exists = false;
+  bool plain = false;  // an ordinary file on the disk (a link is taken as what it leads to)
+  bool link = false;
+  std::time_t modified = 0;
+};
+
+std::time_t UnixTime(const FILETIME& time) {
+  constexpr std::uint64_t kUnixEpoch = 116444736000000000ULL;  // 1970 in 100 ns from 1601
+  const std::uint64_t ticks = (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+  return static_cast<std::time_t>((ticks - kUnixEpoch) / 10000000ULL);
+}
+
+FileFacts FactsOf(const fs::path& path, std::error_code& error) {
+  FileFacts facts;
+  WIN32_FILE_ATTRIBUTE_DATA own;
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &own)) {
+    const DWORD why = ::GetLastError();
+    if (why != ERROR_FILE_NOT_FOUND && why != ERROR_PATH_NOT_FOUND) {
+      error = std::error_code(vellicor::ErrnoFromWin32(why), std::generic_category());
+    }
+    return facts;
+  }
+  facts.exists = true;
+  facts.link = (own.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return facts;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info)) {
+    facts.plain = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    facts.modified = UnixTime(info.ftLastWriteTime);
+  }
+  ::CloseHandle(handle);
+  return facts;
+}
+
+void RemoveFile(const fs::path& path) { ::DeleteFileW(path.c_str()); }
+
 int OpenNew(const fs::path& path) {
   return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
@@ -92,7 +157,7 @@ std::error_code PutInPlace(const fs::path& temporary, const fs::path& game) {
   if (::MoveFileExW(temporary.c_str(), game.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return {};
-  return {static_cast<int>(::GetLastError()), std::system_category()};
+  return {vellicor::ErrnoFromWin32(::GetLastError()), std::generic_category()};
 }
 
 #else
@@ -101,6 +166,40 @@ std::error_code PutInPlace(const fs::path& temporary, const fs::path& game) {
 vellicor::ZipEntry NameOf(const fs::path& file, std::string& bytes) {
   bytes = file.filename().string();
   return {bytes, false, {}, {}};
+}
+
+fs::path InFolder(const fs::path& name) { return name; }
+
+struct FileFacts {
+  bool exists = false;
+  bool plain = false;  // a regular file (a link is taken as what it leads to)
+  bool link = false;
+  std::time_t modified = 0;
+};
+
+FileFacts FactsOf(const fs::path& path, std::error_code& error) {
+  FileFacts facts;
+  const fs::file_status own = fs::symlink_status(path, error);
+  if (error || !fs::exists(own)) {
+    if (error == std::errc::no_such_file_or_directory) error.clear();
+    return facts;
+  }
+  facts.exists = true;
+  facts.link = fs::is_symlink(own);
+  std::error_code ignored;
+  facts.plain = fs::is_regular_file(fs::status(path, ignored));
+  if (!facts.plain) return facts;
+  const fs::file_time_type modified = fs::last_write_time(path, error);
+  if (error) return facts;
+  const auto seconds =
+      std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(modified));
+  facts.modified = std::chrono::system_clock::to_time_t(seconds);
+  return facts;
+}
+
+void RemoveFile(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
 }
 
 int OpenNew(const fs::path& path) {
@@ -162,22 +261,23 @@ fs::path WriteTemporary(const fs::path& game, const std::string& bytes) {
   if (error_number == 0 && SyncFile(fd) != 0) error_number = errno;
   if (CloseFile(fd) != 0 || error_number != 0) {
     const int why = error_number != 0 ? error_number : errno;
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
+    RemoveFile(temporary);
     errno = why;
     return {};
   }
   return temporary;
 }
 
-int Pack(const std::string& program, const fs::path& game, const fs::path& source) {
-  const std::string cannot_read = "cannot read " + Text(source) + ": ";
+// GAME and SOURCE as the arguments give them; the messages name them so.
+int Pack(const std::string& program, const fs::path& game_name, const fs::path& source_name) {
+  const fs::path game = InFolder(game_name);
+  const fs::path source = InFolder(source_name);
+  const std::string cannot_read = "cannot read " + Text(source_name) + ": ";
   std::error_code error;
-  const fs::file_status status = fs::status(source, error);
+  const FileFacts facts = FactsOf(source, error);
   if (error) return Fail(program, cannot_read + error.message());
-  if (!fs::is_regular_file(status)) return Fail(program, cannot_read + "not a file");
-  const fs::file_time_type modified = fs::last_write_time(source, error);
-  if (error) return Fail(program, cannot_read + error.message());
+  if (!facts.exists) return Fail(program, cannot_read + std::strerror(ENOENT));
+  if (!facts.plain) return Fail(program, cannot_read + "not a file");
 
   std::ifstream in(source, std::ios::binary);
   std::string content(std::istreambuf_iterator<char>(in), {});
@@ -186,23 +286,20 @@ int Pack(const std::string& program, const fs::path& game, const fs::path& sourc
   std::string name;
   vellicor::ZipEntry entry = NameOf(source, name);
   entry.content = content;
-  const auto seconds =
-      std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(modified));
-  entry.stamp = vellicor::DosStampOf(LocalTime(std::chrono::system_clock::to_time_t(seconds)));
+  entry.stamp = vellicor::DosStampOf(LocalTime(facts.modified));
   const std::string archive = vellicor::ZipOneEntry(entry);
   if (archive.empty()) return Fail(program, "cannot add " + Text(source) + ": too large");
 
-  const std::string cannot_write = "cannot write " + Text(game) + ": ";
+  const std::string cannot_write = "cannot write " + Text(game_name) + ": ";
   // A pipe or a device under the game file's name is nothing to replace.
-  const fs::file_status target = fs::symlink_status(game, error);
-  if (fs::exists(target) && !fs::is_regular_file(target) && !fs::is_symlink(target))
+  const FileFacts target = FactsOf(game, error);
+  if (target.exists && !target.plain && !target.link)
     return Fail(program, cannot_write + "not a file");
   const fs::path temporary = WriteTemporary(game, archive);
   if (temporary.empty()) return Fail(program, cannot_write + std::strerror(errno));
   error = PutInPlace(temporary, game);
   if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
+    RemoveFile(temporary);
     return Fail(program, cannot_write + error.message());
   }
   return 0;

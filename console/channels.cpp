@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "console/ascii_case.h"
 #include "console/run_error.h"
@@ -25,6 +26,15 @@ bool IsConsoleName(std::string_view name) { return EqualsIgnoringCase(name, kCon
 
 bool InRange(int channel) { return channel >= 1 && channel <= kMaxChannel; }
 
+// A file that nobody may write is left as it is, for whoever runs the program: the system
+// would let the superuser write it, but its owner protected it, as a delete also respects.
+// A name that holds no file is for the open to create or refuse.
+void RefuseReadOnly(FileSystem& files, const std::string& name) {
+  const int found = files.StatRegular(name);
+  if (found == FileSystem::kReadOnlyFile) throw RunError(ErrorCode::kPathFileAccessError);
+  if (found < 0 && found != -ENOENT && found != -ENOTDIR) ThrowErrno(-found, FileAction::kOpen);
+}
+
 }  // namespace
 
 struct Channels::Channel {
@@ -37,6 +47,8 @@ struct Channels::Channel {
   // An output file keeps its old content until the write-out.
   bool emptied = true;
   std::string buffer;
+  // What the file's last line lacks of its line end, written before the first line.
+  std::string_view owed_line_end;
   std::optional<TerminationHold> hold;  // file channels only
 };
 
@@ -75,6 +87,7 @@ Channels::Channel& Channels::OpenFile(int channel, const std::string& name) {
   } else {
     if (!IsHostFileName(name)) throw RunError(ErrorCode::kBadFileName);
     if (IsFileOpen(name)) throw RunError(ErrorCode::kFileAlreadyOpen);
+    RefuseReadOnly(files_, name);
     ch->name = name;
     ch->buffer.reserve(kRecordSize);
     ch->hold.emplace();
@@ -137,6 +150,19 @@ void Channels::OpenForAppend(int channel, const std::string& name) {
     int result = files_.Truncate(fd, ch.start);
     if (result < 0) fail(-result);
   }
+  // A last line without its line end (another editor's) would have the record glued to it.
+  char last = '\n';
+  if (const off_t at = ch.start - 1 - tail_start; at >= 0 && at < static_cast<off_t>(got)) {
+    last = tail[at];
+  } else if (ch.start > 0) {
+    const ssize_t n = files_.ReadAt(fd, &last, 1, ch.start - 1);
+    if (n < 0) fail(static_cast<int>(-n));
+  }
+  if (last == '\r') {
+    ch.owed_line_end = "\n";
+  } else if (last != '\n') {
+    ch.owed_line_end = "\r\n";
+  }
 }
 
 void Channels::Write(int channel, std::string_view bytes) {
@@ -144,6 +170,7 @@ void Channels::Write(int channel, std::string_view bytes) {
   if (ch == nullptr) throw RunError(ErrorCode::kBadFileNameOrNumber);
   // The console device is written by the console itself; it has no buffer here.
   if (ch->console) return;
+  if (!ch->owed_line_end.empty()) ch->buffer.append(std::exchange(ch->owed_line_end, {}));
   ch->buffer.append(bytes);
 }
 

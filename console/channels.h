@@ -27,10 +27,12 @@ class Channels {
   explicit Channels(FileSystem& files);
   ~Channels();
 
-  // Both throw RunError: "Bad file name or number", "File already open", and the file
+  // Both throw RunError: "Bad file name or number", "File already open", "Path/File access
+  // error" for a file without any write permission (whoever runs the program), and the file
   // system's failures. OpenForOutput empties an existing file only at the first write-out.
   // OpenForAppend cuts the file at the first end-of-file mark (26) in its last 128 bytes
-  // that stands behind the last line end.
+  // that stands behind the last line end; when what is left does not end with a line end,
+  // the first line written starts with one.
   void OpenForOutput(int channel, const std::string& name);
   void OpenForAppend(int channel, const std::string& name);
 

@@ -139,16 +139,20 @@ TEST_F(ChannelsTest, AppendStartsAtTheFirstEndOfFileMarkInTheLast128Bytes) {
       {"letter CR LF mark", "a\r\n\x1a", "a\r\nX\r\n"},
       {"no mark", "a\r\n", "a\r\nX\r\n"},
       {"empty file", "", "X\r\n"},
-      {"mark with a tail", "ab\x1atail\x1a", "abX\r\n"},
-      {"mark earlier than the last 128", "\x1a" + filler, "\x1a" + filler + "X\r\n"},
+      {"mark with a tail", "ab\x1atail\x1a", "ab\r\nX\r\n"},
+      {"mark earlier than the last 128", "\x1a" + filler, "\x1a" + filler + "\r\nX\r\n"},
       {"mark at the first of the last 128", std::string(10, 'g') + "\x1a" + std::string(127, 'h'),
-       std::string(10, 'g') + "X\r\n"},
+       std::string(10, 'g') + "\r\nX\r\n"},
       {"mark just before the last 128", std::string(10, 'g') + "\x1a" + std::string(128, 'h'),
-       std::string(10, 'g') + "\x1a" + std::string(128, 'h') + "X\r\n"},
+       std::string(10, 'g') + "\x1a" + std::string(128, 'h') + "\r\nX\r\n"},
       {"early mark kept, late mark cut", "\x1a" + filler + "end\x1atail",
-       "\x1a" + filler + "endX\r\n"},
+       "\x1a" + filler + "end\r\nX\r\n"},
       {"mark typed into whole lines kept", "a\x1a\r\nb\x1a\n", "a\x1a\r\nb\x1a\nX\r\n"},
-      {"mark after the last line end cut", "a\x1a\r\nb\x1atail", "a\x1a\r\nbX\r\n"},
+      {"mark after the last line end cut", "a\x1a\r\nb\x1atail", "a\x1a\r\nb\r\nX\r\n"},
+      // What is left must end with a line end, or the line written would be glued to it.
+      {"no line end", "a", "a\r\nX\r\n"},
+      {"carriage return alone", "a\r", "a\r\nX\r\n"},
+      {"line feed alone", "a\n", "a\nX\r\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -172,6 +176,8 @@ TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
   dir_.Write("taken.ttf", "keep");
   ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
   ASSERT_EQ(::symlink("taken.ttf", dir_.PathOf("link.ttf").c_str()), 0);
+  dir_.Write("locked.ttf", "keep\r\n");
+  ASSERT_EQ(::chmod(dir_.PathOf("locked.ttf").c_str(), 0444), 0);
   channels_.OpenForOutput(3, "taken.ttf");
   struct Case {
     const char* label;
@@ -192,6 +198,11 @@ TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
        ErrorCode::kFileAlreadyOpen},
       {"directory", [&] { channels_.OpenForOutput(2, "folder"); }, ErrorCode::kPathFileAccessError},
       {"link", [&] { channels_.OpenForAppend(2, "link.ttf"); }, ErrorCode::kPathFileAccessError},
+      // Whoever runs the program, the superuser too.
+      {"read-only file for output", [&] { channels_.OpenForOutput(2, "locked.ttf"); },
+       ErrorCode::kPathFileAccessError},
+      {"read-only file for append", [&] { channels_.OpenForAppend(2, "locked.ttf"); },
+       ErrorCode::kPathFileAccessError},
       {"write on a closed channel", [&] { channels_.WriteLine(5, "x"); },
        ErrorCode::kBadFileNameOrNumber},
       {"write on channel 0", [&] { channels_.WriteLine(0, "x"); }, ErrorCode::kBadFileNameOrNumber},
@@ -204,6 +215,7 @@ TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
   EXPECT_FALSE(channels_.IsOpen(4));
   EXPECT_FALSE(channels_.IsOpen(256));
   EXPECT_FALSE(dir_.Exists("other.ttf"));
+  EXPECT_EQ(dir_.Read("locked.ttf"), "keep\r\n");
   EXPECT_TRUE(channels_.IsFileOpen("taken.ttf"));
   channels_.Close(3);
   EXPECT_FALSE(channels_.IsFileOpen("taken.ttf"));

@@ -117,6 +117,13 @@ int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
   return StatRegularAt(dir_fd_, name, 0);
 }
 
+int DirectoryFileSystem::HasEntry(const std::string& name) {
+  if (!IsHostFileName(name)) return 0;
+  struct stat st;
+  if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 1;
+  return errno == ENOENT || errno == ENOTDIR ? 0 : -errno;
+}
+
 int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t mode) {
   if (!IsHostFileName(name)) return -EINVAL;
   // Non-blocking so that a pipe planted under the name cannot hold the program up; only

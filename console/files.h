@@ -38,6 +38,9 @@ class FileSystem {
   // The same, where the name may also be a symbolic link that leads to a regular file (the
   // answer is then the target's).
   virtual int StatRegularThroughLink(const std::string& name) = 0;
+  // 1 when anything at all has the exact name (a file, a link, a folder, a pipe, a device),
+  // 0 when nothing has, -errno when it cannot be told. A link is not followed.
+  virtual int HasEntry(const std::string& name) = 0;
 
   // open(2) flags and mode; never follows a symbolic link in the last component.
   virtual int Open(const std::string& name, int flags, mode_t mode) = 0;
@@ -87,6 +90,7 @@ class DirectoryFileSystem : public FileSystem {
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
   int StatRegularThroughLink(const std::string& name) override;
+  int HasEntry(const std::string& name) override;
   int Open(const std::string& name, int flags, mode_t mode) override;
   ssize_t Write(int fd, const void* data, std::size_t size) override;
   ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override;

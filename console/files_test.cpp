@@ -145,7 +145,7 @@ TEST_F(DirectoryFileSystemTest, ListsOnlyRegularFilesInDirectoryOrder) {
   ::close(sock);
 }
 
-TEST_F(DirectoryFileSystemTest, StatRegularAnswersOnlyForRegularFilesByExactName) {
+TEST_F(DirectoryFileSystemTest, StatRegularAnswersForRegularFilesAndHasEntryForAnyByExactName) {
   dir_.Write("quiz.ttf", "q");
   outside_.Write("target", "t");
   ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
@@ -157,17 +157,19 @@ TEST_F(DirectoryFileSystemTest, StatRegularAnswersOnlyForRegularFilesByExactName
   struct Case {
     std::string name;
     int result;
+    int entry;  // whether anything at all has the name
   };
   const Case kCases[] = {
-      {"quiz.ttf", 0},       {"QUIZ.TTF", -ENOENT},
-      {"qu?z.ttf", -ENOENT}, {"missing", -ENOENT},
-      {"folder", -ENOENT},   {"link", -ENOENT},
-      {"pipe", -ENOENT},     {escape, -ENOENT},
-      {"", -ENOENT},         {"locked.ttf", FileSystem::kReadOnlyFile},
+      {"quiz.ttf", 0, 1},       {"QUIZ.TTF", -ENOENT, 0},
+      {"qu?z.ttf", -ENOENT, 0}, {"missing", -ENOENT, 0},
+      {"folder", -ENOENT, 1},   {"link", -ENOENT, 1},
+      {"pipe", -ENOENT, 1},     {escape, -ENOENT, 0},
+      {"", -ENOENT, 0},         {"locked.ttf", FileSystem::kReadOnlyFile, 1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(files_.StatRegular(c.name), c.result);
+    EXPECT_EQ(files_.HasEntry(c.name), c.entry);
   }
 }
 

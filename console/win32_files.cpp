@@ -189,6 +189,14 @@ int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
   return disk_file ? OrdinaryFileAnswer(info.dwFileAttributes) : -ENOENT;
 }
 
+int DirectoryFileSystem::HasEntry(const std::string& name) {
+  const std::wstring path = PathOf(dir_fd_, name);
+  if (path.empty()) return 0;
+  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return 1;
+  const int error_number = LastError();
+  return error_number == -ENOENT ? 0 : error_number;
+}
+
 int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t /*mode*/) {
   const std::wstring path = PathOf(dir_fd_, name);
   if (path.empty()) return -EINVAL;

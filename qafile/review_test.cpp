@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -375,6 +376,73 @@ TEST(ReviewTest, FailedSaveLeavesTheFileAsItWas) {
     EXPECT_EQ(result.strokes_left, 0u);
     ExpectErrorReport(result, c.report);
     EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kFirstRecord);
+  }
+}
+
+// A saved file whose last line another editor left without its line end: the record starts
+// on a line of its own, so the file still reads line for line.
+TEST(ReviewTest, ARecordIsNeverGluedToALastLineWithoutItsLineEnd) {
+  const std::string kRecord =
+      FileText({"q>How many legs has a spider?", "1>six", "2>eight", "a>2", "c>"});
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const Case kCases[] = {
+      {"no line end", "t>T\r\nb>A", kHeader + kRecord},
+      {"an end-of-file mark behind the last line", "t>T\r\nb>A\x1a", kHeader + kRecord},
+      {"a carriage return alone", "t>T\r\nb>A\r", kHeader + kRecord},
+      {"a line feed alone", "t>T\nb>A\n", "t>T\nb>A\n" + kRecord},
+      {"whole lines", kHeader, kHeader + kRecord},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KeyScript keys;
+    keys.Keys("2").Keys("2").Line("1");
+    Enter(keys, kSpider);
+    Review(keys, "y").Keys("e");
+    const SessionResult result = RunKeys(keys, {{"QUIZ.TTF", c.before}});
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    EXPECT_EQ(result.strokes_left, 0u);
+    EXPECT_EQ(result.dir->Read("QUIZ.TTF"), c.after);
+  }
+}
+
+// A question file that nobody may write, as its owner left it: neither appended to nor
+// emptied, also when the program runs as the superuser, who could write it.
+TEST(ReviewTest, AFileWithoutWritePermissionIsNeitherAppendedToNorOverwritten) {
+  struct Case {
+    const char* what;
+    std::function<void(KeyScript&)> road;
+  };
+  const Case kCases[] = {
+      {"adding a question",
+       [](KeyScript& keys) {
+         keys.Keys("2").Keys("2").Line("1");
+         Enter(keys, kSpider);
+         Review(keys, "y");
+       }},
+      {"the found-file screen's y",
+       [](KeyScript& keys) { keys.Keys("1").Line("quiz").Keys("y").Line("New").Line("Me"); }},
+  };
+  const std::string kOld = kHeader + "q>kept\r\n";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions options;
+    c.road(options.keys);
+    options.keys.Keys("x");  // answers the error report
+    options.files["QUIZ.TTF"] = kOld;
+    options.prepare = [](TempDir& dir) {
+      using std::filesystem::perms;
+      std::filesystem::permissions(dir.PathOf("QUIZ.TTF"),
+                                   perms::owner_read | perms::group_read | perms::others_read);
+    };
+    const SessionResult result = RunSession(std::move(options));
+    EXPECT_EQ(result.status, 255) << result.Dump();
+    EXPECT_EQ(result.strokes_left, 0u);
+    EXPECT_EQ(ErrorReportOn(result.screen).text, "Path/File access error") << result.Dump();
+    EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kOld);
   }
 }
 

@@ -41,6 +41,11 @@ int FaultyFileSystem::StatRegularThroughLink(const std::string& name) {
   return target().StatRegularThroughLink(name);
 }
 
+int FaultyFileSystem::HasEntry(const std::string& name) {
+  if (int error_number = Check(FileOp::kStat)) return -error_number;
+  return target().HasEntry(name);
+}
+
 int FaultyFileSystem::Open(const std::string& name, int flags, mode_t mode) {
   if (int error_number = Check(FileOp::kOpen)) return -error_number;
   return target().Open(name, flags, mode);

@@ -46,6 +46,7 @@ class FaultyFileSystem : public FileSystemWrapper {
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
   int StatRegularThroughLink(const std::string& name) override;
+  int HasEntry(const std::string& name) override;
   int Open(const std::string& name, int flags, mode_t mode) override;
   ssize_t Write(int fd, const void* data, std::size_t size) override;
   ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override;

@@ -23,6 +23,7 @@ class FileSystemWrapper : public FileSystem {
   int StatRegularThroughLink(const std::string& name) override {
     return target_.StatRegularThroughLink(name);
   }
+  int HasEntry(const std::string& name) override { return target_.HasEntry(name); }
   int Open(const std::string& name, int flags, mode_t mode) override {
     return target_.Open(name, flags, mode);
   }

@@ -86,6 +86,10 @@ class LoggedFaults : public FaultyFileSystem {
     Note(FileOp::kStat, false);
     return FaultyFileSystem::StatRegularThroughLink(name);
   }
+  int HasEntry(const std::string& name) override {
+    Note(FileOp::kStat, false);
+    return FaultyFileSystem::HasEntry(name);
+  }
   int Open(const std::string& name, int flags, mode_t mode) override {
     // The copy alone reads a file, and alone writes under a hidden temporary name.
     const bool copy = (flags & O_ACCMODE) == O_RDONLY || name.starts_with(".copy-");
