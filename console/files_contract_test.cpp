@@ -120,21 +120,23 @@ TEST_P(FileSystemContractTest, StatRegularAnswersOnlyForAnOrdinaryFileOfTheExact
   struct Case {
     std::string name;
     int result;
+    int entry;  // whether anything at all has the name
   };
   const Case kCases[] = {
-      {"quiz.ttf", 0},
-      {"locked.ttf", FileSystem::kReadOnlyFile},
-      {"qu?z.ttf", -ENOENT},
-      {"q*", -ENOENT},
-      {"missing", -ENOENT},
-      {"folder", -ENOENT},
-      {Escape("target"), -ENOENT},
-      {"", -ENOENT},
-      {".", -ENOENT},
+      {"quiz.ttf", 0, 1},
+      {"locked.ttf", FileSystem::kReadOnlyFile, 1},
+      {"qu?z.ttf", -ENOENT, 0},
+      {"q*", -ENOENT, 0},
+      {"missing", -ENOENT, 0},
+      {"folder", -ENOENT, 1},
+      {Escape("target"), -ENOENT, 0},
+      {"", -ENOENT, 0},
+      {".", -ENOENT, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(files_->StatRegular(c.name), c.result);
+    EXPECT_EQ(files_->HasEntry(c.name), c.entry);
   }
 }
 
@@ -167,6 +169,10 @@ TEST_P(FileSystemContractTest, ThroughALinkTheAnswerIsTheTargets) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(files_->StatRegular(c.name), c.own);
     EXPECT_EQ(files_->StatRegularThroughLink(c.name), c.through);
+  }
+  for (const char* name : {"to-target", "to-missing", "to-folder"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(files_->HasEntry(name), 1) << "a link is an entry, even one that leads nowhere";
   }
   std::vector<std::string> names;
   EXPECT_EQ(testing::ListedNames(*files_, names), 0);
@@ -233,6 +239,19 @@ TEST_P(FileSystemContractTest, WritesGoToTheEndAndACutBackHolds) {
 
   Put("QUIZ.TTF", "new", O_TRUNC);
   EXPECT_EQ(dir_.Read("QUIZ.TTF"), "new");
+}
+
+TEST_P(FileSystemContractTest, SyncsKeepWhatWasWritten) {
+  Put("QUIZ.TTF", "abc", O_CREAT);
+  const int fd = files_->Open("QUIZ.TTF", O_WRONLY | O_APPEND, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(files_->Write(fd, "de", 2), 2);
+  EXPECT_EQ(files_->Sync(fd), 0);
+  EXPECT_EQ(files_->Close(fd), 0);
+  EXPECT_EQ(files_->RenameNoReplace("QUIZ.TTF", "KEPT.TTF"), 0);
+  EXPECT_EQ(files_->SyncFolder(), 0);
+  EXPECT_EQ(dir_.Read("KEPT.TTF"), "abcde");
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"KEPT.TTF"});
 }
 
 TEST_P(FileSystemContractTest, ReadAtReadsFromTheGivenOffsetAndMovesNothing) {

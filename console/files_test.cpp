@@ -60,18 +60,20 @@ TEST_F(UnixFilesTest, NamesAreExactAndAPipeIsNoFile) {
     const char* name;
     int own;
     int through;
+    int entry;  // whether anything at all has the name
   };
   const Case kCases[] = {
-      {"quiz.ttf", 0, 0},
-      {"QUIZ.TTF", -ENOENT, -ENOENT},
-      {"pipe", -ENOENT, -ENOENT},
-      {"to-pipe", -ENOENT, -ENOENT},
-      {"TO-QUIZ", -ENOENT, -ENOENT},
+      {"quiz.ttf", 0, 0, 1},
+      {"QUIZ.TTF", -ENOENT, -ENOENT, 0},
+      {"pipe", -ENOENT, -ENOENT, 1},
+      {"to-pipe", -ENOENT, -ENOENT, 1},
+      {"TO-QUIZ", -ENOENT, -ENOENT, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(files_.StatRegular(c.name), c.own);
     EXPECT_EQ(files_.StatRegularThroughLink(c.name), c.through);
+    EXPECT_EQ(files_.HasEntry(c.name), c.entry);
   }
 }
 
@@ -107,6 +109,14 @@ TEST_F(UnixFilesTest, APipeCannotHoldUpAnOpenAndDescriptorsCloseOnExec) {
   EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
   EXPECT_EQ(files_.Close(fd), 0);
   EXPECT_NE(::fcntl(files_.DirectoryHandle(), F_GETFD) & FD_CLOEXEC, 0);
+}
+
+// A descriptor that is no longer open: the failure is told, not passed over.
+TEST_F(UnixFilesTest, ASyncOfAClosedDescriptorFails) {
+  const int fd = files_.Open("new.txt", O_WRONLY | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(files_.Close(fd), 0);
+  EXPECT_EQ(files_.Sync(fd), -EBADF);
 }
 
 // "*" and "?" are characters of a Unix name like any other.

@@ -73,27 +73,39 @@ TEST_F(Win32FilesTest, ListsOrdinaryFilesWithTheirNamesInThePcCharacterSet) {
                                                 "BER.TTF"}));
 }
 
-TEST_F(Win32FilesTest, StatRegularFollowsTheDisksRulesForNames) {
+TEST_F(Win32FilesTest, StatRegularAndHasEntryFollowTheDisksRulesForNames) {
   Make(L"QUIZ.TTF");
   Make(L"HIDDEN.TTF", FILE_ATTRIBUTE_HIDDEN);
   Make(L"SYSTEM.TTF", FILE_ATTRIBUTE_SYSTEM);
   struct Case {
     const char* name;
     int result;
+    int entry;  // whether anything at all has the name
   };
   const Case kCases[] = {
-      {"quiz.ttf", 0},  // the disk's own rule: names differ only in case
-      {"HIDDEN.TTF", -ENOENT},
-      {"SYSTEM.TTF", -ENOENT},
-      {"con", -ENOENT},  // a device is not a file of the folder
-      {"nul", -ENOENT},
-      {"QUIZ.TTF:stream", -ENOENT},
-      {"sub\\QUIZ.TTF", -ENOENT},
+      {"quiz.ttf", 0, 1},  // the disk's own rule: names differ only in case
+      {"HIDDEN.TTF", -ENOENT, 1},
+      {"SYSTEM.TTF", -ENOENT, 1},
+      {"con", -ENOENT, 0},  // a device is not a file of the folder
+      {"nul", -ENOENT, 0},
+      {"QUIZ.TTF:stream", -ENOENT, 0},
+      {"sub\\QUIZ.TTF", -ENOENT, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(files_.StatRegular(c.name), c.result);
+    EXPECT_EQ(files_.HasEntry(c.name), c.entry);
   }
+}
+
+// A handle without the right to write has nothing to flush: the refusal is told.
+TEST_F(Win32FilesTest, SyncTellsAHandleThatCannotBeFlushed) {
+  Put("QUIZ.TTF", "abc", O_CREAT);
+  const int reader = files_.Open("QUIZ.TTF", O_RDONLY, 0);
+  ASSERT_GE(reader, 0);
+  EXPECT_LT(files_.Sync(reader), 0);
+  files_.Close(reader);
+  EXPECT_EQ(Content("QUIZ.TTF"), "abc");
 }
 
 TEST_F(Win32FilesTest, OpenTakesNamesLiterallyAndRefusesWhatIsNoFile) {
