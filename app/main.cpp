@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/files.h"
+#include "console/formatted.h"
 #include "console/run_error.h"
 #include "console/unix_terminal.h"
 #include "dialogue/run_loop.h"
@@ -16,7 +17,7 @@
 int main() {
   using namespace vellicor;
   if (const char* reason = UnfitTerminalReason(STDIN_FILENO, STDOUT_FILENO)) {
-    std::fprintf(stderr, "vellicor: %s\n", reason);
+    PrintTo(stderr, "vellicor: %s\n", reason);
     return 1;
   }
   int status = 255;
@@ -29,11 +30,11 @@ int main() {
     status = RunDialogue(console, BuildSettings());
     terminal.Restore();
   } catch (const RunError& error) {
-    std::fprintf(stderr, "vellicor: cannot work in the current directory: %s\n",
-                 std::string(ErrorText(static_cast<int>(error.code()))).c_str());
+    PrintTo(stderr, "vellicor: cannot work in the current directory: %s\n",
+            std::string(ErrorText(static_cast<int>(error.code()))).c_str());
   } catch (const std::exception& error) {
     // The terminal is given back by then; the reason goes where the shell shows it.
-    std::fprintf(stderr, "vellicor: %s\n", error.what());
+    PrintTo(stderr, "vellicor: %s\n", error.what());
   }
   if (const int signal = TerminatingSignal()) RaiseWithDefaultAction(signal);
   return status;
