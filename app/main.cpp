@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <system_error>
 
+#include "app/exit_status.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/formatted.h"
@@ -18,7 +20,7 @@ int main() {
   using namespace vellicor;
   if (const char* reason = UnfitTerminalReason(STDIN_FILENO, STDOUT_FILENO)) {
     PrintTo(stderr, "vellicor: %s\n", reason);
-    return 1;
+    return kNoTerminalStatus;
   }
   int status = 255;
   try {
@@ -32,6 +34,9 @@ int main() {
   } catch (const RunError& error) {
     PrintTo(stderr, "vellicor: cannot work in the current directory: %s\n",
             std::string(ErrorText(static_cast<int>(error.code()))).c_str());
+  } catch (const std::system_error& error) {
+    PrintTo(stderr, "vellicor: the terminal cannot be taken over: %s\n", error.what());
+    status = kNoTerminalStatus;
   } catch (const std::exception& error) {
     // The terminal is given back by then; the reason goes where the shell shows it.
     PrintTo(stderr, "vellicor: %s\n", error.what());

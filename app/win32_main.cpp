@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 
+#include "app/exit_status.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/run_error.h"
@@ -26,7 +27,7 @@ int main() {
   using namespace vellicor;
   if (!IsConsole(STD_INPUT_HANDLE) || !IsConsole(STD_OUTPUT_HANDLE)) {
     std::fputs("vellicor: needs a console for keyboard and screen\n", stderr);
-    return 1;
+    return kNoTerminalStatus;
   }
   int status = 255;
   try {
@@ -40,7 +41,7 @@ int main() {
                  std::string(ErrorText(static_cast<int>(error.code()))).c_str());
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "vellicor: the console cannot be taken over: %s\n", error.what());
-    status = 1;
+    status = kNoTerminalStatus;
   } catch (const std::exception& error) {
     // The console is given back by then; the reason goes where the prompt shows it.
     std::fprintf(stderr, "vellicor: %s\n", error.what());

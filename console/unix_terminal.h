@@ -2,12 +2,12 @@
 
 #include <termios.h>
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "console/key_queue.h"
 #include "console/presenter.h"
 #include "console/screen.h"
 #include "console/terminal.h"
@@ -48,6 +48,7 @@ class UnixTerminal : public Terminal {
   void Present(const Screen& screen, CursorShape cursor) override;
   void DiscardKeys() override;
   std::optional<std::string> ReadKey(bool wait) override;
+  std::optional<std::string> ReadKeyUntilReady(int ready) override;
   void Bell() override;
   bool IsInteractive() const override { return interactive_; }
   void Pause() override;
@@ -67,7 +68,7 @@ class UnixTerminal : public Terminal {
   void Suspend();
   void TakeKeys(const std::vector<DecodedKey>& keys);
   void ReadAvailable();
-  void WaitForInput();
+  bool WaitForInput(int other = -1);
 
   int keyboard_;
   int screen_;
@@ -77,7 +78,7 @@ class UnixTerminal : public Terminal {
   bool restored_ = false;
   Presenter presenter_;
   KeyDecoder decoder_;
-  std::deque<std::string> keys_;
+  KeyQueue keys_;
   Screen last_screen_;
   CursorShape last_cursor_ = CursorShape::kHidden;
   bool presented_ = false;
