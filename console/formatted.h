@@ -9,8 +9,8 @@
 namespace vellicor {
 
 // As std::snprintf.
-[[gnu::format(printf, 3, 4)]] inline int FormatInto(char* out, std::size_t size,
-                                                     const char* format, ...) {
+[[gnu::format(printf, 3, 4)]] inline int FormatInto(char* out, std::size_t size, const char* format,
+                                                    ...) {
   std::va_list arguments;
   va_start(arguments, format);
   const int length = std::vsnprintf(out, size, format, arguments);
