@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,20 @@ constexpr InvalidName kLongName = {" because you entered more than 8 letters", "
                                    " press any key to continue"};
 constexpr InvalidName kBadCharacter = {" because you entered something that was not a letter",
                                        " please try again", " press any key to continue"};
+constexpr InvalidName kDeviceName = {" because the computer keeps that name for a device",
+                                     " please try again", " press any key to continue"};
+
+// The names that the PC takes for its devices whatever the extension: a file of such a name
+// could be neither converted nor copied nor deleted there.
+constexpr std::string_view kDeviceNames[] = {
+    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+};
+
+bool IsDeviceName(std::string_view upper_name) {
+  return std::find(std::begin(kDeviceNames), std::end(kDeviceNames), upper_name) !=
+         std::end(kDeviceNames);
+}
 
 bool IsNameCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
@@ -37,6 +52,21 @@ Next RefuseName(Dialogue& dialogue, const InvalidName& screen) {
   console.WriteMessage(screen.because, true);
   console.WriteMessage(screen.try_again, true);
   console.WriteMessage(screen.press_key, true);
+  Prompt(dialogue);
+  return {NewFileEntry};
+}
+
+// Something that is no question file has the name (a link, a folder, a pipe, a device): the
+// program will not write there, so another name is asked for before anything else is typed.
+Next RefuseTakenName(Dialogue& dialogue) {
+  Console& console = dialogue.console;
+  console.MoveCursor(7, 1);
+  console.WriteMessage(
+      " Sorry but there is already something called " + dialogue.state.current_file_name + " here",
+      true);
+  console.WriteMessage(" that is not a question and answer file this program can write to", true);
+  console.WriteMessage(" please try another name", true);
+  console.WriteMessage(" press any key to continue", true);
   Prompt(dialogue);
   return {NewFileEntry};
 }
@@ -72,10 +102,12 @@ Next NewFileEntry(Dialogue& dialogue) {
   const std::string name = UpperAscii(typed);
   if (!std::all_of(name.begin(), name.end(), IsNameCharacter))
     return RefuseName(dialogue, kBadCharacter);
+  if (IsDeviceName(name)) return RefuseName(dialogue, kDeviceName);
   dialogue.state.current_file_name = QaFileName(name);
   // Asked with the exact name the file will be created under, so the screen comes whenever
   // creating it would empty a file that is there, whatever case the file system reports.
   if (!console.FindExact(dialogue.state.current_file_name).empty()) return FoundFile(dialogue);
+  if (console.IsNameTaken(dialogue.state.current_file_name)) return RefuseTakenName(dialogue);
   return {TitleAuthorEntry};
 }
 
