@@ -1,11 +1,14 @@
 // The program on a real terminal: the keyboard and screen of this process, the files of the
-// current directory, the dialogue.
+// current directory, the dialogue; with arguments, the command line instead.
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
+#include "commands/command_line.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/run_error.h"
@@ -13,8 +16,20 @@
 #include "dialogue/run_loop.h"
 #include "dialogue/settings.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace vellicor;
+  if (argc > 1) {
+    try {
+      DirectoryFileSystem files(".");
+      CommandContext context{files, stdout, stderr};
+      const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
+      return std::fflush(stdout) == 0 ? status : 2;
+    } catch (const RunError& error) {
+      std::fprintf(stderr, "vellicor: cannot work in the current directory: %s\n",
+                   std::string(ErrorText(static_cast<int>(error.code()))).c_str());
+      return 2;
+    }
+  }
   if (const char* reason = UnfitTerminalReason(STDIN_FILENO, STDOUT_FILENO)) {
     std::fprintf(stderr, "vellicor: %s\n", reason);
     return 1;

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/fixed_names.h"
+#include "convert/game_file.h"
 #include "dialogue/screens.h"
 
 namespace vellicor {
@@ -14,22 +14,6 @@ std::string SourceName(const Dialogue& dialogue, SourcePlace where = SourcePlace
   const int slot = static_cast<int>(std::nearbyint(dialogue.state.chosen_file_number));
   if (slot < 0 || slot >= kSavedFileSlots) throw RunError(ErrorCode::kIllegalFunctionCall, where);
   return dialogue.state.saved_files[slot];
-}
-
-// QUIZ.TTF gives QUIZ.TRV.
-std::string GameFileName(const std::string& source) {
-  return source.substr(0, source.size() >= 3 ? source.size() - 3 : 0) + "TRV";
-}
-
-// A name that starts with a dash goes to the archiver behind "./": the same file, but no
-// program can take it for an option.
-std::string ArgumentFor(const std::string& name) {
-  return !name.empty() && name[0] == '-' ? "./" + name : name;
-}
-
-bool GameFileExists(Console& con, const std::string& game,
-                    SourcePlace where = SourcePlace::Here()) {
-  return con.FindExact(game, Links::kRefused, where) == game;
 }
 
 Next Conversion(Dialogue& dialogue);
@@ -65,15 +49,7 @@ Next Conversion(Dialogue& dialogue) {
   const std::string game = GameFileName(source);
   con.MoveCursor(3, 1);
   con.WriteMessage(" the " + source + " file is being converted", true);
-  {
-    // The transfer file and both names of the archiver are the folder's, not this run's.
-    FolderLock lock = con.LockFolder();
-    con.RunCommand("copy", {source, kTransferFile}, true);
-    con.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
-    con.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
-    con.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
-    con.DeleteFile(kTransferFile);
-  }
+  PackGameFile(con, source, game);
   if (GameFileExists(con, game)) return {SuccessScreen};
   return {FailureScreen};
 }

@@ -15,8 +15,9 @@ bool IsPresent(Console& con, const std::string& name, Links links = Links::kRefu
 
 }  // namespace
 
-void ArchiverCleanup(Dialogue& dialogue) {
-  Console& con = dialogue.console;
+void ArchiverCleanup(Dialogue& dialogue) { ArchiverCleanup(dialogue.console); }
+
+void ArchiverCleanup(Console& con) {
   FolderLock lock = con.LockFolder();
   con.CloseAll();
   if (IsPresent(con, kArchiverWorkingName, kArchiverLinks)) {

@@ -1,18 +1,14 @@
-#include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "console/ascii_case.h"
 #include "console/line_editor.h"
 #include "dialogue/screens.h"
+#include "qafile/file_name.h"
 #include "qafile/format.h"
 
 namespace vellicor {
 
 namespace {
-
-constexpr std::size_t kMaxNameLength = 8;
-constexpr std::string_view kExtension = ".TTF";
 
 // The four lines of one invalid-name screen.
 struct InvalidName {
@@ -27,8 +23,6 @@ constexpr InvalidName kLongName = {" because you entered more than 8 letters", "
                                    " press any key to continue"};
 constexpr InvalidName kBadCharacter = {" because you entered something that was not a letter",
                                        " please try again", " press any key to continue"};
-
-bool IsNameCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
 Next RefuseName(Dialogue& dialogue, const InvalidName& screen) {
   Console& con = dialogue.console;
@@ -65,14 +59,18 @@ Next NewFileEntry(Dialogue& dialogue) {
   con.WriteMessage(" Enter a file name for the trivia file with no extension", true);
   con.WriteMessage(" no more than 8 letters please", true);
   con.MoveCursor(5, 1);
-  // Blanks count as characters: the lengths are tested on the name as typed.
   const std::string typed = ReadLine(con);
-  if (typed.empty()) return RefuseName(dialogue, kEmptyName);
-  if (typed.size() > kMaxNameLength) return RefuseName(dialogue, kLongName);
-  const std::string name = UpperAscii(typed);
-  if (!std::all_of(name.begin(), name.end(), IsNameCharacter))
-    return RefuseName(dialogue, kBadCharacter);
-  dialogue.state.current_file_name = name + std::string(kExtension);
+  switch (FaultOfName(typed)) {
+    case NameFault::kEmpty:
+      return RefuseName(dialogue, kEmptyName);
+    case NameFault::kTooLong:
+      return RefuseName(dialogue, kLongName);
+    case NameFault::kBadCharacter:
+      return RefuseName(dialogue, kBadCharacter);
+    case NameFault::kNone:
+      break;
+  }
+  dialogue.state.current_file_name = QuestionFileName(typed);
   // Asked with the exact name the file will be created under, so the screen comes whenever
   // creating it would empty a file that is there, whatever case the file system reports.
   if (!con.FindExact(dialogue.state.current_file_name).empty()) return FoundFile(dialogue);
