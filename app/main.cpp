@@ -19,16 +19,9 @@
 int main(int argc, char** argv) {
   using namespace vellicor;
   if (argc > 1) {
-    try {
-      DirectoryFileSystem files(".");
-      CommandContext context{files, stdout, stderr};
-      const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
-      return std::fflush(stdout) == 0 ? status : 2;
-    } catch (const RunError& error) {
-      std::fprintf(stderr, "vellicor: cannot work in the current directory: %s\n",
-                   std::string(ErrorText(static_cast<int>(error.code()))).c_str());
-      return 2;
-    }
+    CommandContext context{stdout, stderr};
+    const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
+    return std::fflush(stdout) == 0 ? status : 2;
   }
   if (const char* reason = UnfitTerminalReason(STDIN_FILENO, STDOUT_FILENO)) {
     std::fprintf(stderr, "vellicor: %s\n", reason);

@@ -33,16 +33,9 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     // Exports are written byte for byte, their line ends included.
     _setmode(_fileno(stdout), _O_BINARY);
-    try {
-      DirectoryFileSystem files(".");
-      CommandContext context{files, stdout, stderr};
-      const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
-      return std::fflush(stdout) == 0 ? status : 2;
-    } catch (const RunError& error) {
-      std::fprintf(stderr, "vellicor: cannot work in the current folder: %s\n",
-                   std::string(ErrorText(static_cast<int>(error.code()))).c_str());
-      return 2;
-    }
+    CommandContext context{stdout, stderr};
+    const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
+    return std::fflush(stdout) == 0 ? status : 2;
   }
   if (!IsConsole(STD_INPUT_HANDLE) || !IsConsole(STD_OUTPUT_HANDLE)) {
     std::fputs("vellicor: needs a console for keyboard and screen\n", stderr);

@@ -6,14 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "console/files.h"
-
 namespace vellicor {
 
-// Where a command works and writes: the files of the current folder, standard output for
-// what scripts read, standard error for complaints.
+// Where a command writes: standard output for what scripts read, standard error for
+// complaints. The files named are taken in their own folders.
 struct CommandContext {
-  FileSystem& files;
   std::FILE* out;
   std::FILE* err;
 };

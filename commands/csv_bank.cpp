@@ -38,7 +38,7 @@ void CsvBankReader::Cell(std::string_view text, int line) {
   if (position_ == 0) row_line_ = line;
   if (position_ >= columns_.size()) {
     if (!text.empty() && position_ == columns_.size())
-      handler_.Problem(line, "more fields than the header row names");
+      Problem(line, "more fields than the header row names");
     ++position_;
     return;
   }

@@ -40,10 +40,10 @@ FileInput::~FileInput() {
 }
 
 std::optional<std::string> FileInput::Open(const std::string& name) {
-  if (!IsHostFileName(name)) return FileErrorText(ENOENT, FileAction::kOpen);
-  // A directory, device or link is no question file.
+  // Looked for as the screens look for a file: a directory, device or link is none.
+  if (!IsHostFileName(name)) return FileErrorText(ENOENT, FileAction::kSearch);
   const int stat = files_.StatRegular(name);
-  if (stat < 0) return FileErrorText(-stat, FileAction::kOpen);
+  if (stat < 0) return FileErrorText(-stat, FileAction::kSearch);
   fd_ = files_.Open(name, O_RDONLY, 0);
   if (fd_ < 0) return FileErrorText(-fd_, FileAction::kOpen);
   buffer_.resize(kChunkSize);

@@ -61,7 +61,6 @@ void TextBankReader::Finish() {
   }
   if (part_ == Part::kQuestion || part_ == Part::kAnswers) {
     handler_.Problem(line_number_, "the bank ends before the question's ANSWER: line");
-    typing_.Finish();
   }
   if (part_ == Part::kAfterCorrect) EndQuestion();
 }
@@ -83,7 +82,6 @@ void TextBankReader::TakeLine(std::string_view line) {
       }
       if (blank) {
         handler_.Problem(line_number_, "a blank line before the question's answers");
-        typing_.Finish();
         part_ = Part::kBetween;
         return;
       }
@@ -107,7 +105,6 @@ void TextBankReader::TakeLine(std::string_view line) {
   }
   if (blank) {
     handler_.Problem(line_number_, "a blank line before the question's ANSWER: line");
-    typing_.Finish();
     part_ = Part::kBetween;
     return;
   }
