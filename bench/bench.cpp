@@ -1,6 +1,7 @@
 // Measures what a person at the keyboard feels, on the built program on a real
 // pseudo-terminal, and prints one line per figure with its target. Usage:
-//   vellicor_bench PROGRAM ARCHIVER
+//   vellicor_bench PROGRAM ARCHIVER [FIGURE...]
+// With figures named (idle, typing, big folder, memory, conversion, bank), only those.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bank_bench.h"
 #include "bench/pty_session.h"
 
 namespace vellicor::bench {
@@ -373,6 +375,8 @@ void WriteBigQuestionFile(const fs::path& path) {
   WriteFile(path, text);
 }
 
+std::string BankFigures(const Paths& paths) { return BankCommands(paths.program, paths.scratch); }
+
 std::string BigConversion(const Paths& paths) {
   const fs::path dir = QuizFolder(paths, "convert");
   WriteBigQuestionFile(dir / "BIG.TTF");
@@ -430,8 +434,8 @@ std::string BigConversion(const Paths& paths) {
 }  // namespace
 
 int Main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s PROGRAM ARCHIVER\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s PROGRAM ARCHIVER [FIGURE...]\n", argv[0]);
     return 2;
   }
   char scratch[] = "/tmp/vellicor-bench.XXXXXX";
@@ -443,10 +447,12 @@ int Main(int argc, char** argv) {
   using Figure = std::function<std::string(const Paths&)>;
   const std::pair<const char*, Figure> figures[] = {
       {"idle", IdleTicks},       {"typing", BytesPerCharacter}, {"big folder", BigFolder},
-      {"memory", SessionMemory}, {"conversion", BigConversion},
+      {"memory", SessionMemory}, {"conversion", BigConversion}, {"bank", BankFigures},
   };
   int failures = 0;
+  const std::vector<std::string> chosen(argv + 3, argv + argc);
   for (const auto& [name, figure] : figures) {
+    if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), name) == chosen.end()) continue;
     try {
       std::printf("%s\n", figure(paths).c_str());
     } catch (const std::exception& e) {

@@ -82,11 +82,28 @@ std::optional<char32_t> Decode(std::string_view text, std::size_t& at) {
   return code_point;
 }
 
+// The ASCII characters that a line may hold as they are.
+const std::array<bool, 256>& PlainCharacters() {
+  static const std::array<bool, 256> table = [] {
+    std::array<bool, 256> t{};
+    for (int code = 0; code < 0x80; ++code) t[code] = IsFileCharacter(static_cast<char>(code));
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 std::optional<std::string> AppendFileCharacters(std::string_view utf8, std::string& out) {
+  const std::array<bool, 256>& plain = PlainCharacters();
   std::size_t at = 0;
   while (at < utf8.size()) {
+    // Most texts are plain ASCII: taken as a run.
+    std::size_t end = at;
+    while (end < utf8.size() && plain[static_cast<unsigned char>(utf8[end])]) ++end;
+    out.append(utf8.substr(at, end - at));
+    at = end;
+    if (at == utf8.size()) break;
     const char c = utf8[at];
     if (static_cast<unsigned char>(c) < 0x80) {
       if (!IsFileCharacter(c)) return Outside(static_cast<unsigned char>(c));

@@ -33,7 +33,7 @@ void CsvBankReader::Problem(int line, const std::string& message) {
   handler_.Problem(line, message);
 }
 
-void CsvBankReader::Cell(std::string_view text, int line) {
+void CsvBankReader::Cell(std::string& text, int line) {
   if (!header_done_) return HeaderCell(text, line);
   if (position_ == 0) row_line_ = line;
   if (position_ >= columns_.size()) {
@@ -43,7 +43,7 @@ void CsvBankReader::Cell(std::string_view text, int line) {
     return;
   }
   Field& field = fields_[columns_[position_++]];
-  field.text.assign(text);
+  field.text.swap(text);
   field.line = line;
 }
 

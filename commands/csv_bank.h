@@ -29,7 +29,7 @@ class CsvBankReader : public CsvReader::Handler {
   void Feed(std::string_view bytes) { csv_.Feed(bytes); }
   void Finish() { csv_.Finish(); }
 
-  void Cell(std::string_view text, int line) override;
+  void Cell(std::string& text, int line) override;
   void RowEnd() override;
   void Problem(int line, const std::string& message) override;
 

@@ -1,23 +1,50 @@
 #include "commands/csv_reader.h"
 
+#include <algorithm>
+#include <array>
+
 namespace vellicor {
 
 namespace {
 
 // Far more than a field of nine or sixteen lines of four-byte characters can hold.
 constexpr std::size_t kMaxCell = 1 << 14;
+// Whether a byte can end a field or a row, or a quoted part.
+constexpr std::array<bool, 256> kSpecial = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {',', ';', '"', '\r', '\n'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 
 }  // namespace
 
 void CsvReader::Feed(std::string_view bytes) {
-  for (const char c : bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
     if (carriage_return_) {
       carriage_return_ = false;
       // CR LF is one line break; the CR already made it.
-      if (c == '\n') continue;
+      if (bytes[at] == '\n') {
+        ++at;
+        continue;
+      }
     }
-    Take(c);
+    if (state_ == State::kUnquoted || state_ == State::kQuoted) {
+      // Most bytes of a field mean nothing to the reader: they are taken as a run.
+      std::size_t end = at;
+      while (end < bytes.size() && !kSpecial[static_cast<unsigned char>(bytes[end])]) ++end;
+      Append(bytes.substr(at, end - at));
+      at = end;
+      if (at == bytes.size()) break;
+    }
+    Take(bytes[at++]);
   }
+}
+
+void CsvReader::Append(std::string_view run) {
+  const std::size_t room = kMaxCell - std::min(kMaxCell, cell_.size());
+  if (run.size() > room) cell_too_long_ = true;
+  cell_.append(run.substr(0, room));
 }
 
 void CsvReader::Take(char c) {
@@ -71,11 +98,7 @@ void CsvReader::Take(char c) {
       state_ = State::kUnquoted;
       break;
   }
-  if (cell_.size() < kMaxCell) {
-    cell_ += c;
-  } else {
-    cell_too_long_ = true;
-  }
+  Append(std::string_view(&c, 1));
 }
 
 void CsvReader::LineBreak() { ++line_; }

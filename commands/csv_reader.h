@@ -16,8 +16,9 @@ class CsvReader {
   class Handler {
    public:
     virtual ~Handler() = default;
-    // A field, its line breaks made "\n", and the bank line it begins on.
-    virtual void Cell(std::string_view text, int line) = 0;
+    // A field, its line breaks made "\n", and the bank line it begins on. The text may be
+    // taken (swapped out); the reader empties what it gets back.
+    virtual void Cell(std::string& text, int line) = 0;
     virtual void RowEnd() = 0;
     virtual void Problem(int line, const std::string& message) = 0;
   };
@@ -29,6 +30,7 @@ class CsvReader {
  private:
   enum class State { kCellStart, kUnquoted, kQuoted, kQuoteInQuoted };
   void Take(char c);
+  void Append(std::string_view run);
   void EndCell();
   void EndRow();
   void LineBreak();

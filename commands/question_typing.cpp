@@ -36,16 +36,15 @@ void QuestionTyping::Begin(int line) {
 
 bool QuestionTyping::Type(std::string_view utf8, int line, std::size_t limit, std::string_view what,
                           std::string& slot) {
-  scratch_.clear();
-  if (auto fault = AppendFileCharacters(utf8, scratch_)) {
+  const std::size_t start = slot.size();
+  if (auto fault = AppendFileCharacters(utf8, slot)) {
     Report(line, *fault);
     return false;
   }
-  if (scratch_.size() > limit) {
+  if (slot.size() - start > limit) {
     Report(line, std::string(what) + " longer than " + std::to_string(limit) + " characters");
     return false;
   }
-  slot.assign(scratch_);
   return true;
 }
 
@@ -59,6 +58,7 @@ void QuestionTyping::QuestionLine(std::string_view utf8, int line) {
   }
   const int i = ++question_.count;
   std::string& slot = entry_.QuestionLines[i];
+  slot.clear();
   // A text refused stands as a mark, so that the question goes on as it was given.
   if (!Type(utf8, line, kTextLimit, "question line", slot)) slot = "?";
   // Further question lines carry no prefix: one that begins as the first answer would end
@@ -83,9 +83,10 @@ void QuestionTyping::Answer(std::string_view utf8, int line) {
   }
   const int k = ++answers_.count;
   std::string& slot = entry_.AnswerLines[k];
-  if (!Type(utf8, line, kAnswerLimit, "answer", scratch_)) scratch_ = "?";
-  const bool empty = scratch_.empty();
-  slot = AnswerLine(k, scratch_);
+  // The answer's prefix, then its text, which is never longer than the writer would cut.
+  slot = AnswerLine(k, "");
+  if (!Type(utf8, line, kAnswerLimit, "answer", slot)) slot = AnswerLine(k, "?");
+  const bool empty = TextOf(slot).empty();
   if (k == kMaxAnswers) {
     answers_.ended = true;
   } else if (empty) {
@@ -109,6 +110,7 @@ void QuestionTyping::CommentLine(std::string_view utf8, int line) {
   }
   const int c = ++comments_.count;
   std::string& slot = entry_.CommentLines[c];
+  slot.clear();
   if (!Type(utf8, line, kTextLimit, "comment line", slot)) slot = "?";
   // Further comment lines carry no prefix: one that begins as a record begins would start
   // another question when the file is read.

@@ -42,7 +42,7 @@ class QuestionTyping {
     int count = 0;
     bool ended = false;
   };
-  // Puts the text into `slot` as file characters; false after reporting a problem.
+  // Appends the text to `slot` as file characters; false after reporting a problem.
   bool Type(std::string_view utf8, int line, std::size_t limit, std::string_view what,
             std::string& slot);
   void Report(int line, const std::string& message);
@@ -54,7 +54,6 @@ class QuestionTyping {
   Stage question_, answers_, comments_;
   std::string correct_;
   int correct_line_ = 0;
-  std::string scratch_;
 };
 
 }  // namespace vellicor

@@ -1,6 +1,7 @@
 #include "qafile/format.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "console/line_editing.h"
@@ -81,7 +82,19 @@ int NamedAnswerOf(std::string_view line) {
                                      : -1;
 }
 
-bool IsFileCharacter(char c) { return c != kEndOfFileMark && IsTypedCharacter(c); }
+const std::array<bool, 256>& FileCharacters() {
+  static const std::array<bool, 256> kFileCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int code = 0; code < 256; ++code) {
+      const char byte = static_cast<char>(code);
+      table[code] = byte != kEndOfFileMark && IsTypedCharacter(byte);
+    }
+    return table;
+  }();
+  return kFileCharacters;
+}
+
+bool IsFileCharacter(char c) { return FileCharacters()[static_cast<unsigned char>(c)]; }
 
 std::string_view TextOf(std::string_view line) {
   return line.substr(std::min(line.size(), kPrefixLength));

@@ -3,6 +3,7 @@
 // The question-and-answer file: the one place that knows how its lines are formed from
 // what was typed and how they reach the file. Every character is one byte, kept as typed.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -75,6 +76,8 @@ int NamedAnswerOf(std::string_view line);
 // A byte the screens can put into a line: one typed into the line editor, but never a line
 // end or an end-of-file mark.
 bool IsFileCharacter(char c);
+// The same answer for every byte, for readers that ask it of each byte of a file.
+const std::array<bool, 256>& FileCharacters();
 
 // Each line of one question record, in file order. An empty first question line leaves the
 // question without lines: slot 1 holds "q>" alone, and the record starts with its first answer.

@@ -1,5 +1,6 @@
 #include "qafile/reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -13,15 +14,6 @@ namespace {
 // One more than the longest line the writer forms, so that a longer one shows.
 constexpr std::size_t kKeptLength = 81;
 
-const std::array<bool, 256>& FileCharacters() {
-  static const std::array<bool, 256> table = [] {
-    std::array<bool, 256> t{};
-    for (int code = 0; code < 256; ++code) t[code] = IsFileCharacter(static_cast<char>(code));
-    return t;
-  }();
-  return table;
-}
-
 std::string ByteText(unsigned char byte) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", byte);
@@ -34,7 +26,18 @@ QaFileReader::QaFileReader(Handler& handler) : handler_(handler) { line_.reserve
 
 void QaFileReader::Feed(std::string_view bytes) {
   const std::array<bool, 256>& file_characters = FileCharacters();
-  for (const char c : bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (!carriage_return_ && end_mark_line_ == 0) {
+      // Nearly every byte is one of a line's characters: they are taken as a run.
+      std::size_t end = at;
+      while (end < bytes.size() && file_characters[static_cast<unsigned char>(bytes[end])]) ++end;
+      if (line_.size() < kKeptLength)
+        line_.append(bytes.substr(at, std::min(end - at, kKeptLength)));
+      length_ += end - at;
+      at = end;
+      if (at == bytes.size()) break;
+    }
+    const char c = bytes[at++];
     if (end_mark_line_ != 0) {
       Report(end_mark_line_, "end-of-file mark before the end of the file");
       end_mark_line_ = 0;
@@ -59,7 +62,7 @@ void QaFileReader::Feed(std::string_view bytes) {
       end_mark_line_ = line_number_;
       continue;
     }
-    if (!file_characters[static_cast<unsigned char>(c)] && !bad_byte_) {
+    if (!IsFileCharacter(c) && !bad_byte_) {
       Report(line_number_,
              "byte " + ByteText(static_cast<unsigned char>(c)) + " that the program never writes");
       bad_byte_ = true;
