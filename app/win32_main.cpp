@@ -31,8 +31,10 @@ bool IsConsole(DWORD which) {
 int main(int argc, char** argv) {
   using namespace vellicor;
   if (argc > 1) {
-    // Exports are written byte for byte, their line ends included.
+    // Exports are written byte for byte, their line ends included; every line ends as on
+    // the other systems.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     CommandContext context{stdout, stderr};
     const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
     return std::fflush(stdout) == 0 ? status : 2;
