@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "commands/command_line.h"
 #include "console/console.h"
 #include "console/files.h"
@@ -25,7 +27,7 @@ int main(int argc, char** argv) {
   }
   if (const char* reason = UnfitTerminalReason(STDIN_FILENO, STDOUT_FILENO)) {
     std::fprintf(stderr, "vellicor: %s\n", reason);
-    return 1;
+    return kNoTerminalStatus;
   }
   int status = 255;
   try {
@@ -39,6 +41,9 @@ int main(int argc, char** argv) {
   } catch (const RunError& error) {
     std::fprintf(stderr, "vellicor: cannot work in the current directory: %s\n",
                  std::string(ErrorText(static_cast<int>(error.code()))).c_str());
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "vellicor: the terminal cannot be taken over: %s\n", error.what());
+    status = kNoTerminalStatus;
   } catch (const std::exception& error) {
     // The terminal is given back by then; the reason goes where the shell shows it.
     std::fprintf(stderr, "vellicor: %s\n", error.what());

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "commands/command_line.h"
 #include "console/console.h"
 #include "console/files.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   }
   if (!IsConsole(STD_INPUT_HANDLE) || !IsConsole(STD_OUTPUT_HANDLE)) {
     std::fputs("vellicor: needs a console for keyboard and screen\n", stderr);
-    return 1;
+    return kNoTerminalStatus;
   }
   int status = 255;
   try {
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
                  std::string(ErrorText(static_cast<int>(error.code()))).c_str());
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "vellicor: the console cannot be taken over: %s\n", error.what());
-    status = 1;
+    status = kNoTerminalStatus;
   } catch (const std::exception& error) {
     // The console is given back by then; the reason goes where the prompt shows it.
     std::fprintf(stderr, "vellicor: %s\n", error.what());

@@ -30,10 +30,9 @@ class ProblemCounter : public QaFileReader::Handler {
 };
 
 bool HasQuestionFileExtension(const std::string& name) {
-  const std::size_t length = kQuestionFileExtension.size();
+  const std::size_t length = kQaFileExtension.size();
   return name.size() > length &&
-         EqualsIgnoringCase(std::string_view(name).substr(name.size() - length),
-                            kQuestionFileExtension);
+         EqualsIgnoringCase(std::string_view(name).substr(name.size() - length), kQaFileExtension);
 }
 
 // The outcome for one file: its line on standard output and whether it counts as done.

@@ -97,7 +97,7 @@ int ImportCommand(const Arguments& arguments, CommandContext& context) {
     Complain(context, target + ": " + out_folder.error);
     return kCannotRun;
   }
-  const std::optional<std::string> name = QuestionFileNameOf(out_folder.file->name);
+  const std::optional<std::string> name = QaFileNameOf(out_folder.file->name);
   if (!name) {
     Complain(context, "import: '" + out_folder.file->name +
                           "' is no name for a question file: 1 to 8 letters or digits");

@@ -2,7 +2,6 @@
 
 #include "commands/bank_text.h"
 #include "console/number_text.h"
-#include "console/run_error.h"
 #include "qafile/format.h"
 
 namespace vellicor {
@@ -143,13 +142,8 @@ const EntryBuffers* QuestionTyping::Finish() {
 
   const std::string_view correct = Trimmed(correct_);
   float number = static_cast<float>(LetterNumber(correct));
-  if (number == 0) {
-    try {
-      number = NumericValue(correct);
-    } catch (const RunError&) {
-      number = -1;  // too large to be held: it names no answer either
-    }
-  }
+  // A number too large to be held names no answer either.
+  if (number == 0) number = TryNumericValue(correct).value_or(-1);
   const std::optional<std::string> correct_line = CorrectAnswerLineFor(number);
   const int named = correct_line ? NamedAnswerOf(*correct_line) : -1;
   if (named < 1 || named > answers_.count) {

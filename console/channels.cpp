@@ -15,7 +15,6 @@ namespace vellicor {
 
 namespace {
 
-constexpr std::string_view kConsoleDevice = "con";
 constexpr char kEndOfFileMark = 26;
 constexpr off_t kMarkSearchLength = 128;
 constexpr mode_t kNewFileMode = 0666;

@@ -13,10 +13,12 @@
 namespace vellicor {
 
 inline constexpr int kMaxChannel = 255;
+// The console device: a channel opened on this name (in any case) writes to the screen.
+inline constexpr std::string_view kConsoleDevice = "con";
 inline constexpr std::size_t kFileBufferSize = 512;
 
-// Numbered output channels 1 to 255: files with a 512-byte buffer, and the console device
-// "con", which has no buffer (its text goes to the screen through the console facade).
+// Numbered output channels 1 to 255: files with a 512-byte buffer, and the console device,
+// which has no buffer (its text goes to the screen through the console facade).
 class Channels {
  public:
   explicit Channels(FileSystem& files);

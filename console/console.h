@@ -15,6 +15,9 @@
 
 namespace vellicor {
 
+// The command interpreter's copy command, which RunCommand does itself.
+inline constexpr std::string_view kCopyCommand = "copy";
+
 inline constexpr int kMessageChannel = 1;
 
 class Console;
@@ -84,7 +87,7 @@ class Console {
   void CloseFile(int channel, SourcePlace where = SourcePlace::Here());
   void CloseAll(SourcePlace where = SourcePlace::Here());
 
-  // "copy FROM TO" is done by the console itself; any other program is run directly.
+  // kCopyCommand FROM TO is done by the console itself; any other program is run directly.
   void RunCommand(const std::string& program, const std::vector<std::string>& arguments,
                   bool discard_output, SourcePlace where = SourcePlace::Here());
 

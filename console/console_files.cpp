@@ -164,7 +164,7 @@ void Console::CloseAll(SourcePlace where) {
 
 void Console::RunCommand(const std::string& program, const std::vector<std::string>& arguments,
                          bool discard_output, SourcePlace where) {
-  if (EqualsIgnoringCase(program, "copy") && arguments.size() == 2) {
+  if (EqualsIgnoringCase(program, kCopyCommand) && arguments.size() == 2) {
     AtPlace(where, [&] { CopyFile(files_, arguments[0], arguments[1]); });
   } else {
     Present();

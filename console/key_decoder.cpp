@@ -12,14 +12,10 @@ namespace {
 
 constexpr char kEsc = 0x1B;
 
-// The modifier parameter of xterm and its kin: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8). The
-// PC knows one modifier per key; Ctrl goes before Alt, Alt before Shift.
+// The modifier parameter of xterm and its kin: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8).
 Mod XtermMod(int parameter) {
   const int bits = parameter - 1;
-  if (bits & 4) return Mod::kCtrl;
-  if (bits & 2) return Mod::kAlt;
-  if (bits & 1) return Mod::kShift;
-  return Mod::kNone;
+  return OneModifier({.shift = (bits & 1) != 0, .alt = (bits & 2) != 0, .ctrl = (bits & 4) != 0});
 }
 
 // Keys that xterm, VTE, konsole, kitty, alacritty, tmux and screen send as CSI or SS3 with a

@@ -71,6 +71,27 @@ TEST(KeyDecoderTest, OrdinaryKeys) {
         "a"},
        {kBell, "a"}},
       {"overlong form", {"\xc0\xaf"}, {kBell, kBell}},
+      // E acute and a shade block written with one byte more than they need.
+      {"overlong three-byte form",
+       {"\xe0\x83\xa9"
+        "a"},
+       {kBell, "a"}},
+      {"overlong four-byte form",
+       {"\xf0\x82\x96\x91"
+        "a"},
+       {kBell, "a"}},
+      {"surrogate",
+       {"\xed\xa0\x80"
+        "a"},
+       {kBell, "a"}},
+      {"last surrogate",
+       {"\xed\xbf\xbf"
+        "a"},
+       {kBell, "a"}},
+      {"beyond the last code point",
+       {"\xf4\x90\x80\x80"
+        "a"},
+       {kBell, "a"}},
       {"broken character then a letter",
        {"\xc3"
         "a"},

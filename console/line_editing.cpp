@@ -111,74 +111,54 @@ class Editing {
         Type(key[0]);
         break;
       case Action::kEnter:
-        e_.insert = false;
-        result_.enter = true;
+        Enter();
         break;
       case Action::kBackspace:
         Backspace();
         break;
       case Action::kDelete:
-        if (e_.pos < e_.line.size()) {
-          e_.line.erase(e_.pos, 1);
-          Changed(e_.pos);
-        }
+        Delete();
         break;
       case Action::kLeft:
-        if (e_.pos > 0) --e_.pos;
-        e_.insert = false;
+        Left();
         break;
       case Action::kRight:
         Right();
         break;
       case Action::kHome:
-        e_.pos = 0;
-        e_.insert = false;
+        Home();
         break;
       case Action::kEnd:
-        e_.pos = e_.line.size();
-        e_.insert = false;
+        End();
         break;
       case Action::kWordLeft:
-        while (e_.pos > 0 && !IsWordChar(e_.line[e_.pos - 1])) --e_.pos;
-        while (e_.pos > 0 && IsWordChar(e_.line[e_.pos - 1])) --e_.pos;
-        e_.insert = false;
+        WordLeft();
         break;
       case Action::kWordRight:
-        while (e_.pos < e_.line.size() && IsWordChar(e_.line[e_.pos])) ++e_.pos;
-        while (e_.pos < e_.line.size() && !IsWordChar(e_.line[e_.pos])) ++e_.pos;
-        e_.insert = false;
+        WordRight();
         break;
       case Action::kDeleteToEnd:
-        if (e_.pos < e_.line.size()) {
-          e_.line.erase(e_.pos);
-          Changed(e_.pos);
-        }
-        e_.insert = false;
+        DeleteToEnd();
         break;
       case Action::kClear:
-        if (!e_.line.empty()) Changed(0);
-        e_.line.clear();
-        e_.pos = 0;
-        e_.insert = false;
+        Clear();
         break;
       case Action::kToggleInsert:
-        e_.insert = !e_.insert;
+        ToggleInsert();
         break;
       case Action::kTab:
-        do {
-          if (!Type(' ')) break;
-        } while (e_.pos % kTabWidth != 0);
+        Tab();
         break;
       case Action::kOverwrite:
-        e_.insert = false;
+        Overwrite();
         break;
       case Action::kNothing:
         break;
       case Action::kBreak:
-        result_.brk = true;
+        Break();
         break;
       case Action::kBell:
-        result_.bell = true;
+        Bell();
         break;
     }
     return result_;
@@ -193,7 +173,7 @@ class Editing {
   bool Type(char c) {
     const bool grows = e_.insert || e_.pos == e_.line.size();
     if (grows && e_.line.size() >= kMaxLineLength) {
-      result_.bell = true;
+      Bell();
       return false;
     }
     if (grows) {
@@ -204,6 +184,11 @@ class Editing {
     Changed(e_.pos);
     ++e_.pos;
     return true;
+  }
+
+  void Enter() {
+    e_.insert = false;
+    result_.enter = true;
   }
 
   // At the start of a non-empty line it deletes the character at the position.
@@ -222,7 +207,7 @@ class Editing {
     e_.insert = false;
     if (e_.pos == e_.line.size()) {
       if (e_.line.size() >= kMaxLineLength) {
-        result_.bell = true;
+        Bell();
         return;
       }
       e_.line += ' ';
@@ -230,6 +215,68 @@ class Editing {
     }
     ++e_.pos;
   }
+
+  void Delete() {
+    if (e_.pos >= e_.line.size()) return;
+    e_.line.erase(e_.pos, 1);
+    Changed(e_.pos);
+  }
+
+  void Left() {
+    if (e_.pos > 0) --e_.pos;
+    e_.insert = false;
+  }
+
+  void Home() {
+    e_.pos = 0;
+    e_.insert = false;
+  }
+
+  void End() {
+    e_.pos = e_.line.size();
+    e_.insert = false;
+  }
+
+  // Past the separators left of the position, then to the start of that word.
+  void WordLeft() {
+    while (e_.pos > 0 && !IsWordChar(e_.line[e_.pos - 1])) --e_.pos;
+    while (e_.pos > 0 && IsWordChar(e_.line[e_.pos - 1])) --e_.pos;
+    e_.insert = false;
+  }
+
+  // Past the rest of the word and the separators after it.
+  void WordRight() {
+    while (e_.pos < e_.line.size() && IsWordChar(e_.line[e_.pos])) ++e_.pos;
+    while (e_.pos < e_.line.size() && !IsWordChar(e_.line[e_.pos])) ++e_.pos;
+    e_.insert = false;
+  }
+
+  void DeleteToEnd() {
+    if (e_.pos < e_.line.size()) {
+      e_.line.erase(e_.pos);
+      Changed(e_.pos);
+    }
+    e_.insert = false;
+  }
+
+  void Clear() {
+    if (!e_.line.empty()) Changed(0);
+    e_.line.clear();
+    e_.pos = 0;
+    e_.insert = false;
+  }
+
+  // Blanks up to the next multiple of 8 from the start of the line, as far as the line has room.
+  void Tab() {
+    do {
+      if (!Type(' ')) break;
+    } while (e_.pos % kTabWidth != 0);
+  }
+
+  void ToggleInsert() { e_.insert = !e_.insert; }
+  void Overwrite() { e_.insert = false; }
+  void Break() { result_.brk = true; }
+  void Bell() { result_.bell = true; }
 
   LineEdit& e_;
   KeyEffect result_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -33,7 +34,7 @@ int RadixDigit(char c, int radix) {
 // The text after "&": "H" and hex digits, "O" and octal digits, or octal digits at once.
 // Nothing is skipped here: a blank ends the number. The value is a 16-bit word taken as
 // signed, so &HFFFF is -1; more than 16 bits overflow.
-float RadixValue(std::string_view text) {
+std::optional<float> RadixValue(std::string_view text) {
   int radix = 8;
   std::size_t i = 0;
   if (!text.empty() && (text[0] == 'H' || text[0] == 'h')) {
@@ -47,7 +48,7 @@ float RadixValue(std::string_view text) {
     const int digit = RadixDigit(text[i], radix);
     if (digit < 0) break;
     word = word * radix + digit;
-    if (word > 0xFFFF) throw RunError(ErrorCode::kOverflow);
+    if (word > 0xFFFF) return std::nullopt;
   }
   return static_cast<float>(word >= 0x8000 ? word - 0x10000 : word);
 }
@@ -62,14 +63,14 @@ struct Decimal {
 
 // Converts exactly: the significant digits and the power of ten go to a correctly rounded
 // text-to-float conversion, never through repeated multiplication.
-float DecimalValue(const Decimal& number) {
+std::optional<float> DecimalValue(const Decimal& number) {
   const std::size_t first = number.digits.find_first_not_of('0');
   if (first == std::string::npos) return 0.0f;
   const long long whole_digits =
       number.point < 0 ? static_cast<long long>(number.digits.size()) : number.point;
   // The value lies in [10^magnitude, 10^(magnitude + 1)).
   const long long magnitude = whole_digits - static_cast<long long>(first) - 1 + number.exponent;
-  if (magnitude > 40) throw RunError(ErrorCode::kOverflow);
+  if (magnitude > 40) return std::nullopt;
   if (magnitude < -50) return 0.0f;
   std::string text = number.digits.substr(first, 1);
   if (first + 1 < number.digits.size()) text.append(".").append(number.digits, first + 1);
@@ -78,7 +79,7 @@ float DecimalValue(const Decimal& number) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   (void)end;
   if (error == std::errc::result_out_of_range) {
-    if (magnitude >= 0) throw RunError(ErrorCode::kOverflow);
+    if (magnitude >= 0) return std::nullopt;
     return 0.0f;
   }
   return number.negative ? -value : value;
@@ -86,7 +87,7 @@ float DecimalValue(const Decimal& number) {
 
 }  // namespace
 
-float NumericValue(std::string_view text) {
+std::optional<float> TryNumericValue(std::string_view text) {
   std::size_t i = 0;
   auto skip = [&] {
     while (i < text.size() && IsSkipped(text[i])) ++i;
@@ -125,6 +126,12 @@ float NumericValue(std::string_view text) {
     number.exponent = negative ? -exponent : exponent;
   }
   return DecimalValue(number);
+}
+
+float NumericValue(std::string_view text) {
+  const std::optional<float> value = TryNumericValue(text);
+  if (!value) throw RunError(ErrorCode::kOverflow);
+  return *value;
 }
 
 std::string NumberText(float value) {

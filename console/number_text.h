@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,8 +8,11 @@ namespace vellicor {
 
 // The value of the number at the start of the text: blanks, tabs, CR and LF skipped
 // anywhere; sign; digits with one point; E or D exponent; &H hexadecimal, &O or & octal,
-// read as a 16-bit word taken as signed (&HFFFF is -1). 0 when there is no number. Throws
-// RunError(kOverflow) beyond the single-precision range or beyond 16 bits.
+// read as a 16-bit word taken as signed (&HFFFF is -1). 0 when there is no number; none
+// beyond the single-precision range or beyond 16 bits.
+std::optional<float> TryNumericValue(std::string_view text);
+
+// The same where a number too large to hold ends the run: throws RunError(kOverflow).
 float NumericValue(std::string_view text);
 
 // The number format of WriteNumber: sign place (blank or "-"), at most 7 significant

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "console/run_error.h"
@@ -58,6 +59,7 @@ TEST(NumericValueTest, ReadsTheNumberAtTheStart) {
   for (const auto& c : kCases) {
     SCOPED_TRACE("text \"" + c.text + "\"");
     EXPECT_EQ(NumericValue(c.text), c.value);
+    EXPECT_EQ(TryNumericValue(c.text), c.value);
   }
 }
 
@@ -72,6 +74,7 @@ TEST(NumericValueTest, ReadsHexAndOctalAsSixteenBitWords) {
   for (const auto& c : kCases) {
     SCOPED_TRACE("text \"" + c.text + "\"");
     EXPECT_EQ(NumericValue(c.text), c.value);
+    EXPECT_EQ(TryNumericValue(c.text), c.value);
   }
 }
 
@@ -110,6 +113,7 @@ TEST(NumericValueTest, OverflowsBeyondTheSinglePrecisionRange) {
   };
   for (const auto& text : kCases) {
     SCOPED_TRACE("text \"" + text + "\"");
+    EXPECT_EQ(TryNumericValue(text), std::nullopt);
     try {
       NumericValue(text);
       ADD_FAILURE() << "no overflow";

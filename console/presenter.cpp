@@ -1,6 +1,5 @@
 #include "console/presenter.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "console/codepage437.h"
@@ -40,52 +39,12 @@ constexpr std::string_view kLinuxDefaultShape = "\x1b[?0c";
 // The PC colour numbers in ANSI order (the PC has blue where ANSI has red).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr int Index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
-
-std::string NoticeText(int rows, int columns) {
-  return "Vellicor needs a window of at least " + std::to_string(kColumns) + "x" +
-         std::to_string(kRows) + "; this one is " + std::to_string(columns) + "x" +
-         std::to_string(rows) + ".";
-}
-
-// The text broken at blanks into lines of at most `width` characters (a longer word is cut),
-// each drawn at the start of its own row, as many as the window has rows.
-std::string WrappedAtRows(std::string_view text, int width, int rows) {
-  std::string out;
-  int row = 0;
-  while (!text.empty() && row < rows) {
-    std::size_t length = std::min(text.size(), static_cast<std::size_t>(width));
-    if (length < text.size()) {
-      const std::size_t blank = text.rfind(' ', length);
-      if (blank != std::string_view::npos && blank > 0) length = blank;
-    }
-    out.append("\x1b[").append(std::to_string(++row)).append(";1H");
-    out.append(text.substr(0, length));
-    text.remove_prefix(length);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
-  return out;
-}
-
 }  // namespace
 
-void Presenter::Resize(int rows, int columns) {
-  if (rows == rows_ && columns == columns_) return;
-  rows_ = rows;
-  columns_ = columns;
-  shown_valid_ = false;
-  notice_shown_ = false;
-}
-
 void Presenter::Invalidate() {
-  shown_valid_ = false;
-  notice_shown_ = false;
+  shown_.Invalidate();
   cursor_visible_.reset();
   shape_.reset();
-}
-
-bool Presenter::Fits() const {
-  return (rows_ == 0 || rows_ >= kRows) && (columns_ == 0 || columns_ >= kColumns);
 }
 
 void Presenter::ClearWindow(std::string& out) {
@@ -100,8 +59,7 @@ std::string Presenter::Start() {
   std::string out;
   SetCursor(CursorShape::kHidden, out);
   ClearWindow(out);
-  shown_.fill(Cell{});
-  shown_valid_ = Fits();
+  shown_.Cleared();
   return out;
 }
 
@@ -116,7 +74,7 @@ void Presenter::MoveTo(int row, int column, std::string& out) {
   column_ = column;
 }
 
-void Presenter::MoveOver(int row, int column, std::string& out) {
+void Presenter::MoveOver(const Screen& screen, int row, int column, std::string& out) {
   if (row == row_ && column_ != 0 && column > column_ && attribute_) {
     // The cells in between show what they should; writing them again is another way to
     // move, and the cheaper one for a short gap such as the blank between two typed words.
@@ -124,7 +82,7 @@ void Presenter::MoveOver(int row, int column, std::string& out) {
     std::string cells;
     int c = column_;
     for (; c < column && cells.size() < move.size(); ++c) {
-      const Cell& cell = shown_[Index(row, c)];
+      const Cell& cell = screen.At(row, c);
       if (cell.attr != *attribute_) break;
       PutGlyph(cell.ch, cells);
     }
@@ -193,88 +151,50 @@ void Presenter::SetCursor(CursorShape cursor, std::string& out) {
   cursor_visible_ = true;
 }
 
-// When the model has scrolled since the last drawing, scrolls the terminal the same way so
-// that the moved rows need not be sent again. Rows 1-24 scroll for the screen writer, all 25
-// for the message road; the region that saves more rows is taken.
-void Presenter::Scroll(const Screen& screen, std::string& out) {
-  const long count = screen.ScrollCount() - shown_scrolls_;
-  if (count < 1 || count >= kScrollBottom) return;
-  // A scroll moves whole rows of the window; beside the screen they are not ours.
-  if (columns_ > kColumns) return;
-  const int k = static_cast<int>(count);
-  int best_bottom = 0;
-  int best_saved = 1;  // a scroll costs about as much as one short row
-  for (int bottom : {kScrollBottom, kRows}) {
-    int saved = 0;
-    for (int row = 1; row + k <= bottom; ++row) {
-      bool moved = true, same = true;
-      for (int c = 1; c <= kColumns; ++c) {
-        const Cell& now = screen.At(row, c);
-        moved = moved && now == shown_[Index(row + k, c)];
-        same = same && now == shown_[Index(row, c)];
-      }
-      if (moved && !same) ++saved;
-    }
-    if (saved > best_saved) {
-      best_saved = saved;
-      best_bottom = bottom;
-    }
-  }
-  if (best_bottom == 0) return;
+// The rows the model scrolled move on the terminal too, so that they need not be sent again.
+void Presenter::Scroll(RowScroll scroll, std::string& out) {
   SetAttribute(kConsoleAttribute, out);  // rows scrolled in are blank in these colours
-  out += "\x1b[1;" + std::to_string(best_bottom) + "r";
-  out += "\x1b[" + std::to_string(best_bottom) + ";1H";
-  out.append(static_cast<std::size_t>(k), '\n');
+  out += "\x1b[1;" + std::to_string(scroll.bottom) + "r";
+  out += "\x1b[" + std::to_string(scroll.bottom) + ";1H";
+  out.append(static_cast<std::size_t>(scroll.count), '\n');
   out += kResetScrollRegion;  // which also homes the cursor
   row_ = 1;
   column_ = 1;
-  for (int row = 1; row <= best_bottom; ++row) {
-    for (int c = 1; c <= kColumns; ++c) {
-      shown_[Index(row, c)] = row + k <= best_bottom ? shown_[Index(row + k, c)] : Cell{};
-    }
+}
+
+void Presenter::ShowNotice(const std::vector<std::string>& notice, std::string& out) {
+  SetCursor(CursorShape::kHidden, out);
+  ClearWindow(out);
+  int row = 0;
+  for (const std::string& line : notice) {
+    out.append("\x1b[").append(std::to_string(++row)).append(";1H").append(line);
   }
+  row_ = 0;
+  column_ = 0;
 }
 
 std::string Presenter::Draw(const Screen& screen, CursorShape cursor) {
   std::string out;
-  if (!Fits()) {
-    if (!notice_shown_) {
-      SetCursor(CursorShape::kHidden, out);
-      ClearWindow(out);
-      // A size of 0 is not known; the other one is too small.
-      out += WrappedAtRows(NoticeText(rows_, columns_), columns_ > 0 ? columns_ : kColumns,
-                           rows_ > 0 ? rows_ : kRows);
-      row_ = 0;
-      column_ = 0;
-      notice_shown_ = true;
-    }
+  const Drawing drawing = shown_.Update(screen, true);
+  if (drawing.too_small) {
+    if (!drawing.notice.empty()) ShowNotice(drawing.notice, out);
     return out;
   }
-  if (!shown_valid_) {
-    ClearWindow(out);
-    shown_.fill(Cell{});
-    shown_valid_ = true;
-    notice_shown_ = false;
-  } else {
-    Scroll(screen, out);
-  }
-  shown_scrolls_ = screen.ScrollCount();
+  if (drawing.clear) ClearWindow(out);
+  if (drawing.scroll) Scroll(*drawing.scroll, out);
   if (cursor == CursorShape::kHidden) SetCursor(cursor, out);
-  for (int row = 1; row <= kRows; ++row) {
-    for (int c = 1; c <= kColumns; ++c) {
-      const Cell& cell = screen.At(row, c);
-      Cell& shown = shown_[Index(row, c)];
-      if (cell == shown) continue;
-      MoveOver(row, c, out);
+  for (const CellSpan& span : drawing.spans) {
+    MoveOver(screen, span.row, span.first, out);
+    for (int c = span.first; c <= span.last; ++c) {
+      const Cell& cell = screen.At(span.row, c);
       SetAttribute(cell.attr, out);
       PutGlyph(cell.ch, out);
-      shown = cell;
       // After the last column the terminal waits to wrap; where it stands is its business.
       if (++column_ > kColumns) row_ = column_ = 0;
     }
   }
   if (cursor != CursorShape::kHidden) {
-    MoveOver(screen.CursorRow(), screen.CursorColumn(), out);
+    MoveOver(screen, screen.CursorRow(), screen.CursorColumn(), out);
     SetCursor(cursor, out);
   }
   return out;
@@ -286,7 +206,7 @@ std::string Presenter::CursorShapeDefault() const {
 
 std::string Presenter::Finish(const Screen& screen) {
   std::string out;
-  if (Fits() && shown_valid_) {
+  if (shown_.ShowsScreen()) {
     MoveTo(screen.CursorRow(), screen.CursorColumn(), out);
   } else {
     out += "\r\n";

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
+#include "console/shown_screen.h"
 #include "console/terminal.h"
 
 namespace vellicor {
@@ -17,18 +18,18 @@ struct PresenterOptions {
   bool linux_console = false;
 };
 
-// Turns the screen model into the bytes that show it on the terminal. Keeps what the
-// terminal shows and sends only what differs: changed cells, the cheaper of a cursor move and
-// the unchanged cells across a gap, colours when they change, rows that the model scrolled
-// as one scroll. Pure: the caller writes the bytes.
+// Turns the screen model into the bytes that show it on the terminal. What differs comes
+// from the shown screen (changed cells, rows that the model scrolled); this sends it as the
+// cheaper of a cursor move and the unchanged cells across a gap, colours only when they
+// change, a scroll as one scroll. Pure: the caller writes the bytes.
 class Presenter {
  public:
   explicit Presenter(PresenterOptions options) : options_(options) {}
 
   // The window's size; 0 means unknown and is taken as large enough. A change makes the
   // next drawing start from an empty window.
-  void Resize(int rows, int columns);
-  bool Fits() const;
+  void Resize(int rows, int columns) { shown_.Resize(rows, columns); }
+  bool Fits() const { return shown_.Fits(); }
   // The window no longer shows what was drawn (another program had it, or it was resized):
   // the next drawing starts from an empty window, and the cursor's state is sent again.
   void Invalidate();
@@ -47,22 +48,19 @@ class Presenter {
 
  private:
   void ClearWindow(std::string& out);
-  void Scroll(const Screen& screen, std::string& out);
+  void ShowNotice(const std::vector<std::string>& notice, std::string& out);
+  void Scroll(RowScroll scroll, std::string& out);
   void MoveTo(int row, int column, std::string& out);
-  // MoveTo, or over a short gap on the same row the gap's cells written again.
-  void MoveOver(int row, int column, std::string& out);
+  // MoveTo, or over a short gap on the same row the gap's cells (which show what `screen`
+  // has) written again.
+  void MoveOver(const Screen& screen, int row, int column, std::string& out);
   void SetAttribute(std::uint8_t attr, std::string& out);
   void PutGlyph(std::uint8_t ch, std::string& out);
   void SetCursor(CursorShape cursor, std::string& out);
   std::string CursorShapeDefault() const;
 
   PresenterOptions options_;
-  int rows_ = 0;
-  int columns_ = 0;
-  std::array<Cell, std::size_t{kRows} * kColumns> shown_{};
-  bool shown_valid_ = false;  // the window shows shown_ (else it must be cleared first)
-  bool notice_shown_ = false;
-  long shown_scrolls_ = 0;
+  ShownScreen shown_;
   // The terminal's cursor position; 0 when not known (after a write into the last column).
   int row_ = 0;
   int column_ = 0;

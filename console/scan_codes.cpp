@@ -6,6 +6,13 @@
 
 namespace vellicor {
 
+Mod OneModifier(HeldModifiers held) {
+  if (held.ctrl) return Mod::kCtrl;
+  if (held.alt) return Mod::kAlt;
+  if (held.shift) return Mod::kShift;
+  return Mod::kNone;
+}
+
 std::optional<std::uint8_t> AltScan(char c) {
   static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   static constexpr std::uint8_t kRowStart[] = {scan::kAltQ, scan::kAltA, scan::kAltZ};

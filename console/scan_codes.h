@@ -37,6 +37,16 @@ constexpr Scans kF12{scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12}
 
 enum class Mod { kNone, kShift, kCtrl, kAlt };
 
+// The modifier keys held with a key, as a terminal or the console reports them.
+struct HeldModifiers {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+};
+
+// The PC knows one modifier per key: Ctrl goes before Alt, Alt before Shift.
+Mod OneModifier(HeldModifiers held);
+
 inline std::uint8_t ScanWith(const Scans& s, Mod mod) {
   switch (mod) {
     case Mod::kShift:

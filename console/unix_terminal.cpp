@@ -283,6 +283,7 @@ void UnixTerminal::Write(const std::string& bytes) {
 void UnixTerminal::FollowWindowSize() {
   winsize size{};
   if (ioctl(screen_, TIOCGWINSZ, &size) == 0) presenter_.Resize(size.ws_row, size.ws_col);
+  keys_.WindowFits(presenter_.Fits());
 }
 
 void UnixTerminal::Suspend() {
@@ -320,7 +321,6 @@ void UnixTerminal::HandleSignals() {
     g_resized = 0;
     FollowWindowSize();
     presenter_.Invalidate();
-    if (!presenter_.Fits()) keys_.clear();
     redraw = true;
   }
   if (redraw && presented_) Write(presenter_.Draw(last_screen_, last_cursor_));
@@ -339,12 +339,7 @@ void UnixTerminal::Bell() { Write("\a"); }
 
 void UnixTerminal::TakeKeys(const std::vector<DecodedKey>& keys) {
   for (const DecodedKey& key : keys) {
-    // A window too small shows only the notice: nothing may be answered that cannot be seen.
-    if (key.refused || !presenter_.Fits()) {
-      Bell();
-    } else {
-      keys_.push_back(key.key);
-    }
+    if (key.refused || !keys_.Push(key.key)) Bell();
   }
 }
 
@@ -394,21 +389,17 @@ void UnixTerminal::WaitForInput() {
 std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
   HandleSignals();
   if (g_terminating != 0) return std::nullopt;  // keys typed before it no longer count
-  if (keys_.empty()) ReadAvailable();
-  while (keys_.empty() && wait && !keyboard_gone_) WaitForInput();
+  if (keys_.Empty()) ReadAvailable();
+  while (keys_.Empty() && wait && !keyboard_gone_) WaitForInput();
   HandleSignals();
-  if (!keys_.empty()) {
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
-  }
+  if (auto key = keys_.Pop()) return key;
   if (keyboard_gone_) return std::nullopt;
   return std::string();
 }
 
 void UnixTerminal::DiscardKeys() {
   ReadAvailable();
-  keys_.clear();
+  keys_.Clear();
 }
 
 void UnixTerminal::Pause() {

@@ -2,12 +2,12 @@
 
 #include <termios.h>
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "console/key_queue.h"
 #include "console/presenter.h"
 #include "console/screen.h"
 #include "console/terminal.h"
@@ -77,7 +77,7 @@ class UnixTerminal : public Terminal {
   bool restored_ = false;
   Presenter presenter_;
   KeyDecoder decoder_;
-  std::deque<std::string> keys_;
+  KeyQueue keys_;
   Screen last_screen_;
   CursorShape last_cursor_ = CursorShape::kHidden;
   bool presented_ = false;

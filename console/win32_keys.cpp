@@ -53,12 +53,10 @@ constexpr std::uint32_t kCtrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
 constexpr std::uint32_t kAlt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 constexpr char kBreak = 3;  // Ctrl+Break, read by the line editor like Ctrl+C
 
-// The PC knows one modifier per key; Ctrl goes before Alt, Alt before Shift.
 Mod ModOf(std::uint32_t state) {
-  if ((state & kCtrl) != 0) return Mod::kCtrl;
-  if ((state & kAlt) != 0) return Mod::kAlt;
-  if ((state & SHIFT_PRESSED) != 0) return Mod::kShift;
-  return Mod::kNone;
+  return OneModifier({.shift = (state & SHIFT_PRESSED) != 0,
+                      .alt = (state & kAlt) != 0,
+                      .ctrl = (state & kCtrl) != 0});
 }
 
 // The character of the key itself for an Alt combination, which types none.
@@ -89,10 +87,9 @@ std::optional<DecodedKey> DecodeConsoleKey(const ConsoleKeyPress& press) {
   if (press.virtual_key == VK_TAB && mod == Mod::kShift) {
     return DecodedKey{ExtendedKey(scan::kShiftTab), false};
   }
-  // AltGr is Ctrl and right Alt together, and types a character of its own.
-  const bool alt_gr = (press.control_state & RIGHT_ALT_PRESSED) != 0 &&
-                      (press.control_state & LEFT_CTRL_PRESSED) != 0 && press.character != 0;
-  if (mod == Mod::kAlt && !alt_gr) {
+  // AltGr arrives as Ctrl and right Alt together, so it counts as Ctrl and types its
+  // character below.
+  if (mod == Mod::kAlt) {
     if (const auto scan = AltScan(AltCharacter(press.virtual_key))) {
       return DecodedKey{ExtendedKey(*scan), false};
     }

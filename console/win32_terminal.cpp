@@ -1,7 +1,9 @@
 #include "console/win32_terminal.h"
 
+#include <array>
 #include <atomic>
 #include <initializer_list>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -114,6 +116,7 @@ Win32Terminal::Win32Terminal() {
                    std::max<SHORT>(kRows, info.srWindow.Bottom - info.srWindow.Top + 1)};
   ::SetConsoleScreenBufferSize(buffer_, size);
   ::SetConsoleTextAttribute(buffer_, info.wAttributes);
+  own_attributes_ = info.wAttributes;
 
   if (!::SetConsoleMode(input_, kInputMode)) {
     CloseHandles();
@@ -127,6 +130,7 @@ Win32Terminal::Win32Terminal() {
     Fail("the screen buffer cannot be shown");
   }
   SetCursor(last_screen_, CursorShape::kHidden);
+  FollowWindowSize();
 }
 
 Win32Terminal::~Win32Terminal() {
@@ -200,36 +204,77 @@ void Win32Terminal::Present(const Screen& screen, CursorShape cursor) {
   last_screen_ = screen;
   last_cursor_ = cursor;
   presented_ = true;
-  Draw(screen);
+  FollowWindowSize();
+  Draw(screen, cursor);
+}
+
+// The size of the window onto the buffer; true when it changed.
+bool Win32Terminal::FollowWindowSize() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(buffer_, &info)) return false;
+  const bool changed = shown_.Resize(info.srWindow.Bottom - info.srWindow.Top + 1,
+                                     info.srWindow.Right - info.srWindow.Left + 1);
+  keys_.WindowFits(shown_.Fits());
+  return changed;
+}
+
+// A window that shows nothing known gets the whole screen in one write, otherwise each row
+// its changed cells, from the first to the last, in one.
+void Win32Terminal::Draw(const Screen& screen, CursorShape cursor) {
+  const Drawing drawing = shown_.Update(screen, false);
+  if (drawing.too_small) {
+    if (!drawing.notice.empty()) ShowNotice(drawing.notice);
+    return;
+  }
+  if (drawing.clear) {
+    WriteCells(screen, 1, kRows, 1, kColumns);
+  } else {
+    for (std::size_t i = 0; i < drawing.spans.size();) {
+      const int row = drawing.spans[i].row;
+      const int first = drawing.spans[i].first;
+      while (i + 1 < drawing.spans.size() && drawing.spans[i + 1].row == row) ++i;
+      WriteCells(screen, row, row, first, drawing.spans[i].last);
+      ++i;
+    }
+  }
   SetCursor(screen, cursor);
 }
 
-// Each row's changed cells, from its first to its last, in one write; the console's
-// attributes are the PC's, bit 7 the bright background that stands for blinking there.
-void Win32Terminal::Draw(const Screen& screen) {
-  for (int row = 1; row <= kRows; ++row) {
-    int first = 0;
-    int last = 0;
-    for (int column = 1; column <= kColumns; ++column) {
-      const auto index = static_cast<std::size_t>((row - 1) * kColumns + column - 1);
-      if (shown_valid_ && shown_[index] == screen.At(row, column)) continue;
-      if (first == 0) first = column;
-      last = column;
-    }
-    if (first == 0) continue;
-    std::array<CHAR_INFO, kColumns> cells{};
+// The cells of rows `top` to `bottom`, columns `first` to `last`; the console's attributes
+// are the PC's, bit 7 the bright background that stands for blinking there.
+void Win32Terminal::WriteCells(const Screen& screen, int top, int bottom, int first, int last) {
+  const int width = last - first + 1;
+  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(width * (bottom - top + 1)));
+  for (int row = top; row <= bottom; ++row) {
     for (int column = first; column <= last; ++column) {
       const Cell& cell = screen.At(row, column);
-      cells[column - first].Char.UnicodeChar = Glyph(cell.ch);
-      cells[column - first].Attributes = cell.attr;
-      shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] = cell;
+      CHAR_INFO& shown = cells[static_cast<std::size_t>((row - top) * width + column - first)];
+      shown.Char.UnicodeChar = Glyph(cell.ch);
+      shown.Attributes = cell.attr;
     }
-    SMALL_RECT area{static_cast<SHORT>(first - 1), static_cast<SHORT>(row - 1),
-                    static_cast<SHORT>(last - 1), static_cast<SHORT>(row - 1)};
-    ::WriteConsoleOutputW(buffer_, cells.data(), COORD{static_cast<SHORT>(last - first + 1), 1},
-                          COORD{0, 0}, &area);
   }
-  shown_valid_ = true;
+  SMALL_RECT area{static_cast<SHORT>(first - 1), static_cast<SHORT>(top - 1),
+                  static_cast<SHORT>(last - 1), static_cast<SHORT>(bottom - 1)};
+  ::WriteConsoleOutputW(buffer_, cells.data(),
+                        COORD{static_cast<SHORT>(width), static_cast<SHORT>(bottom - top + 1)},
+                        COORD{0, 0}, &area);
+}
+
+// The whole buffer blank in the console's own colours, the notice from the window's corner.
+void Win32Terminal::ShowNotice(const std::vector<std::string>& notice) {
+  SetCursor(last_screen_, CursorShape::kHidden);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(buffer_, &info)) return;
+  const auto count = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD done = 0;
+  ::FillConsoleOutputCharacterW(buffer_, L' ', count, COORD{0, 0}, &done);
+  ::FillConsoleOutputAttribute(buffer_, own_attributes_, count, COORD{0, 0}, &done);
+  SHORT row = info.srWindow.Top;
+  for (const std::string& line : notice) {
+    const std::wstring text(line.begin(), line.end());
+    ::WriteConsoleOutputCharacterW(buffer_, text.c_str(), static_cast<DWORD>(text.size()),
+                                   COORD{info.srWindow.Left, row++}, &done);
+  }
 }
 
 void Win32Terminal::SetCursor(const Screen& screen, CursorShape cursor) {
@@ -250,22 +295,18 @@ void Win32Terminal::SetCursor(const Screen& screen, CursorShape cursor) {
 
 void Win32Terminal::DiscardKeys() {
   TakeEvents(false);
-  keys_.clear();
+  keys_.Clear();
   ::FlushConsoleInputBuffer(input_);
 }
 
 std::optional<std::string> Win32Terminal::ReadKey(bool wait) {
-  while (keys_.empty() && !keyboard_gone_) {
+  while (keys_.Empty() && !keyboard_gone_) {
     DWORD waiting = 0;
     if (!wait && (!::GetNumberOfConsoleInputEvents(input_, &waiting) || waiting == 0)) break;
     TakeEvents(true);
     if (!wait) break;
   }
-  if (!keys_.empty()) {
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
-  }
+  if (auto key = keys_.Pop()) return key;
   if (keyboard_gone_) return std::nullopt;
   return std::string();
 }
@@ -280,11 +321,14 @@ void Win32Terminal::TakeEvents(bool block) {
     keyboard_gone_ = true;
     return;
   }
+  // A window resized need not change the buffer and so may come without an event: its size
+  // is looked at as the user acts, before the keys are judged by it.
+  if (FollowWindowSize() && presented_) Draw(last_screen_, last_cursor_);
   for (DWORD i = 0; i < got; ++i) {
     const INPUT_RECORD& record = records[i];
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
       // The console may have moved or cleared what it showed: all of it again.
-      shown_valid_ = false;
+      shown_.Invalidate();
       if (presented_) Present(last_screen_, last_cursor_);
       continue;
     }
@@ -295,11 +339,7 @@ void Win32Terminal::TakeEvents(bool block) {
                           static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState});
     if (!decoded) continue;
     for (WORD repeat = 0; repeat < std::max<WORD>(key.wRepeatCount, 1); ++repeat) {
-      if (decoded->refused) {
-        Bell();
-      } else {
-        keys_.push_back(decoded->key);
-      }
+      if (decoded->refused || !keys_.Push(decoded->key)) Bell();
     }
   }
 }
@@ -316,7 +356,7 @@ void Win32Terminal::TakeBack() {
   if (restored_) return;
   ::SetConsoleMode(input_, kInputMode);
   ::SetConsoleActiveScreenBuffer(buffer_);
-  shown_valid_ = false;
+  shown_.Invalidate();
   shape_.reset();
   cursor_at_ = COORD{-1, -1};
 }

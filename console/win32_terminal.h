@@ -1,20 +1,23 @@
 #pragma once
 
-#include <array>
-#include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "console/key_queue.h"
 #include "console/screen.h"
+#include "console/shown_screen.h"
 #include "console/terminal.h"
 #include "console/win32_api.h"
 
 namespace vellicor {
 
-// The Windows console: a screen buffer of the program's own, cells with the PC's attributes,
-// key events with scan codes. Gives the console back as it found it (input mode, active
-// buffer, cursor, colours) at every end, also when the console window is closed, the user
-// logs off or the system shuts down (the end then waits for a record being written).
+// The Windows console: a screen buffer of the program's own, cells with the PC's attributes
+// drawn by the shown screen's difference, key events with scan codes. A window smaller than
+// the screen shows the notice of the size needed instead, and takes no keys. Gives the console back
+// as it found it (input mode, active buffer, cursor, colours) at every end, also when the console
+// window is closed, the user logs off or the system shuts down (the end then waits for a record
+// being written).
 class Win32Terminal : public Terminal {
  public:
   // Takes over the console; throws std::system_error when there is none.
@@ -38,21 +41,24 @@ class Win32Terminal : public Terminal {
  private:
   void CloseHandles();
   void LeaveLastScreen();
-  void Draw(const Screen& screen);
+  bool FollowWindowSize();
+  void Draw(const Screen& screen, CursorShape cursor);
+  void WriteCells(const Screen& screen, int top, int bottom, int first, int last);
+  void ShowNotice(const std::vector<std::string>& notice);
   void SetCursor(const Screen& screen, CursorShape cursor);
   void TakeEvents(bool wait);
 
   HANDLE input_ = INVALID_HANDLE_VALUE;
   HANDLE original_ = INVALID_HANDLE_VALUE;
   HANDLE buffer_ = INVALID_HANDLE_VALUE;
-  std::array<Cell, std::size_t{kRows} * kColumns> shown_{};
-  bool shown_valid_ = false;
+  WORD own_attributes_ = kConsoleAttribute;
+  ShownScreen shown_;
   std::optional<CursorShape> shape_;
   COORD cursor_at_{-1, -1};
   Screen last_screen_;
   CursorShape last_cursor_ = CursorShape::kHidden;
   bool presented_ = false;
-  std::deque<std::string> keys_;
+  KeyQueue keys_;
   bool keyboard_gone_ = false;
   bool restored_ = false;
 };

@@ -50,6 +50,11 @@ class ActiveBuffer {
     ::GetConsoleCursorInfo(handle_, &info);
     return info;
   }
+  // The window onto the buffer, from its first cell.
+  bool SetWindow(int rows, int columns) const {
+    const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+    return ::SetConsoleWindowInfo(handle_, TRUE, &window) != 0;
+  }
   COORD CursorAt() const {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     ::GetConsoleScreenBufferInfo(handle_, &info);
@@ -215,6 +220,32 @@ TEST(Win32TerminalTest, ARunThatDrewNothingLeavesTheConsoleUntouched) {
   { Win32Terminal terminal; }
   EXPECT_EQ(ActiveBuffer().Characters(1, 1, 6), L"before");
   EXPECT_EQ(ActiveBuffer().Attribute(1, 1), 0x1F);
+}
+
+TEST(Win32TerminalTest, AWindowSmallerThanTheScreenShowsTheSizeNeededAndTakesNoKey) {
+  Win32Terminal terminal;
+  Screen screen;
+  screen.Clear(0x1E);
+  screen.Set(1, 1, Cell{'Q', 0x1E});
+  terminal.Present(screen, CursorShape::kUnderline);
+  const ActiveBuffer shown;
+  ASSERT_TRUE(shown.SetWindow(20, 60)) << "the console cannot make its window smaller";
+
+  TypeKey('X', 45, L'x', 0);
+  EXPECT_EQ(terminal.ReadKey(false), std::string()) << "a key taken in a window too small";
+  EXPECT_EQ(shown.Characters(1, 1, 54), L"Vellicor needs a window of at least 80x25; this one is");
+  EXPECT_EQ(shown.Characters(2, 1, 7), L"60x20. ");
+  EXPECT_EQ(shown.Attribute(1, 1), 0x07) << "the notice is in the console's own colours";
+  EXPECT_FALSE(shown.Cursor().bVisible);
+  terminal.Present(screen, CursorShape::kUnderline);
+  EXPECT_EQ(shown.Characters(1, 1, 8), L"Vellicor") << "the screen drawn over the notice";
+
+  ASSERT_TRUE(shown.SetWindow(kRows, kColumns));
+  TypeKey('Y', 21, L'y', 0);
+  EXPECT_EQ(terminal.ReadKey(false), "y");
+  EXPECT_EQ(shown.Characters(1, 1, 3), L"Q  ") << "drawn whole once the window fits";
+  EXPECT_EQ(shown.Attribute(1, 1), 0x1E);
+  EXPECT_TRUE(shown.Cursor().bVisible);
 }
 
 TEST(Win32TerminalTest, KeysComeAsTheirTextsAndWaitingOnesCanBeDropped) {

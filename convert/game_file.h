@@ -4,12 +4,9 @@
 
 #include <string>
 
-#include "console/console.h"
+#include "dialogue/screens.h"
 
 namespace vellicor {
-
-// QUIZ.TTF gives QUIZ.TRV.
-std::string GameFileName(const std::string& source);
 
 bool GameFileExists(Console& con, const std::string& game, SourcePlace where = SourcePlace::Here());
 

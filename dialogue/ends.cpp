@@ -8,22 +8,22 @@ namespace vellicor {
 
 namespace {
 
-bool IsPresent(Console& con, const std::string& name, Links links = Links::kRefused,
+bool IsPresent(Console& console, const std::string& name, Links links = Links::kRefused,
                SourcePlace where = SourcePlace::Here()) {
-  return LowerAscii(con.FindExact(name, links, where)) == name;
+  return LowerAscii(console.FindExact(name, links, where)) == name;
 }
 
 }  // namespace
 
 void ArchiverCleanup(Dialogue& dialogue) { ArchiverCleanup(dialogue.console); }
 
-void ArchiverCleanup(Console& con) {
-  FolderLock lock = con.LockFolder();
-  con.CloseAll();
-  if (IsPresent(con, kArchiverWorkingName, kArchiverLinks)) {
-    con.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
+void ArchiverCleanup(Console& console) {
+  FolderLock lock = console.LockFolder();
+  console.CloseAll();
+  if (IsPresent(console, kArchiverWorkingName, kArchiverLinks)) {
+    console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
   }
-  if (IsPresent(con, kLeftoverTemporary)) con.DeleteFile(kLeftoverTemporary);
+  if (IsPresent(console, kLeftoverTemporary)) console.DeleteFile(kLeftoverTemporary);
 }
 
 void ExitProgram(Dialogue& dialogue) {
@@ -33,19 +33,19 @@ void ExitProgram(Dialogue& dialogue) {
 }
 
 Next ArchiverMissingScreen(Dialogue& dialogue) {
-  Console& con = dialogue.console;
-  con.MoveCursor(3, 1);
-  con.WriteMessage(" sorry but I could not find the quorbelt.dat file", true);
-  con.WriteMessage(" this program can not convert your file", true);
-  con.WriteMessage(" to be usable with the trivia game without it", true);
-  con.WriteMessage(" you may want to down-load a new copy of the trivia.zip file from my web page",
-                   true);
-  con.WriteMessage(" at " + dialogue.settings.maintainer_web, true);
-  con.WriteMessage(" write me at " + dialogue.settings.maintainer_email, true);
-  con.WriteMessage(" my phone number is " + dialogue.settings.maintainer_phone, true);
+  Console& console = dialogue.console;
+  console.MoveCursor(3, 1);
+  console.WriteMessage(" sorry but I could not find the quorbelt.dat file", true);
+  console.WriteMessage(" this program can not convert your file", true);
+  console.WriteMessage(" to be usable with the trivia game without it", true);
+  console.WriteMessage(
+      " you may want to down-load a new copy of the trivia.zip file from my web page", true);
+  console.WriteMessage(" at " + dialogue.settings.maintainer_web, true);
+  console.WriteMessage(" write me at " + dialogue.settings.maintainer_email, true);
+  console.WriteMessage(" my phone number is " + dialogue.settings.maintainer_phone, true);
   ArchiverCleanup(dialogue);
-  con.MoveCursor(11, 1);
-  con.EndProgram();
+  console.MoveCursor(11, 1);
+  console.EndProgram();
 }
 
 }  // namespace vellicor

@@ -10,13 +10,13 @@ constexpr std::string_view kChoose = " press the number of your choice";
 // and the key.
 void ShowMenu(Dialogue& dialogue, std::string_view first, std::string_view second,
               SourcePlace where = SourcePlace::Here()) {
-  Console& con = dialogue.console;
-  ClearBody(con);
-  con.MoveCursor(3, 1, where);
-  con.WriteMessage(first, true, where);
-  con.WriteMessage(second, true, where);
-  con.MoveCursor(6, 1, where);
-  con.WriteMessage(kChoose, false, where);
+  Console& console = dialogue.console;
+  ClearBody(console);
+  console.MoveCursor(3, 1, where);
+  console.WriteMessage(first, true, where);
+  console.WriteMessage(second, true, where);
+  console.MoveCursor(6, 1, where);
+  console.WriteMessage(kChoose, false, where);
   Prompt(dialogue, where);
 }
 

@@ -5,6 +5,7 @@
 #include "console/line_editor.h"
 #include "console/number_text.h"
 #include "dialogue/screens.h"
+#include "qafile/file_name.h"
 
 namespace vellicor {
 
@@ -21,59 +22,49 @@ constexpr int kGridRoom = (kRows - kGridTop + 1) * kGridColumns;
 
 // One page of the grid: entries first to last, numbered as in the whole list.
 void WriteGrid(Dialogue& dialogue, int first, int last) {
-  Console& con = dialogue.console;
+  Console& console = dialogue.console;
   for (int k = first; k <= last; ++k) {
     const int place = k - first;
     const int column = 1 + (place % kGridColumns) * kGridStep;
-    con.MoveCursor(kGridTop + place / kGridColumns, column);
+    console.MoveCursor(kGridTop + place / kGridColumns, column);
     const std::string& name = dialogue.state.saved_files[k];
     const std::string number = NumberText(static_cast<float>(k));
-    std::string text = "= " + name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
+    std::string text = "= " + ListedName(name);
     // A long name may run into the next entry, but the message road must not reach column
     // 80: on row 25 that scrolls the whole screen.
     text.resize(std::min(text.size(), static_cast<std::size_t>(kColumns - column) - number.size()));
-    con.WriteNumber(static_cast<float>(k), false);
-    con.WriteMessage(text, false);
-  }
-}
-
-// The typed choice, or 0 when it is no number in range. A number too large to hold is as
-// much out of range as any other.
-float ChoiceValue(const std::string& text) {
-  try {
-    return NumericValue(text);
-  } catch (const RunError& error) {
-    if (error.code() != ErrorCode::kOverflow) throw;
-    return 0;
+    console.WriteNumber(static_cast<float>(k), false);
+    console.WriteMessage(text, false);
   }
 }
 
 }  // namespace
 
 Next SavedFilePicker(Dialogue& dialogue) {
-  Console& con = dialogue.console;
+  Console& console = dialogue.console;
   const int count = static_cast<int>(dialogue.state.saved_file_count);
   const int pages = count > 0 ? (count + kGridRoom - 1) / kGridRoom : 1;
   int page = 0;
   while (true) {
-    ClearBody(con);
-    con.MoveCursor(3, 1);
-    con.WriteMessage(kHeading, true);
-    ClearBody(con);
+    ClearBody(console);
+    console.MoveCursor(3, 1);
+    console.WriteMessage(kHeading, true);
+    ClearBody(console);
     const int first = page * kGridRoom + 1;
     WriteGrid(dialogue, first, std::min(count, first + kGridRoom - 1));
     if (pages > 1) {
       // Row 4 is free: it tells that the list goes on and how to reach the rest.
-      con.MoveCursor(4, 1);
-      con.WriteMessage(" page " + std::to_string(page + 1) + " of " + std::to_string(pages) +
-                           ", press enter for the next page",
-                       false);
+      console.MoveCursor(4, 1);
+      console.WriteMessage(" page " + std::to_string(page + 1) + " of " + std::to_string(pages) +
+                               ", press enter for the next page",
+                           false);
     }
-    con.MoveCursor(3, 1);
-    con.WriteMessage(kAskNumber, false);
-    con.WriteMessage(dialogue.state.picker_mode == 1 ? " convert" : " add to", false);
-    con.MoveCursor(3, 75);
-    const float value = ChoiceValue(ReadLine(con));
+    console.MoveCursor(3, 1);
+    console.WriteMessage(kAskNumber, false);
+    console.WriteMessage(dialogue.state.picker_mode == 1 ? " convert" : " add to", false);
+    console.MoveCursor(3, 75);
+    // A number too large to hold is as much out of range as any other.
+    const float value = TryNumericValue(ReadLine(console)).value_or(0);
     if (value >= 1 && value <= static_cast<float>(count)) {
       dialogue.state.chosen_file_number = std::nearbyint(value);
       break;
@@ -83,7 +74,7 @@ Next SavedFilePicker(Dialogue& dialogue) {
   }
   dialogue.state.current_file_name =
       dialogue.state.saved_files[static_cast<std::size_t>(dialogue.state.chosen_file_number)];
-  ClearBody(con);
+  ClearBody(console);
   if (dialogue.state.picker_mode == 1) return {ConvertForGame};
   return {QuestionEntry};
 }

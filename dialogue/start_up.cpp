@@ -5,6 +5,7 @@
 #include "dialogue/fixed_names.h"
 #include "dialogue/name_order.h"
 #include "dialogue/screens.h"
+#include "qafile/file_name.h"
 
 namespace vellicor {
 
@@ -33,18 +34,18 @@ void CaptureColours(Dialogue& dialogue) {
 
 Next StartUp(Dialogue& dialogue) {
   CaptureColours(dialogue);
-  Console& con = dialogue.console;
-  con.ClearScreen();
-  con.OpenForOutput(kMessageChannel, "con");
-  con.MoveCursor(1, 20);
-  con.WriteMessage(kTitleLine, true);
-  FolderLock lock = con.LockFolder();
-  if (LowerAscii(con.FindExact(kArchiverDataFile, kArchiverLinks)).empty()) {
+  Console& console = dialogue.console;
+  console.ClearScreen();
+  console.OpenForOutput(kMessageChannel, std::string(kConsoleDevice));
+  console.MoveCursor(1, 20);
+  console.WriteMessage(kTitleLine, true);
+  FolderLock lock = console.LockFolder();
+  if (LowerAscii(console.FindExact(kArchiverDataFile, kArchiverLinks)).empty()) {
     dialogue.state.folder_lock = std::move(lock);
     return {ArchiverMissingScreen};
   }
-  con.MoveCursor(3, 1);
-  con.WriteMessage(kChecking, true);
+  console.MoveCursor(3, 1);
+  console.WriteMessage(kChecking, true);
   ScanSavedFiles(dialogue);
   if (dialogue.state.saved_file_count == 0) return {NewFileEntry};
   return {MainMenu};
@@ -57,7 +58,7 @@ void ScanSavedFiles(Dialogue& dialogue) {
   // name down only past names strictly greater, so equal names keep their order. A full list
   // keeps the first names in that order, so a folder of any size is listed the same way
   // whatever order it gives, and holds no more names than the list.
-  for (std::string name = dialogue.console.FindFirst("*.ttf"); !name.empty();
+  for (std::string name = dialogue.console.FindFirst(QaFilePattern()); !name.empty();
        name = dialogue.console.FindNext()) {
     if (count == kMaxSavedFiles && !ByteCodeLess(name, slots[count])) continue;
     int j = count < kMaxSavedFiles ? ++count : count;

@@ -1,4 +1,4 @@
-// Any text: NumericValue gives a finite value or throws Overflow, agrees with a plain
+// Any text: TryNumericValue gives a finite value or none (Overflow), agrees with a plain
 // reference reading, and the number format of the value reads back as the same value.
 
 #include <cfloat>
@@ -11,14 +11,11 @@
 #include <string_view>
 
 #include "console/number_text.h"
-#include "console/run_error.h"
 
 namespace {
 
-using vellicor::ErrorCode;
 using vellicor::NumberText;
-using vellicor::NumericValue;
-using vellicor::RunError;
+using vellicor::TryNumericValue;
 
 [[noreturn]] void Fail(const char* what, std::string_view text) {
   std::fprintf(stderr, "%s for text of %zu bytes\n", what, text.size());
@@ -112,14 +109,10 @@ void CheckNumberText(float value, std::string_view input) {
   if (text.size() < 3 || text.size() > 16 || text.back() != ' ') Fail("number text form", input);
   if (text[0] != ' ' && text[0] != '-') Fail("number text sign", input);
   if (std::fabs(value) < FLT_MIN) return;
-  float back = 0;
-  try {
-    back = NumericValue(text);
-  } catch (const RunError&) {
-    Fail("number text does not read back", input);
-  }
+  const std::optional<float> back = TryNumericValue(text);
+  if (!back) Fail("number text does not read back", input);
   // Seven significant digits.
-  if (std::fabs(back - value) > std::fabs(value) * 1e-6f) Fail("number text reads back", input);
+  if (std::fabs(*back - value) > std::fabs(value) * 1e-6f) Fail("number text reads back", input);
 }
 
 }  // namespace
@@ -127,15 +120,13 @@ void CheckNumberText(float value, std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::optional<double> want = Reference(text);
-  float got = 0;
-  try {
-    got = NumericValue(text);
-  } catch (const RunError& error) {
-    if (error.code() != ErrorCode::kOverflow) Fail("failure other than Overflow", text);
+  const std::optional<float> value = TryNumericValue(text);
+  if (!value) {
     // Overflow is right beyond the float range, and only there.
     if (want && std::fabs(*want) <= FLT_MAX) Fail("Overflow within range", text);
     return 0;
   }
+  const float got = *value;
   if (!std::isfinite(got)) Fail("value not finite", text);
   if (!want) Fail("no Overflow for a word beyond 16 bits", text);
   if (std::fabs(*want) > static_cast<double>(FLT_MAX) * (1 + std::ldexp(1.0, -24)))

@@ -8,9 +8,33 @@ namespace vellicor {
 
 namespace {
 
+// The text without its last `count` characters, or the empty text when it is that short.
+std::string_view WithoutLast(std::string_view text, std::size_t count) {
+  return text.substr(0, text.size() - std::min(text.size(), count));
+}
+
+// Appended rather than joined with +, which GCC's -O3 takes for an overlapping copy.
+std::string Joined(std::string_view front, std::string_view back) {
+  std::string text(front);
+  text.append(back);
+  return text;
+}
+
 bool IsNameCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
+
+std::string QaFileName(std::string_view base) { return Joined(base, kQaFileExtension); }
+
+std::string QaFilePattern() { return Joined("*", kQaFileExtension); }
+
+std::string ListedName(std::string_view file_name) {
+  return std::string(WithoutLast(file_name, kQaFileExtension.size()));
+}
+
+std::string GameFileName(std::string_view qa_file_name) {
+  return Joined(WithoutLast(qa_file_name, kGameFileEnding.size()), kGameFileEnding);
+}
 
 NameFault FaultOfName(std::string_view typed) {
   // Blanks count as characters: the lengths are tested on the name as typed.
@@ -21,17 +45,13 @@ NameFault FaultOfName(std::string_view typed) {
   return NameFault::kNone;
 }
 
-std::string QuestionFileName(std::string_view typed) {
-  return UpperAscii(std::string(typed)) + std::string(kQuestionFileExtension);
-}
-
-std::optional<std::string> QuestionFileNameOf(std::string_view given) {
-  const std::size_t extension = kQuestionFileExtension.size();
+std::optional<std::string> QaFileNameOf(std::string_view given) {
+  const std::size_t extension = kQaFileExtension.size();
   if (given.size() > extension &&
-      EqualsIgnoringCase(given.substr(given.size() - extension), kQuestionFileExtension))
+      EqualsIgnoringCase(given.substr(given.size() - extension), kQaFileExtension))
     given.remove_suffix(extension);
   if (FaultOfName(given) != NameFault::kNone) return std::nullopt;
-  return QuestionFileName(given);
+  return QaFileName(UpperAscii(std::string(given)));
 }
 
 }  // namespace vellicor

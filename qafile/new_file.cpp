@@ -1,6 +1,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/ascii_case.h"
 #include "console/line_editor.h"
 #include "dialogue/screens.h"
 #include "qafile/file_name.h"
@@ -25,25 +26,25 @@ constexpr InvalidName kBadCharacter = {" because you entered something that was 
                                        " please try again", " press any key to continue"};
 
 Next RefuseName(Dialogue& dialogue, const InvalidName& screen) {
-  Console& con = dialogue.console;
-  con.MoveCursor(7, 1);
-  con.WriteMessage(" Sorry that was an invalid file name", true);
-  con.WriteMessage(screen.because, true);
-  con.WriteMessage(screen.try_again, true);
-  con.WriteMessage(screen.press_key, true);
+  Console& console = dialogue.console;
+  console.MoveCursor(7, 1);
+  console.WriteMessage(" Sorry that was an invalid file name", true);
+  console.WriteMessage(screen.because, true);
+  console.WriteMessage(screen.try_again, true);
+  console.WriteMessage(screen.press_key, true);
   Prompt(dialogue);
   return {NewFileEntry};
 }
 
 // Nothing of the existing file changes here: it is emptied only when the header is written.
 Next FoundFile(Dialogue& dialogue) {
-  Console& con = dialogue.console;
+  Console& console = dialogue.console;
   while (true) {
-    con.MoveCursor(7, 1);
-    con.WriteMessage("A " + dialogue.state.current_file_name + " file was found", true);
-    con.WriteMessage(" which is a trivia temperary question and answer file", true);
-    con.WriteMessage(" press y to over write file or n to rename the file that you want to work on",
-                     true);
+    console.MoveCursor(7, 1);
+    console.WriteMessage("A " + dialogue.state.current_file_name + " file was found", true);
+    console.WriteMessage(" which is a trivia temperary question and answer file", true);
+    console.WriteMessage(
+        " press y to over write file or n to rename the file that you want to work on", true);
     Prompt(dialogue);
     if (dialogue.state.last_key.key == "y") return {TitleAuthorEntry};
     if (dialogue.state.last_key.key == "n") return {NewFileEntry};
@@ -53,13 +54,13 @@ Next FoundFile(Dialogue& dialogue) {
 }  // namespace
 
 Next NewFileEntry(Dialogue& dialogue) {
-  Console& con = dialogue.console;
-  ClearBody(con);
-  con.MoveCursor(3, 1);
-  con.WriteMessage(" Enter a file name for the trivia file with no extension", true);
-  con.WriteMessage(" no more than 8 letters please", true);
-  con.MoveCursor(5, 1);
-  const std::string typed = ReadLine(con);
+  Console& console = dialogue.console;
+  ClearBody(console);
+  console.MoveCursor(3, 1);
+  console.WriteMessage(" Enter a file name for the trivia file with no extension", true);
+  console.WriteMessage(" no more than 8 letters please", true);
+  console.MoveCursor(5, 1);
+  const std::string typed = ReadLine(console);
   switch (FaultOfName(typed)) {
     case NameFault::kEmpty:
       return RefuseName(dialogue, kEmptyName);
@@ -70,25 +71,26 @@ Next NewFileEntry(Dialogue& dialogue) {
     case NameFault::kNone:
       break;
   }
-  dialogue.state.current_file_name = QuestionFileName(typed);
+  dialogue.state.current_file_name = QaFileName(UpperAscii(typed));
   // Asked with the exact name the file will be created under, so the screen comes whenever
   // creating it would empty a file that is there, whatever case the file system reports.
-  if (!con.FindExact(dialogue.state.current_file_name).empty()) return FoundFile(dialogue);
+  if (!console.FindExact(dialogue.state.current_file_name).empty()) return FoundFile(dialogue);
   return {TitleAuthorEntry};
 }
 
 Next TitleAuthorEntry(Dialogue& dialogue) {
-  Console& con = dialogue.console;
-  con.MoveCursor(9, 1);
-  con.WriteMessage(" Enter the title for the trivia file no more than 78 characters please", true);
-  con.MoveCursor(10, 1);
-  const std::string title_line = TitleLine(ReadLine(con));
-  con.MoveCursor(17, 1);
-  con.WriteMessage(" Enter your name no more than 78 characters please", true);
-  con.MoveCursor(18, 1);
-  const std::string author_line = AuthorLine(ReadLine(con));
-  WriteHeader(con, dialogue.state.current_file_name, title_line, author_line);
-  con.ClearScreen();
+  Console& console = dialogue.console;
+  console.MoveCursor(9, 1);
+  console.WriteMessage(" Enter the title for the trivia file no more than 78 characters please",
+                       true);
+  console.MoveCursor(10, 1);
+  const std::string title_line = TitleLine(ReadLine(console));
+  console.MoveCursor(17, 1);
+  console.WriteMessage(" Enter your name no more than 78 characters please", true);
+  console.MoveCursor(18, 1);
+  const std::string author_line = AuthorLine(ReadLine(console));
+  WriteHeader(console, dialogue.state.current_file_name, title_line, author_line);
+  console.ClearScreen();
   return {QuestionEntry};
 }
 

@@ -165,6 +165,25 @@ TEST_F(EndToEndTest, ASmallWindowShowsTheSizeNeededAndTheScreenComesBack) {
   EXPECT_EQ(s.ModesAfter(), s.ModesBefore());
 }
 
+TEST_F(EndToEndTest, AWindowTooSmallFromTheStartShowsTheSizeNeededAndTakesNoKey) {
+  ProgramRun s;
+  LayMenuFiles(s);
+  s.pane().Tmux({"resize-window", "-t", "e2e", "-x", "60", "-y", "20"});
+  s.Start();
+  ASSERT_TRUE(s.pane().WaitForText("Vellicor needs a window of at least 80x25; this one is"))
+      << s.pane().Dump();
+  const auto rows = s.pane().Screen();
+  EXPECT_EQ(rows[1], "60x20.");
+  for (const std::string& row : rows) EXPECT_EQ(row.find("Ardenvale"), std::string::npos) << row;
+  // Esc and then "y" would end the run from the main menu, were they taken.
+  s.pane().Press("Escape");
+  std::this_thread::sleep_for(milliseconds(1000));
+  s.pane().Press("y");
+  std::this_thread::sleep_for(milliseconds(1500));
+  EXPECT_FALSE(s.Ended()) << s.pane().Dump();
+  EXPECT_EQ(s.pane().Screen()[1], "60x20.") << s.pane().Dump();
+}
+
 TEST_F(EndToEndTest, TypedCharactersShowAndCtrlCBreaks) {
   ProgramRun s;
   s.work().Write("quorbelt.dat", "stand-in");
