@@ -213,7 +213,7 @@ TEST(ImportTest, AnExistingFileIsKeptUnlessForceIsGiven) {
   EXPECT_EQ(kept.err, "vellicor: import: WORLD.TTF exists; --force replaces it\n");
   EXPECT_EQ(dir.Read("WORLD.TTF"), "mine");
   std::vector<std::string> forced = Import("bank.csv", "WORLD.TTF");
-  forced.push_back("--force");
+  forced.emplace_back("--force");
   EXPECT_EQ(Vellicor(dir, forced).status, 0);
   EXPECT_EQ(dir.Read("WORLD.TTF"), kWorkedExampleFile);
   // A name the screens would refuse is refused here too.
