@@ -58,21 +58,24 @@ Outcome CheckedFile(FileSystem& folder, const std::string& name, const std::stri
   return {kCommandDone, ""};
 }
 
-Outcome Convert(Console& con, const std::string& name, bool force) {
+Outcome Convert(Console& console, const std::string& name, bool force) {
   const std::string game = GameFileName(name);
-  if (con.FindExact(kArchiverDataFile, kArchiverLinks).empty())
-    return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
   // Held from the test for the game file to the last test, so that no other run's game file
   // of the same name can come between.
-  FolderLock lock = con.LockFolder();
-  if (GameFileExists(con, game)) {
+  FolderLock lock = console.LockFolder();
+  // Under its working name it is the archiver of a run that ended meanwhile, which the
+  // conversion gives its stored name back.
+  if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty() &&
+      console.FindExact(kArchiverWorkingName, kArchiverLinks).empty())
+    return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
+  if (GameFileExists(console, game)) {
     if (!force)
       return {kProblemFound,
               "not converted: a " + game + " file already exists (--force replaces it)"};
-    con.DeleteFile(game);
+    console.DeleteFile(game);
   }
-  PackGameFile(con, name, game);
-  if (!GameFileExists(con, game))
+  PackGameFile(console, name, game);
+  if (!GameFileExists(console, game))
     return {kProblemFound,
             "not converted: for some reason the " + game + " file did not get converted"};
   return {kCommandDone, "converted to " + game};
@@ -88,14 +91,14 @@ Outcome ConvertFile(const std::string& path, bool force, CommandContext& context
   Outcome checked = CheckedFile(folder, name, path, context);
   if (checked.status != kCommandDone) return checked;
   NoScreen screen;
-  Console con(screen, folder);
+  Console console(screen, folder);
   try {
-    return Convert(con, name, force);
+    return Convert(console, name, force);
   } catch (const RunError& error) {
     // As after a run of the screens that ended in an error: the archiver gets its stored
     // name back.
     try {
-      ArchiverCleanup(con);
+      ArchiverCleanup(console);
     } catch (const RunError&) {
       // The first failure is the one to report.
     }

@@ -12,6 +12,8 @@ class NoScreen : public Terminal {
   void Present(const Screen&, CursorShape) override {}
   void DiscardKeys() override {}
   std::optional<std::string> ReadKey(bool) override { return std::nullopt; }
+  // No key comes: the wait for the folder ends only when the other run's turn is over.
+  std::optional<std::string> ReadKeyUntilReady(int ready) override;
   void Bell() override {}
   bool IsInteractive() const override { return false; }
   bool CanReadAttributes() const override { return false; }

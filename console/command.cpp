@@ -98,6 +98,20 @@ class SpawnSetup {
   posix_spawnattr_t attributes_;
 };
 
+// A copy of the folder's handle that a started program keeps, for as long as it lives.
+class InheritedFolder {
+ public:
+  explicit InheritedFolder(int dir_fd) : fd_(::fcntl(dir_fd, F_DUPFD, 3)) {}
+  ~InheritedFolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  InheritedFolder(const InheritedFolder&) = delete;
+  InheritedFolder& operator=(const InheritedFolder&) = delete;
+
+ private:
+  int fd_;
+};
+
 // Until the program has ended. One that was stopped (by name, since no job control reaches
 // its session) is continued: nobody else would, and the run would wait for ever.
 void WaitFor(pid_t pid) {
@@ -131,10 +145,16 @@ void RunProgram(FileSystem& files, const std::string& program,
   if (result != 0) ThrowErrno(result, FileAction::kRunProgram);
 
   pid_t pid = 0;
-  // posix_spawn, not posix_spawnp: the program is never looked for along PATH, and the
-  // relative file name is taken in the directory the child has changed into.
-  result =
-      posix_spawn(&pid, file.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+  {
+    // The program inherits the open folder, and with it the folder's lock, which is let go
+    // only once this run and the program have both ended: a run that dies while the program
+    // works keeps the next run out until the program is done with the folder's names.
+    const InheritedFolder inherited(files.DirectoryHandle());
+    // posix_spawn, not posix_spawnp: the program is never looked for along PATH, and the
+    // relative file name is taken in the directory the child has changed into.
+    result =
+        posix_spawn(&pid, file.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+  }
   if (result != 0) {
     if (CannotBeStarted(result)) return;
     ThrowErrno(result, FileAction::kRunProgram);

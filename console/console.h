@@ -76,7 +76,8 @@ class Console {
   // used while another failure is being reported, so it never fails itself.
   void DeleteIfEmpty(const std::string& name);
   // Runs in one folder take turns at the fixed names: waits while another run holds the
-  // folder (the screen stays as it is; a terminating signal ends the run). Nested locks are
+  // folder, with a line of its own on the bottom row, which goes when the wait is over; Esc
+  // then y ends the run from the wait, and so does a terminating signal. Nested locks are
   // one. A folder that cannot be locked is worked in without the lock.
   FolderLock LockFolder(SourcePlace where = SourcePlace::Here());
 
@@ -110,6 +111,8 @@ class Console {
  private:
   friend class FolderLock;
   void UnlockFolder();
+  int WaitForFolder(SourcePlace where);
+  void ShowWaitingLine();
 
   // Text at the cursor by the message road, whether or not channel 1 is open.
   void ConsoleText(std::string_view text);

@@ -5,11 +5,16 @@
 #include "console/ascii_case.h"
 #include "console/command.h"
 #include "console/console.h"
+#include "console/key_prompt.h"
+#include "console/keys.h"
 #include "console/run_end.h"
 
 namespace vellicor {
 
 namespace {
+
+constexpr std::string_view kWaitingLine =
+    " waiting for another run in this folder to finish converting";
 
 int StatFile(FileSystem& files, const std::string& name, Links links) {
   return links == Links::kFollowed ? files.StatRegularThroughLink(name) : files.StatRegular(name);
@@ -102,21 +107,60 @@ void Console::DeleteIfEmpty(const std::string& name) {
 FolderLock Console::LockFolder(SourcePlace where) {
   if (folder_locks_ == 0) {
     int result = files_.LockFolder(false);
-    if (result == -EWOULDBLOCK) {
-      // Another run converts in this folder, which takes seconds: its turn ends soon.
-      Present();
-      const std::optional<int> waited =
-          terminal_.BlockingCall([this] { return files_.LockFolder(true); });
-      if (!waited) {
-        AtPlace(where, [&] { channels_.CloseAll(); });
-        throw RunEnd{RunEnd::Kind::kEnd, 0};
-      }
-      result = *waited;
-    }
+    if (result == -EWOULDBLOCK) result = WaitForFolder(where);
     folder_locked_ = result == 0;
   }
   ++folder_locks_;
   return FolderLock(*this);
+}
+
+// Another run converts in this folder, which takes seconds, or longer when that run is
+// stopped. The line on the bottom row says why nothing happens; Esc then y ends this run
+// without touching the names the other run uses, and a terminating signal ends it too.
+int Console::WaitForFolder(SourcePlace where) {
+  const Screen before = screen_;
+  const auto end_run = [&] {
+    AtPlace(where, [&] { channels_.CloseAll(); });
+    throw RunEnd{RunEnd::Kind::kEnd, 0};
+  };
+  for (;;) {
+    ShowWaitingLine();
+    const int ready = files_.BeginFolderWait();
+    if (ready < 0) {
+      // Where the wait cannot be watched, only a signal ends it.
+      Present();
+      const std::optional<int> waited =
+          terminal_.BlockingCall([this] { return files_.LockFolder(true); });
+      if (!waited) end_run();
+      screen_ = before;
+      return *waited;
+    }
+    terminal_.Present(screen_, CursorShape::kHidden);
+    const std::optional<std::string> key = terminal_.ReadKeyUntilReady(ready);
+    files_.EndFolderWait();
+    if (!key) end_run();
+    if (key->empty()) {
+      const int result = files_.LockFolder(false);
+      if (result == -EWOULDBLOCK) continue;
+      screen_ = before;
+      return result;
+    }
+    if (static_cast<unsigned char>(key->back()) != kEscKey) continue;
+    // The folder is not kept from the other runs while the user answers, and the question
+    // shows over the screen as it is at every other key wait.
+    files_.UnlockFolder();
+    screen_ = before;
+    if (ExitConfirmed(*this, where)) {
+      ClearScreen();
+      EndProgram(where);
+    }
+  }
+}
+
+void Console::ShowWaitingLine() {
+  screen_.SetCursor(kRows, 1);
+  ConsoleText(kWaitingLine);
+  WriteBlanks(kColumns - 1 - static_cast<int>(kWaitingLine.size()));
 }
 
 void Console::UnlockFolder() {

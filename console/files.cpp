@@ -77,6 +77,7 @@ DirectoryFileSystem::DirectoryFileSystem(const std::string& path) {
 }
 
 DirectoryFileSystem::~DirectoryFileSystem() {
+  EndFolderWait();
   if (dir_fd_ >= 0) ::close(dir_fd_);
 }
 

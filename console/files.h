@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -58,6 +59,12 @@ class FileSystem {
   // the wait with -EINTR. Other errors: the directory cannot be locked here.
   virtual int LockFolder(bool wait) = 0;
   virtual void UnlockFolder() = 0;
+  // A wait for the folder lock that leaves the caller free to read keys meanwhile: the
+  // answer is a descriptor that becomes readable once the wait is over (LockFolder(false)
+  // then tells whether the lock is had), or -errno when the wait cannot be watched so, and
+  // LockFolder(true) is the way to wait. EndFolderWait ends it; a lock it took stays.
+  virtual int BeginFolderWait() { return -ENOSYS; }
+  virtual void EndFolderWait() {}
 };
 
 // The real file system, on a directory handle it owns.
@@ -84,10 +91,19 @@ class DirectoryFileSystem : public FileSystem {
   int Unlink(const std::string& name) override;
   int LockFolder(bool wait) override;
   void UnlockFolder() override;
+#ifndef _WIN32
+  int BeginFolderWait() override;
+  void EndFolderWait() override;
+#endif
 
  private:
   int dir_fd_ = -1;
-#ifdef _WIN32
+#ifndef _WIN32
+  // The helper process that waits for the lock on this directory handle, and the end of a
+  // pipe that it leaves when it ends (folder_wait.cpp).
+  pid_t folder_waiter_ = -1;
+  int folder_wait_fd_ = -1;
+#else
   // The named mutex that stands for the lock on the folder, made at the first lock.
   void* folder_mutex_ = nullptr;
 #endif

@@ -24,21 +24,35 @@ void WaitForKey(Console& console, LastKey& last_key, SourcePlace where) {
 
 }  // namespace
 
-PromptEnd KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program,
-                    SourcePlace where) {
-  WaitForKey(console, last_key, where);
-  if (last_key.code != kEscKey) return PromptEnd::kKey;
+namespace {
+
+bool AskExit(Console& console, LastKey& last_key, SourcePlace where) {
   while (true) {
     console.MoveCursor(kRows, 1, where);
     console.WriteMessage(kExitQuestion, false, where);
     WaitForKey(console, last_key, where);
     if (last_key.code == kEscKey) continue;
-    if (last_key.key == "y") exit_program();
+    if (last_key.key == "y") return true;
     if (last_key.key == "n") break;
   }
   console.MoveCursor(kRows, 1, where);
   console.WriteBlanks(kExitQuestionBlanks);
+  return false;
+}
+
+}  // namespace
+
+PromptEnd KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program,
+                    SourcePlace where) {
+  WaitForKey(console, last_key, where);
+  if (last_key.code != kEscKey) return PromptEnd::kKey;
+  if (AskExit(console, last_key, where)) exit_program();
   return PromptEnd::kExitDeclined;
+}
+
+bool ExitConfirmed(Console& console, SourcePlace where) {
+  LastKey last_key;
+  return AskExit(console, last_key, where);
 }
 
 void ClearBody(Console& console) {

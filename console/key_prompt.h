@@ -28,6 +28,10 @@ enum class PromptEnd { kKey, kExitDeclined };
 PromptEnd KeyPrompt(Console& console, LastKey& last_key, const ExitAction& exit_program,
                     SourcePlace where = SourcePlace::Here());
 
+// The exit question on row 25, asked until the answer is y (true) or n (false, the question
+// blanked).
+bool ExitConfirmed(Console& console, SourcePlace where = SourcePlace::Here());
+
 // Blanks columns 1 to 79 of rows 2 to 25; row 1 and column 80 keep what they show.
 void ClearBody(Console& console);
 

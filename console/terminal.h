@@ -28,6 +28,11 @@ class Terminal {
   // No value: the keyboard is gone (end of input, hang-up, a terminating signal).
   virtual std::optional<std::string> ReadKey(bool wait) = 0;
 
+  // Waits like ReadKey(true), and ends with the empty text once the descriptor `ready` can be
+  // read (another run's turn in the folder is over). A terminal that cannot watch a
+  // descriptor waits for the next key only.
+  virtual std::optional<std::string> ReadKeyUntilReady(int /*ready*/) { return ReadKey(true); }
+
   virtual void Bell() = 0;
 
   // Keyboard and screen are both a terminal (the "Hit any key" step of the run's ends).

@@ -71,6 +71,9 @@ void EmergencyRestore() {
 }
 
 void OnTerminate(int signal) {
+  // Hang-ups count as one request: a closed window sends one through the shell and one from
+  // the terminal.
+  if (signal == SIGHUP && g_terminating == SIGHUP) return;
   if (g_terminating != 0) {
     // Asked twice: no orderly end any more.
     EmergencyRestore();
@@ -287,8 +290,19 @@ void UnixTerminal::FollowWindowSize() {
 }
 
 void UnixTerminal::Suspend() {
-  Write(presenter_.Finish(last_screen_));
-  LeaveRawMode();
+  {
+    // The shell may have the terminal back already (another process of the job, a launcher
+    // script, stopped first): the terminal is given back from the background all the same,
+    // without being stopped by it on the way, so that the program stops only once.
+    sigset_t ttou;
+    sigset_t before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
+    Write(presenter_.Finish(last_screen_));
+    LeaveRawMode();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
   std::signal(SIGTSTP, SIG_DFL);
   std::raise(SIGTSTP);  // stops here until continued
   Catch(SIGTSTP, OnStop);
@@ -363,19 +377,20 @@ void UnixTerminal::ReadAvailable() {
   TakeKeys(decoder_.Expire(Now()));
 }
 
-// Blocks until a key byte comes, a signal wakes the wait, or the decoder's time is up (a lone
-// Esc, a sequence cut short).
-void UnixTerminal::WaitForInput() {
+// Blocks until a key byte comes, a signal wakes the wait, the decoder's time is up (a lone
+// Esc, a sequence cut short) or `other` (when given) can be read; true for the last.
+bool UnixTerminal::WaitForInput(int other) {
   int timeout_ms = -1;
   if (const auto deadline = decoder_.Deadline()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Now());
     timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
   }
-  pollfd fds[2] = {{keyboard_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
-  const int ready = poll(fds, g_wake[0] >= 0 ? 2 : 1, timeout_ms);
+  // A descriptor below 0 is left out of the wait.
+  pollfd fds[3] = {{keyboard_, POLLIN, 0}, {g_wake[0], POLLIN, 0}, {other, POLLIN, 0}};
+  const int ready = poll(fds, 3, timeout_ms);
   if (ready < 0) {
     if (errno != EINTR) keyboard_gone_ = true;
-    return;
+    return false;
   }
   if (fds[1].revents != 0) {
     char drain[64];
@@ -384,6 +399,7 @@ void UnixTerminal::WaitForInput() {
   }
   HandleSignals();
   if (fds[0].revents != 0 || ready == 0) ReadAvailable();
+  return fds[2].revents != 0;
 }
 
 std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
@@ -391,6 +407,18 @@ std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
   if (g_terminating != 0) return std::nullopt;  // keys typed before it no longer count
   if (keys_.Empty()) ReadAvailable();
   while (keys_.Empty() && wait && !keyboard_gone_) WaitForInput();
+  HandleSignals();
+  if (auto key = keys_.Pop()) return key;
+  if (keyboard_gone_) return std::nullopt;
+  return std::string();
+}
+
+std::optional<std::string> UnixTerminal::ReadKeyUntilReady(int ready) {
+  HandleSignals();
+  if (g_terminating != 0) return std::nullopt;
+  if (keys_.Empty()) ReadAvailable();
+  bool over = false;
+  while (keys_.Empty() && !keyboard_gone_ && !over) over = WaitForInput(ready);
   HandleSignals();
   if (auto key = keys_.Pop()) return key;
   if (keyboard_gone_) return std::nullopt;

@@ -48,6 +48,7 @@ class UnixTerminal : public Terminal {
   void Present(const Screen& screen, CursorShape cursor) override;
   void DiscardKeys() override;
   std::optional<std::string> ReadKey(bool wait) override;
+  std::optional<std::string> ReadKeyUntilReady(int ready) override;
   void Bell() override;
   bool IsInteractive() const override { return interactive_; }
   void Pause() override;
@@ -67,7 +68,7 @@ class UnixTerminal : public Terminal {
   void Suspend();
   void TakeKeys(const std::vector<DecodedKey>& keys);
   void ReadAvailable();
-  void WaitForInput();
+  bool WaitForInput(int other = -1);
 
   int keyboard_;
   int screen_;

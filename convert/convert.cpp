@@ -18,8 +18,16 @@ std::string SourceName(const Dialogue& dialogue, SourcePlace where = SourcePlace
 }
 
 Next Conversion(Dialogue& dialogue);
+Next ExistingGameFileScreen(Dialogue& dialogue);
 Next SuccessScreen(Dialogue& dialogue);
 Next FailureScreen(Dialogue& dialogue);
+
+// The question about a game file that another run made meanwhile, on the screen it has when
+// it is asked before the conversion.
+Next GameFileMadeMeanwhile(Dialogue& dialogue) {
+  ClearBody(dialogue.console);
+  return {ExistingGameFileScreen};
+}
 
 Next ExistingGameFileScreen(Dialogue& dialogue) {
   Console& console = dialogue.console;
@@ -51,7 +59,13 @@ Next Conversion(Dialogue& dialogue) {
   const std::string game = GameFileName(source);
   console.MoveCursor(3, 1);
   console.WriteMessage(" the " + source + " file is being converted", true);
-  PackGameFile(console, source, game);
+  {
+    // The transfer file and both names of the archiver are the folder's, not this run's.
+    FolderLock lock = console.LockFolder();
+    // Another run may have made this game file while this one waited for the folder.
+    if (GameFileExists(console, game)) return {GameFileMadeMeanwhile};
+    PackGameFile(console, source, game);
+  }
   if (GameFileExists(console, game)) return {SuccessScreen};
   return {FailureScreen};
 }

@@ -12,6 +12,15 @@ std::string ArgumentFor(const std::string& name) {
   return !name.empty() && name[0] == '-' ? "./" + name : name;
 }
 
+// A run that ended while its archiver worked leaves the archiver under its working name;
+// it gets its stored name back before this run converts. (The copy replaces the transfer
+// file that such a run leaves.)
+void PutLeftArchiverBack(Console& console) {
+  if (!console.FindExact(kArchiverDataFile, kArchiverLinks).empty()) return;
+  if (console.FindExact(kArchiverWorkingName, kArchiverLinks).empty()) return;
+  console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
+}
+
 }  // namespace
 
 bool GameFileExists(Console& console, const std::string& game, SourcePlace where) {
@@ -20,8 +29,10 @@ bool GameFileExists(Console& console, const std::string& game, SourcePlace where
 
 // Each step keeps a place of its own, so that an error report tells which one failed.
 void PackGameFile(Console& console, const std::string& source, const std::string& game) {
-  // The transfer file and both names of the archiver are the folder's, not this run's.
+  // The transfer file and both names of the archiver are the folder's, not this run's; the
+  // caller holds the folder already, from its test for the game file on.
   FolderLock lock = console.LockFolder();
+  PutLeftArchiverBack(console);
   console.RunCommand(std::string(kCopyCommand), {source, kTransferFile}, true);
   console.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
   console.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);

@@ -1,5 +1,11 @@
 #include "testing/fake_terminal.h"
 
+#ifndef _WIN32
+#include <poll.h>
+
+#include <cerrno>
+#endif
+
 namespace vellicor::testing {
 
 FakeTerminal::FakeTerminal(const std::vector<Stroke>& strokes) { AddStrokes(strokes); }
@@ -39,6 +45,34 @@ std::optional<std::string> FakeTerminal::ReadKey(bool wait) {
   std::string key = queue_.front();
   queue_.pop_front();
   return key;
+}
+
+std::optional<std::string> FakeTerminal::ReadKeyUntilReady(int ready) {
+  ReleaseTypedAhead();
+  wait_screens_.push_back(last_presented_);
+  wait_cursors_.push_back(last_cursor_);
+  if (queue_.empty() && !strokes_.empty() && strokes_.front().while_folder_waits) {
+    for (const auto& key : strokes_.front().keys) queue_.push_back(key);
+    strokes_.pop_front();
+  }
+  if (!queue_.empty()) {
+    std::string key = queue_.front();
+    queue_.pop_front();
+    return key;
+  }
+#ifdef _WIN32
+  // No folder wait is watched through a descriptor there.
+  (void)ready;
+  return std::nullopt;
+#else
+  pollfd in{ready, POLLIN, 0};
+  int result = 0;
+  do {
+    result = poll(&in, 1, 10000);
+  } while (result < 0 && errno == EINTR);
+  if (result <= 0) return std::nullopt;
+  return std::string();
+#endif
 }
 
 }  // namespace vellicor::testing

@@ -15,6 +15,9 @@ namespace vellicor::testing {
 struct Stroke {
   std::vector<std::string> keys;
   bool typed_ahead = false;
+  // Released at a wait for the folder, which takes no other stroke: the wait ends when the
+  // folder is free, as for a user who types nothing meanwhile.
+  bool while_folder_waits = false;
 };
 
 // The in-memory terminal of the tests: a scripted keyboard, and a record of what the
@@ -26,6 +29,9 @@ class FakeTerminal : public Terminal {
   void Present(const Screen& screen, CursorShape cursor) override;
   void DiscardKeys() override;
   std::optional<std::string> ReadKey(bool wait) override;
+  // Gives a stroke typed while the folder waits, or else blocks until `ready` can be read (the
+  // empty text), for at most ten seconds (then the keyboard is gone).
+  std::optional<std::string> ReadKeyUntilReady(int ready) override;
   void Bell() override { ++bells_; }
   bool IsInteractive() const override { return interactive_; }
   bool CanReadAttributes() const override { return readable_attributes_; }

@@ -44,6 +44,8 @@ class FileSystemWrapper : public FileSystem {
   int Unlink(const std::string& name) override { return target_.Unlink(name); }
   int LockFolder(bool wait) override { return target_.LockFolder(wait); }
   void UnlockFolder() override { target_.UnlockFolder(); }
+  int BeginFolderWait() override { return target_.BeginFolderWait(); }
+  void EndFolderWait() override { target_.EndFolderWait(); }
 
  protected:
   FileSystem& target() { return target_; }

@@ -83,6 +83,11 @@ KeyScript& KeyScript::Keys(std::string_view text) {
   return *this;
 }
 
+KeyScript& KeyScript::WhileFolderWaits(std::string_view text) {
+  for (auto& key : KeysOf(text)) strokes_.push_back(Stroke{{key}, false, true});
+  return *this;
+}
+
 KeyScript& KeyScript::Ahead(std::string_view text) {
   strokes_.push_back(Stroke{KeysOf(text), true});
   return *this;

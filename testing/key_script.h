@@ -25,6 +25,9 @@ class KeyScript {
   KeyScript& Line(std::string_view text);
   // One stroke per key of the text: each waits for the program's next key wait.
   KeyScript& Keys(std::string_view text);
+  // One stroke per key of the text, each typed while the run waits for another run's turn
+  // in the folder.
+  KeyScript& WhileFolderWaits(std::string_view text);
   // A stroke typed ahead, before the program waits.
   KeyScript& Ahead(std::string_view text);
   // A stroke of key texts taken as they are (no "{Name}").

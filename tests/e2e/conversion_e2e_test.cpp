@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -157,6 +159,51 @@ TEST_F(ConversionEndToEndTest, ARunWaitingForItsTurnEndsOnASignal) {
             (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
 }
 
+// The processor time a process has used, in clock ticks.
+long Ticks(pid_t pid) {
+  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  std::stringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::atol(field.c_str());
+  }
+  return ticks;
+}
+
+// A run that waits for its turn says so on its bottom row, uses no processor time while it
+// waits, and Esc then y ends it with the terminal given back and the converting run's names
+// left as they are.
+TEST_F(ConversionEndToEndTest, ARunWaitingForItsTurnSaysSoAndEndsOnEscThenY) {
+  ProgramRun converting;
+  HeldArchiver archiver;
+  ASSERT_GT(StartConversion(converting, archiver), 0) << converting.pane().Dump();
+  ProgramRun waiting(converting.work());
+  waiting.Start();
+  ASSERT_TRUE(waiting.pane().WaitFor([](const auto& rows) {
+    return rows[24] == " waiting for another run in this folder to finish converting";
+  })) << waiting.pane().Dump();
+  const pid_t pid = waiting.Pid();
+  ASSERT_GT(pid, 0);
+  const long before = Ticks(pid);
+  std::this_thread::sleep_for(milliseconds(1500));
+  EXPECT_LE(Ticks(pid) - before, 1) << "ticks while waiting for the folder";
+
+  waiting.pane().Press("Escape");
+  ASSERT_TRUE(waiting.pane().WaitForText(kExitQuestion)) << waiting.pane().Dump();
+  waiting.pane().Press("y");
+  EXPECT_EQ(waiting.WaitForEnd(), 0) << waiting.pane().Dump();
+  EXPECT_EQ(waiting.ModesAfter(), waiting.ModesBefore());
+  EXPECT_TRUE(converting.work().Exists("zip.exe"));
+  EXPECT_TRUE(converting.work().Exists("trivia.q&a"));
+
+  archiver.Release();
+  KeepAndExit(converting);
+  EXPECT_EQ(converting.WaitForEnd(), 0) << converting.pane().Dump();
+  EXPECT_EQ(converting.work().Names(),
+            (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+}
+
 // The job stopped by the shell's stop signal while the archiver runs: the program stops (the
 // archiver, apart from the job, goes on), the shell has its terminal back, and fg goes on with
 // the conversion.
@@ -192,6 +239,132 @@ TEST_F(ConversionEndToEndTest, AStoppedJobStopsAndGoesOnWithFg) {
   EXPECT_TRUE(WaitForState(pid, "")) << run.pane().Dump();
   EXPECT_EQ(Unpacked(run.work(), "QUIZ.TRV"), "t>A quiz\r\nb>Someone\r\n");
   EXPECT_EQ(run.work().Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+}
+
+// Stops the job as the shell's job control does, sees the shell report it, and goes on with
+// fg.
+void StopAndFg(ProgramRun& run, pid_t job, pid_t pid, const std::function<void()>& while_stopped) {
+  kill(-job, SIGTSTP);
+  while_stopped();
+  ASSERT_TRUE(WaitForState(pid, "T")) << run.pane().Dump();
+  ASSERT_TRUE(run.pane().WaitForText("Stopped")) << run.pane().Dump();
+  run.pane().Type("fg");
+  run.pane().Press("Enter");
+}
+
+// A program whose job holds a launcher script too: the shell takes the terminal back as soon
+// as the script stops, before the program has given it back. Each stop and fg works all the
+// same, at a key prompt four times in a row and while the archiver runs, and after fg the
+// whole screen is drawn again.
+TEST_F(ConversionEndToEndTest, AJobBehindALauncherScriptStopsAndGoesOnWithFg) {
+  {
+    SCOPED_TRACE("at a key prompt");
+    ProgramRun run;
+    run.work().Write("QUIZ.TTF", "t>A quiz\r\nb>Someone\r\n");
+    LayArchiver(run.work(), ReadAll(testing::ArchiverPath()));
+    run.StartBehindScript();
+    ASSERT_TRUE(run.pane().WaitForText(kMenuLine)) << run.pane().Dump();
+    const std::vector<std::string> menu = run.pane().Screen();
+    const pid_t job = run.ScriptPid();
+    const pid_t pid = run.Pid();
+    ASSERT_GT(job, 0);
+    ASSERT_GT(pid, 0);
+    for (int stop = 1; stop <= 4; ++stop) {
+      SCOPED_TRACE(::testing::Message() << "stop " << stop);
+      StopAndFg(run, job, pid, [] {});
+      ASSERT_TRUE(run.pane().WaitFor([&](const auto& rows) { return rows == menu; }))
+          << run.pane().Dump();
+      std::this_thread::sleep_for(milliseconds(300));
+      EXPECT_NE(ProcessState(pid), "T") << "stopped again after fg\n" << run.pane().Dump();
+      EXPECT_EQ(run.pane().Screen(), menu);
+    }
+    run.pane().Press("Escape");
+    ASSERT_TRUE(run.pane().WaitForText(kExitQuestion)) << run.pane().Dump();
+    run.pane().Press("y");
+    EXPECT_TRUE(run.pane().WaitForText("launcher done")) << run.pane().Dump();
+  }
+  {
+    SCOPED_TRACE("while the archiver runs");
+    ProgramRun run;
+    HeldArchiver archiver;
+    run.work().Write("QUIZ.TTF", "t>A quiz\r\nb>Someone\r\n");
+    LayArchiver(run.work(), archiver.Script());
+    run.StartBehindScript();
+    ASSERT_TRUE(ChooseToConvert(run, "1")) << run.pane().Dump();
+    ASSERT_GT(archiver.WaitForStart(), 0) << run.pane().Dump();
+    const pid_t job = run.ScriptPid();
+    const pid_t pid = run.Pid();
+    ASSERT_GT(job, 0);
+    ASSERT_GT(pid, 0);
+    StopAndFg(run, job, pid, [&] { archiver.Release(); });
+    ASSERT_TRUE(run.pane().WaitForText(kDeleteQuestion)) << run.pane().Dump();
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_NE(ProcessState(pid), "T") << "stopped again after fg\n" << run.pane().Dump();
+    EXPECT_EQ(run.pane().Screen()[2], " the QUIZ.TTF file is being converted") << run.pane().Dump();
+    KeepAndExit(run);
+    EXPECT_TRUE(run.pane().WaitForText("launcher done")) << run.pane().Dump();
+    EXPECT_EQ(Unpacked(run.work(), "QUIZ.TRV"), "t>A quiz\r\nb>Someone\r\n");
+    EXPECT_EQ(run.work().Names(),
+              (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+  }
+}
+
+// A converting run that dies while its archiver works keeps the folder until the archiver is
+// done: the run that waits to convert never gets its file into the dead run's game file, and
+// then puts the dead run's names in order and converts its own file whole.
+TEST_F(ConversionEndToEndTest, ARunThatDiesWhileItsArchiverWorksKeepsTheFolderUntilItIsDone) {
+  const std::string a_questions = "t>A's quiz\r\nb>Ann\r\nq>A?\r\n1>y\r\n2>n\r\na>1\r\nc>\r\n";
+  const std::string b_questions = "t>B's quiz\r\nb>Bob\r\nq>B?\r\n1>y\r\n2>n\r\na>2\r\nc>\r\n";
+  struct Case {
+    const char* name;
+    std::vector<int> signals;
+  };
+  const Case kCases[] = {
+      {"killed", {SIGKILL}},
+      {"terminated twice", {SIGTERM, SIGTERM}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir folder;
+    HeldArchiver archiver;
+    folder.Write("A.TTF", a_questions);
+    folder.Write("B.TTF", b_questions);
+    LayArchiver(folder, archiver.Script());
+    ProgramRun b(folder);
+    b.Start();
+    ASSERT_TRUE(ChooseToConvert(b, "")) << b.pane().Dump();
+    ProgramRun a(folder);
+    a.Start();
+    ASSERT_TRUE(ChooseToConvert(a, "1")) << a.pane().Dump();
+    ASSERT_GT(archiver.WaitForStart(), 0) << a.pane().Dump();
+    const pid_t a_pid = a.Pid();
+    ASSERT_GT(a_pid, 0);
+    b.pane().Type("2");
+    b.pane().Press("Enter");
+    ASSERT_TRUE(b.pane().WaitForText(" the B.TTF file is being converted")) << b.pane().Dump();
+
+    for (int signal : c.signals) {
+      kill(a_pid, signal);
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+    EXPECT_EQ(a.WaitForEnd(), 128 + c.signals.front()) << a.pane().Dump();
+    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_FALSE(archiver.Started()) << b.pane().Dump();
+    EXPECT_EQ(folder.Read("trivia.q&a"), a_questions) << b.pane().Dump();
+    EXPECT_FALSE(b.Ended()) << b.pane().Dump();
+
+    archiver.Release();
+    ASSERT_GT(archiver.WaitForStart(), 0) << b.pane().Dump();
+    EXPECT_EQ(Unpacked(folder, "A.TRV"), a_questions);
+    EXPECT_EQ(folder.Read("trivia.q&a"), b_questions);
+    archiver.Release();
+    KeepAndExit(b);
+    EXPECT_EQ(b.WaitForEnd(), 0) << b.pane().Dump();
+    EXPECT_EQ(Unpacked(folder, "B.TRV"), b_questions);
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"A.TRV", "A.TTF", "B.TRV", "B.TTF", "quorbelt.dat"}));
+    EXPECT_EQ(folder.Read("quorbelt.dat"), archiver.Script());
+  }
 }
 
 // Whatever happens to the terminal while the archiver runs, the screens after it are those of

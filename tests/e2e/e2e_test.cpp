@@ -215,11 +215,12 @@ TEST_F(EndToEndTest, ASignalWhileTheArchiverRunsEndsTheRunOnceItIsDone) {
   struct Case {
     int signal;
     bool archiver_too;  // a hang-up reaches the whole foreground group
+    int times;          // a closed window: one hang-up through the shell, one from the terminal
   };
-  for (const Case& c :
-       {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, false}, Case{SIGHUP, true}}) {
-    SCOPED_TRACE(::testing::Message()
-                 << strsignal(c.signal) << (c.archiver_too ? " to the archiver too" : ""));
+  for (const Case& c : {Case{SIGTERM, false, 1}, Case{SIGINT, false, 1}, Case{SIGHUP, false, 1},
+                        Case{SIGHUP, true, 1}, Case{SIGHUP, false, 2}}) {
+    SCOPED_TRACE(::testing::Message() << strsignal(c.signal) << " " << c.times << "x"
+                                      << (c.archiver_too ? " to the archiver too" : ""));
     ProgramRun s;
     HeldArchiver archiver;
     const pid_t archiver_pid = StartConversion(s, archiver);
@@ -228,7 +229,10 @@ TEST_F(EndToEndTest, ASignalWhileTheArchiverRunsEndsTheRunOnceItIsDone) {
     ASSERT_GT(pid, 0);
     // Both names of the data file are used now: it runs as zip.exe.
     EXPECT_TRUE(s.work().Exists("zip.exe"));
-    kill(pid, c.signal);
+    for (int i = 0; i < c.times; ++i) {
+      kill(pid, c.signal);
+      std::this_thread::sleep_for(milliseconds(50));
+    }
     if (c.archiver_too) {
       kill(archiver_pid, c.signal);
     } else {
@@ -245,6 +249,33 @@ TEST_F(EndToEndTest, ASignalWhileTheArchiverRunsEndsTheRunOnceItIsDone) {
     EXPECT_EQ(s.work().Read("QUIZ.TTF"), "t>A quiz\r\nb>Someone\r\n");
     EXPECT_EQ(s.work().Exists("QUIZ.TRV"), !c.archiver_too);
   }
+}
+
+// The window closed while the archiver runs, with a shell in it that passes its hang-up on
+// to its jobs: the run lets the archiver finish and leaves a clean folder.
+TEST_F(EndToEndTest, ClosingTheWindowDuringTheArchiverLeavesAWholeGameFileAndACleanFolder) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
+  ProgramRun s;
+  s.pane().Type("HISTFILE= exec /bin/bash --norc --noprofile");
+  s.pane().Press("Enter");
+  std::this_thread::sleep_for(milliseconds(300));
+  HeldArchiver archiver;
+  ASSERT_GT(StartConversion(s, archiver), 0) << s.pane().Dump();
+  const pid_t pid = s.Pid();
+  ASSERT_GT(pid, 0);
+  s.pane().Tmux({"kill-window", "-t", "e2e"});
+  std::this_thread::sleep_for(milliseconds(300));
+  archiver.Release();
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t state = stat.rfind(')');
+    ended = state == std::string::npos || stat.compare(state + 2, 1, "Z") == 0;
+    if (!ended) std::this_thread::sleep_for(milliseconds(20));
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(s.work().Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+  EXPECT_EQ(s.work().Read("quorbelt.dat"), archiver.Script());
 }
 
 // Asked twice, the program ends at once, even while the archiver runs: the terminal is given

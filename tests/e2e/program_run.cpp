@@ -58,6 +58,22 @@ void ProgramRun::StartAsJob() {
   pane_.Press("Enter");
 }
 
+void ProgramRun::StartBehindScript() {
+  results_.Write("launcher.sh", "echo $$ >'" + results_.PathOf("script") +
+                                    "'\n"
+                                    "sh -c 'echo $$ >\"$1/pid\"; exec \"$2\"' sh '" +
+                                    results_.path() + "' '" + ProgramPath() +
+                                    "'\n"
+                                    "echo launcher done\n");
+  pane_.Type("sh '" + results_.PathOf("launcher.sh") + "'");
+  pane_.Press("Enter");
+}
+
+pid_t ProgramRun::ScriptPid() const {
+  if (!WaitForFile(results_.PathOf("script"))) return -1;
+  return static_cast<pid_t>(std::atoi(results_.Read("script").c_str()));
+}
+
 bool ProgramRun::Play(const Reply& reply, Echo echo) {
   if (!pane_.WaitForText(reply.prompt)) return false;
   for (const std::string& line : reply.lines) {

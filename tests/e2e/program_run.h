@@ -59,6 +59,11 @@ class ProgramRun {
   // Started by the pane's shell as a job of its own, as a user starts it: its stop and
   // continue are the shell's job control. No modes or exit status are recorded.
   void StartAsJob();
+  // Started by a launcher script, as a job of the pane's shell: the script runs the program,
+  // waits for it and then writes "launcher done". The script leads the job.
+  void StartBehindScript();
+  // The launcher script's process id, the job's process group; -1 when it is not known in time.
+  pid_t ScriptPid() const;
   // Plays one reply; false when its prompt (or an awaited line) did not show in time.
   bool Play(const Reply& reply, Echo echo = Echo::kNotAwaited);
   // The program's process id; -1 when it is not known in time.

@@ -1,15 +1,25 @@
 // Whole runs that watch the folder lock: every use of the folder's fixed names happens while
-// the run holds the folder, and a folder that cannot be locked is worked in all the same.
+// the run holds the folder, a folder that cannot be locked is worked in all the same, and a
+// run that waits for another run's turn says so, can be left, and finds the folder as the
+// other run left it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "console/files.h"
 #include "testing/faulty_files.h"
 #include "testing/session.h"
 
@@ -136,6 +146,176 @@ TEST(FolderLockTest, AFolderThatCannotBeLockedIsWorkedInAllTheSame) {
     EXPECT_EQ(result.dir->Names(),
               (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
   }
+}
+
+const std::string kWaitingLine = " waiting for another run in this folder to finish converting";
+const std::string kExitQuestion = " do you realy want to exit the program Y or N";
+const std::string kQuiz = "t>T\r\nb>A\r\n";
+const std::string kOthersQuestions = "t>Other\r\nb>B\r\n";
+
+// Another run in the same folder, converting: it takes the folder, puts the archiver under
+// its working name and its questions into the transfer file, and after `hold` (or once
+// asked to end) does `finish` and gives the folder back.
+class OtherRun {
+ public:
+  OtherRun(std::chrono::milliseconds hold, std::function<void(TempDir&)> finish)
+      : hold_(hold), finish_(std::move(finish)) {}
+  ~OtherRun() {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      ended_ = true;
+    }
+    ended_changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  OtherRun(const OtherRun&) = delete;
+  OtherRun& operator=(const OtherRun&) = delete;
+
+  void Begin(TempDir& dir) {
+    files_ = std::make_unique<DirectoryFileSystem>(dir.path());
+    ASSERT_EQ(files_->LockFolder(false), 0);
+    ASSERT_EQ(files_->RenameNoReplace("quorbelt.dat", "zip.exe"), 0);
+    dir.Write("trivia.q&a", kOthersQuestions);
+    thread_ = std::thread([this, &dir] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ended_changed_.wait_for(lock, hold_, [this] { return ended_; });
+      finish_(dir);
+      files_->UnlockFolder();
+    });
+  }
+
+ private:
+  std::chrono::milliseconds hold_;
+  std::function<void(TempDir&)> finish_;
+  std::unique_ptr<DirectoryFileSystem> files_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable ended_changed_;
+  bool ended_ = false;
+};
+
+// The other run begins just before the run asks for the folder for the `nth` time.
+class BeginsOtherRun : public FileSystemWrapper {
+ public:
+  BeginsOtherRun(FileSystem& real, TempDir& dir, OtherRun& other, int nth)
+      : FileSystemWrapper(real), dir_(dir), other_(other), nth_(nth) {}
+  int LockFolder(bool wait) override {
+    if (++calls_ == nth_) other_.Begin(dir_);
+    return FileSystemWrapper::LockFolder(wait);
+  }
+
+ private:
+  TempDir& dir_;
+  OtherRun& other_;
+  int nth_;
+  int calls_ = 0;
+};
+
+// Wraps the session's file system so that `other` begins at the run's `nth` folder lock.
+void BeginOtherRunAt(SessionOptions& options, OtherRun& other, int nth) {
+  auto dir = std::make_shared<TempDir*>(nullptr);
+  options.prepare = [dir](TempDir& folder) { *dir = &folder; };
+  options.wrap_files = [dir, &other, nth](FileSystem& real) -> std::unique_ptr<FileSystem> {
+    return std::make_unique<BeginsOtherRun>(real, **dir, other, nth);
+  };
+}
+
+void EndsInOrder(TempDir& dir) {
+  ASSERT_EQ(std::rename(dir.PathOf("zip.exe").c_str(), dir.PathOf("quorbelt.dat").c_str()), 0);
+  ASSERT_EQ(std::remove(dir.PathOf("trivia.q&a").c_str()), 0);
+}
+
+// At each of the three waits for the folder: one line says why the run waits, and Esc then
+// y ends the run at once, leaving the names that the other run uses as they are.
+TEST(FolderLockTest, AWaitingRunSaysSoAndEscThenYEndsItLeavingTheOtherRunsNames) {
+  struct Case {
+    const char* name;
+    int nth_lock;
+    const char* keys_before;
+    int row;  // a row that shows where the run waits
+    std::string row_text;
+  };
+  const Case kCases[] = {
+      {"start-up", 1, "", 1, "                    Vellicor     By Ardenvale"},
+      {"conversion", 2, "211{Enter}", 3, " the QUIZ.TTF file is being converted"},
+      {"the exit's clean-up", 2, "{Esc}y", 1, "                    Vellicor     By Ardenvale"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OtherRun other(std::chrono::seconds(3), [](TempDir&) {});
+    SessionOptions options;
+    options.files = {{"QUIZ.TTF", kQuiz}};
+    options.keys.Keys(c.keys_before).WhileFolderWaits("{Esc}").Keys("y");
+    BeginOtherRunAt(options, other, c.nth_lock);
+    const SessionResult result = RunSession(std::move(options));
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    const auto waiting = std::find_if(result.wait_screens.begin(), result.wait_screens.end(),
+                                      [](const Screen& s) { return RowOf(s, 25) == kWaitingLine; });
+    ASSERT_NE(waiting, result.wait_screens.end()) << result.Dump();
+    EXPECT_EQ(RowOf(*waiting, c.row), c.row_text) << waiting->Dump();
+    ASSERT_NE(waiting + 1, result.wait_screens.end());
+    EXPECT_EQ(RowOf(*(waiting + 1), 25), kExitQuestion) << (waiting + 1)->Dump();
+    EXPECT_EQ(result.wait_screens.end() - waiting, 2) << "the run ends at the y";
+    EXPECT_EQ(result.Row(1), "") << "the screen is cleared as at every exit";
+    EXPECT_EQ(result.dir->Names(), (std::vector<std::string>{"QUIZ.TTF", "trivia.q&a", "zip.exe"}));
+    EXPECT_EQ(result.dir->Read("trivia.q&a"), kOthersQuestions);
+    EXPECT_EQ(result.dir->Read("zip.exe"), ReadAll(ArchiverPath()));
+  }
+}
+
+// Esc, then n: the run waits on, and converts its own file once the other run's turn is over,
+// also when that run died with its archiver's names left behind.
+TEST(FolderLockTest, AfterTheOtherRunsTurnTheWaitingRunConvertsItsOwnFile) {
+  struct Case {
+    const char* name;
+    std::function<void(TempDir&)> finish;
+  };
+  const Case kCases[] = {
+      {"the other run ends in order", EndsInOrder},
+      {"the other run died: its names are left", [](TempDir&) {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OtherRun other(std::chrono::milliseconds(200), c.finish);
+    SessionOptions options;
+    options.files = {{"QUIZ.TTF", kQuiz}};
+    options.keys.Keys("211{Enter}").WhileFolderWaits("{Esc}").Keys("nne");
+    BeginOtherRunAt(options, other, 2);
+    const SessionResult result = RunSession(std::move(options));
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    const auto waiting = std::find_if(result.wait_screens.begin(), result.wait_screens.end(),
+                                      [](const Screen& s) { return RowOf(s, 25) == kWaitingLine; });
+    ASSERT_GE(result.wait_screens.end() - waiting, 4) << result.Dump();
+    EXPECT_EQ(RowOf(waiting[1], 25), kExitQuestion);
+    EXPECT_EQ(RowOf(waiting[2], 25), kWaitingLine) << "the wait goes on after n";
+    EXPECT_EQ(RowOf(waiting[3], 11), " would you like to delete it now Y or N")
+        << waiting[3].Dump();
+    EXPECT_EQ(result.dir->Names(),
+              (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+    EXPECT_EQ(result.dir->Read("quorbelt.dat"), ReadAll(ArchiverPath()));
+  }
+}
+
+// Two runs convert the same file: the game file that the other run made while this one waited
+// is asked about, and kept on n.
+TEST(FolderLockTest, AGameFileMadeWhileTheRunWaitedIsAskedAbout) {
+  OtherRun other(std::chrono::milliseconds(200), [](TempDir& dir) {
+    EndsInOrder(dir);
+    dir.Write("QUIZ.TRV", "the other run's game file");
+  });
+  SessionOptions options;
+  options.files = {{"QUIZ.TTF", kQuiz}};
+  options.keys.Keys("211{Enter}n");
+  BeginOtherRunAt(options, other, 2);
+  const SessionResult result = RunSession(std::move(options));
+  EXPECT_EQ(result.status, 0) << result.Dump();
+  ASSERT_FALSE(result.wait_screens.empty());
+  EXPECT_EQ(RowOf(result.wait_screens.back(), 3), " a QUIZ.TRV file already exists")
+      << result.wait_screens.back().Dump();
+  EXPECT_EQ(result.Row(5), " please rename or delete the QUIZ.TRV file") << result.Dump();
+  EXPECT_EQ(result.dir->Read("QUIZ.TRV"), "the other run's game file");
+  EXPECT_EQ(result.dir->Names(),
+            (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
 }
 
 }  // namespace
