@@ -51,6 +51,8 @@ TEST(CommandLineTest, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
        "--help'\n"},
       {{"import", "bank.csv", "quiz"},
        "vellicor: import: BANK, --title, --author and NAME are needed; see 'vellicor --help'\n"},
+      {{"import", "bank.csv", "--title", "T", "--author", "A", "--from", "xml", "quiz"},
+       "vellicor: import: --from takes csv or text; see 'vellicor --help'\n"},
   };
   TempDir dir;
   for (const Case& c : kCases) {

@@ -84,6 +84,11 @@ int ImportCommand(const Arguments& arguments, CommandContext& context) {
   }
   const std::string& bank = arguments.operands[0];
   const std::string& target = arguments.operands[1];
+  const std::string form = arguments.Value("--from").value_or(EndsWithCsv(bank) ? "csv" : "text");
+  if (form != "csv" && form != "text") {
+    Complain(context, "import: --from takes csv or text; see 'vellicor --help'");
+    return kCannotRun;
+  }
   std::string title_bytes, author_bytes;
   for (auto complaint :
        {HeaderText(*title, "title", title_bytes), HeaderText(*author, "author", author_bytes)}) {
@@ -131,17 +136,13 @@ int ImportCommand(const Arguments& arguments, CommandContext& context) {
   file.Write(kLineEnd);
 
   BankWriter writer(file, context.err, bank);
-  const std::string form = arguments.Value("--from").value_or(EndsWithCsv(bank) ? "csv" : "text");
   std::optional<std::string> read_error;
   if (form == "csv") {
     CsvBankReader reader(writer);
     read_error = ReadBank(input, reader);
-  } else if (form == "text") {
+  } else {
     TextBankReader reader(writer);
     read_error = ReadBank(input, reader);
-  } else {
-    Complain(context, "import: --from takes csv or text; see 'vellicor --help'");
-    return kCannotRun;
   }
   if (read_error) {
     Complain(context, bank + ": " + *read_error);
