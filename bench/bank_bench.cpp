@@ -99,14 +99,15 @@ void WriteBank(const fs::path& path, int questions) {
   out << "question,answer 1,answer 2,answer 3,answer 4,answer 5,correct,comment\r\n";
   for (int q = 0; q < questions; ++q) {
     std::string question = sentence(6 + next() % 6) + "?";
-    if (next() % 2 == 0) question += "\n" + sentence(4 + next() % 8);
+    // Appended rather than joined with +, which GCC's -O3 takes for an overlapping copy.
+    if (next() % 2 == 0) question.append("\n").append(sentence(4 + next() % 8));
     const unsigned answers = 2 + next() % 4;
     out << field(question);
     for (unsigned k = 1; k <= 5; ++k)
       out << ',' << (k <= answers ? field(sentence(1 + next() % 4)) : "");
     out << ',' << 1 + next() % answers << ',';
     std::string comment = next() % 3 == 0 ? std::string() : sentence(5 + next() % 8);
-    if (!comment.empty() && next() % 4 == 0) comment += "\n" + sentence(3);
+    if (!comment.empty() && next() % 4 == 0) comment.append("\n").append(sentence(3));
     out << field(comment) << "\r\n";
   }
   if (!out) throw std::runtime_error("cannot write the bank");

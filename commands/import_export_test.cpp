@@ -316,9 +316,11 @@ TEST(ExportTest, ImportWritesWhatTypingTheSameQuestionsWrites) {
     std::vector<std::string> lines;
     for (const std::string& line : q.lines) lines.push_back(utf8(line));
     bank += field(lines);
-    for (std::size_t k = 0; k < 9; ++k)
-      bank += "," + (k < q.answers.size() ? field({utf8(q.answers[k])}) : std::string());
-    bank += "," + q.number + "," + field(q.comments) + "\r\n";
+    for (std::size_t k = 0; k < 9; ++k) {
+      bank += ',';
+      if (k < q.answers.size()) bank += field({utf8(q.answers[k])});
+    }
+    bank.append(",").append(q.number).append(",").append(field(q.comments)).append("\r\n");
   }
   dir.Write("bank.csv", bank);
   ASSERT_EQ(Vellicor(dir, {"import", "bank.csv", "--title", "T", "--author", "A", "bank"}).status,

@@ -8,6 +8,8 @@ namespace vellicor {
 
 namespace {
 
+constexpr char kRefusedMark = '?';
+
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -41,7 +43,10 @@ bool QuestionTyping::Type(std::string_view utf8, int line, std::size_t limit, st
     return false;
   }
   if (slot.size() - start > limit) {
-    Report(line, std::string(what) + " longer than " + std::to_string(limit) + " characters");
+    // Appended rather than joined with +, which GCC's -O3 takes for an overlapping copy.
+    std::string message(what);
+    message.append(" longer than ").append(std::to_string(limit)).append(" characters");
+    Report(line, message);
     return false;
   }
   return true;
@@ -59,7 +64,7 @@ void QuestionTyping::QuestionLine(std::string_view utf8, int line) {
   std::string& slot = entry_.QuestionLines[i];
   slot.clear();
   // A text refused stands as a mark, so that the question goes on as it was given.
-  if (!Type(utf8, line, kTextLimit, "question line", slot)) slot = "?";
+  if (!Type(utf8, line, kTextLimit, "question line", slot)) slot.assign(1, kRefusedMark);
   // Further question lines carry no prefix: one that begins as the first answer would end
   // the question when the file is read.
   if (i > 1 && IsAnswerLine(slot, 1))
@@ -84,7 +89,7 @@ void QuestionTyping::Answer(std::string_view utf8, int line) {
   std::string& slot = entry_.AnswerLines[k];
   // The answer's prefix, then its text, which is never longer than the writer would cut.
   slot = AnswerLine(k, "");
-  if (!Type(utf8, line, kAnswerLimit, "answer", slot)) slot = AnswerLine(k, "?");
+  if (!Type(utf8, line, kAnswerLimit, "answer", slot)) slot = AnswerLine(k, {&kRefusedMark, 1});
   const bool empty = TextOf(slot).empty();
   if (k == kMaxAnswers) {
     answers_.ended = true;
@@ -110,7 +115,7 @@ void QuestionTyping::CommentLine(std::string_view utf8, int line) {
   const int c = ++comments_.count;
   std::string& slot = entry_.CommentLines[c];
   slot.clear();
-  if (!Type(utf8, line, kTextLimit, "comment line", slot)) slot = "?";
+  if (!Type(utf8, line, kTextLimit, "comment line", slot)) slot.assign(1, kRefusedMark);
   // Further comment lines carry no prefix: one that begins as a record begins would start
   // another question when the file is read.
   if (c > 1 && (StartOf(slot) == LineStart::kFirstQuestion || IsAnswerLine(slot, 1)))
