@@ -6,10 +6,12 @@
 // level, with SOURCE's time stamp. The archive is made in memory and written to a temporary
 // file beside GAME (a dot, "trv" and six random characters, so that any name the folder can
 // hold for GAME leaves room for it), which is renamed into place only when it is complete.
-// On every failure, and when a hang-up, terminate or interrupt signal ends it, the temporary
-// file is removed, so a failed run writes no game file (an older file of that name stays as
-// it was) and leaves nothing behind. A write beyond the file-size limit is an ordinary
-// failure.
+// The temporary file is synced before the rename and the folder after it, so that a power
+// cut leaves the older game file or the whole new one. On every failure, and when a hang-up,
+// terminate or interrupt signal ends it, the temporary file is removed, so a failed run writes
+// no game file (an older file of that name stays as it was) and leaves nothing behind; only a
+// folder that cannot be synced after the rename leaves the new game file in place.
+// A write beyond the file-size limit is an ordinary failure.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,6 +120,19 @@ bool PutInPlace(const std::string& game) {
   return true;
 }
 
+// Syncs the folder that holds `game`, so that its new name survives a power cut; false with
+// errno set.
+bool SyncFolder(const std::string& game) {
+  const std::string folder = FolderOf(game);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  const int error_number = errno;
+  ::close(fd);
+  errno = error_number;
+  return synced;
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = ::write(fd, data, size);
@@ -221,6 +236,10 @@ int Pack(const char* program, const std::string& game, const std::string& source
     done = WriteArchive(buffer, fd, why);
     zip_source_free(buffer);
   }
+  if (done && ::fsync(fd) != 0) {
+    why = std::strerror(errno);
+    done = false;
+  }
   if (::close(fd) != 0 && done) {
     why = std::strerror(errno);
     done = false;
@@ -233,6 +252,8 @@ int Pack(const char* program, const std::string& game, const std::string& source
     RemoveTemporary();
     return Fail(program, "cannot write " + game + ": " + why);
   }
+  // The new game file stands in place; without the folder synced it may not stay there.
+  if (!SyncFolder(game)) return Fail(program, "cannot write " + game + ": " + std::strerror(errno));
   return 0;
 }
 

@@ -6,13 +6,16 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "testing/system_call_trace.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -193,6 +196,55 @@ TEST_P(ArchiverTest, PacksTheSourceByteForByte) {
     EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
     EXPECT_EQ(LittleEndian16(bytes, 6) & 6, 2);
   }
+}
+
+// Seen in the system calls: the finished temporary file is synced before it is renamed over
+// the game file, and the folder after the rename, so that a power cut leaves the older game
+// file or the whole new one.
+TEST_P(ArchiverTest, SyncsTheArchiveBeforeItsRenameAndTheFolderAfterIt) {
+  using vellicor::testing::SystemCall;
+  ArchiverDir a(GetParam());
+  a.dir.Write(kTransfer, QuizText(5000));
+  a.dir.Write("QUIZ.TRV", "older game file");
+  TempDir traces;
+  std::vector<std::string> argv = vellicor::testing::TracingCommand(traces.PathOf("trace"));
+  const std::vector<std::string> zip = ArchiverDir::Command({"-ex", "QUIZ.TRV", kTransfer});
+  argv.insert(argv.end(), zip.begin(), zip.end());
+  const Outcome outcome = RunIn(a.dir, argv);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::vector<SystemCall> calls = vellicor::testing::ReadSystemCalls(traces.PathOf("trace"));
+  const auto is_sync_of = [](int fd) {
+    return [fd](const SystemCall& call) {
+      return (call.name == "fsync" || call.name == "fdatasync") && call.Descriptor() == fd &&
+             call.result == "0";
+    };
+  };
+  const auto rename = std::find_if(calls.begin(), calls.end(), [](const SystemCall& call) {
+    return call.name.starts_with("rename") && call.Names("QUIZ.TRV") && call.result == "0";
+  });
+  ASSERT_NE(rename, calls.end()) << "no rename onto the game file";
+  // The temporary file beside the game file.
+  const auto temporary = std::find_if(calls.begin(), rename, [](const SystemCall& call) {
+    return call.name.starts_with("open") && (call.Names("/.trv") || call.Names("\".trv"));
+  });
+  ASSERT_NE(temporary, rename);
+  const int fd = std::atoi(temporary->result.c_str());
+  const auto synced = std::find_if(temporary + 1, rename, is_sync_of(fd));
+  EXPECT_NE(synced, rename) << "the temporary file is not synced before the rename";
+  EXPECT_EQ(std::find_if(temporary + 1, synced,
+                         [fd](const SystemCall& call) {
+                           return call.name == "close" && call.Descriptor() == fd;
+                         }),
+            synced)
+      << "closed before it was synced";
+  // The folder: a directory opened after the rename and synced.
+  const auto folder = std::find_if(rename + 1, calls.end(), [](const SystemCall& call) {
+    return call.name.starts_with("open") && call.Names("O_DIRECTORY");
+  });
+  ASSERT_NE(folder, calls.end()) << "no folder opened after the rename";
+  EXPECT_NE(std::find_if(folder + 1, calls.end(), is_sync_of(std::atoi(folder->result.c_str()))),
+            calls.end())
+      << "the folder is not synced after the rename";
 }
 
 TEST_P(ArchiverTest, NamesTheEntryWithoutItsFolder) {

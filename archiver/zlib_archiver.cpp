@@ -4,9 +4,12 @@
 //
 // writes GAME as a new ZIP archive holding SOURCE under its own name, deflated at the highest
 // level, with SOURCE's time stamp. The archive is written to a new temporary file beside GAME
-// (a dot, "trv" and six characters) and renamed over GAME only when it is complete, and
-// removed otherwise, so a failed run writes no game file (an older file of that name stays as
-// it was). The same exit statuses:
+// (a dot, "trv" and six characters) and renamed over GAME only when it is complete and synced,
+// and removed otherwise, so a failed run writes no game file (an older file of that name stays
+// as it was). The rename is on the disk before the run ends (the folder synced on Unix, the
+// move written through on Windows), so a power cut leaves the older game file or the whole new
+// one (a folder that cannot be synced fails the run with the new game file in place). The
+// same exit statuses:
 // 0 done, 1 failed (one line on standard error), 2 wrong arguments.
 
 #include <fcntl.h>
@@ -15,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -30,8 +34,11 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 
 #include "console/codepage437.h"
+#include "console/win32_api.h"
+#include "console/win32_names.h"
 #else
 #include <unistd.h>
 #endif
@@ -68,6 +75,68 @@ vellicor::ZipEntry NameOf(const fs::path& file, std::string& bytes) {
   return {bytes, false, {}, {}};
 }
 
+// A bare name of the current folder as the program names its files: under the folder's
+// literal path, so that a name such as CON.TRV is a file of that name, never the device.
+fs::path InFolder(const fs::path& name) {
+  if (name.has_root_path() || name.has_parent_path()) return name;
+  HANDLE handle = ::CreateFileW(L".", FILE_LIST_DIRECTORY,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return name;
+  const int folder_fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
+  if (folder_fd < 0) {
+    ::CloseHandle(handle);
+    return name;
+  }
+  std::wstring folder = vellicor::FolderOf(folder_fd);
+  ::_close(folder_fd);
+  if (folder.empty()) return name;
+  if (folder.back() != L'\\') folder += L'\\';
+  return fs::path(folder + name.wstring());
+}
+
+// What the archiver needs to know of a file, asked of Windows itself, so that nothing of the
+// run-time stands between the literal path and the file system.
+struct FileFacts {
+  bool exists = false;
+  bool plain = false;  // an ordinary file on the disk (a link is taken as what it leads to)
+  bool link = false;
+  std::time_t modified = 0;
+};
+
+std::time_t UnixTime(const FILETIME& time) {
+  constexpr std::uint64_t kUnixEpoch = 116444736000000000ULL;  // 1970 in 100 ns from 1601
+  const std::uint64_t ticks = (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+  return static_cast<std::time_t>((ticks - kUnixEpoch) / 10000000ULL);
+}
+
+FileFacts FactsOf(const fs::path& path, std::error_code& error) {
+  FileFacts facts;
+  WIN32_FILE_ATTRIBUTE_DATA own;
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &own)) {
+    const DWORD why = ::GetLastError();
+    if (why != ERROR_FILE_NOT_FOUND && why != ERROR_PATH_NOT_FOUND) {
+      error = std::error_code(vellicor::ErrnoFromWin32(why), std::generic_category());
+    }
+    return facts;
+  }
+  facts.exists = true;
+  facts.link = (own.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return facts;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info)) {
+    facts.plain = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    facts.modified = UnixTime(info.ftLastWriteTime);
+  }
+  ::CloseHandle(handle);
+  return facts;
+}
+
+void RemoveFile(const fs::path& path) { ::DeleteFileW(path.c_str()); }
+
 int OpenNew(const fs::path& path) {
   return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
@@ -75,10 +144,20 @@ int WriteSome(int fd, const char* data, std::size_t size) {
   return ::_write(fd, data, static_cast<unsigned>(size));
 }
 int CloseFile(int fd) { return ::_close(fd); }
+// Through FlushFileBuffers.
+int SyncFile(int fd) { return ::_commit(fd); }
 std::tm LocalTime(std::time_t t) {
   std::tm local{};
   ::localtime_s(&local, &t);
   return local;
+}
+
+// Replaces `game`; returns only when the move is on the disk, as Windows cannot sync a folder.
+std::error_code PutInPlace(const fs::path& temporary, const fs::path& game) {
+  if (::MoveFileExW(temporary.c_str(), game.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return {};
+  return {vellicor::ErrnoFromWin32(::GetLastError()), std::generic_category()};
 }
 
 #else
@@ -89,15 +168,62 @@ vellicor::ZipEntry NameOf(const fs::path& file, std::string& bytes) {
   return {bytes, false, {}, {}};
 }
 
+fs::path InFolder(const fs::path& name) { return name; }
+
+struct FileFacts {
+  bool exists = false;
+  bool plain = false;  // a regular file (a link is taken as what it leads to)
+  bool link = false;
+  std::time_t modified = 0;
+};
+
+FileFacts FactsOf(const fs::path& path, std::error_code& error) {
+  FileFacts facts;
+  const fs::file_status own = fs::symlink_status(path, error);
+  if (error || !fs::exists(own)) {
+    if (error == std::errc::no_such_file_or_directory) error.clear();
+    return facts;
+  }
+  facts.exists = true;
+  facts.link = fs::is_symlink(own);
+  std::error_code ignored;
+  facts.plain = fs::is_regular_file(fs::status(path, ignored));
+  if (!facts.plain) return facts;
+  const fs::file_time_type modified = fs::last_write_time(path, error);
+  if (error) return facts;
+  const auto seconds =
+      std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(modified));
+  facts.modified = std::chrono::system_clock::to_time_t(seconds);
+  return facts;
+}
+
+void RemoveFile(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
 int OpenNew(const fs::path& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 ssize_t WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 int CloseFile(int fd) { return ::close(fd); }
+int SyncFile(int fd) { return ::fsync(fd); }
 std::tm LocalTime(std::time_t t) {
   std::tm local{};
   ::localtime_r(&t, &local);
   return local;
+}
+
+// Replaces `game`, then syncs the folder, so that the new name survives a power cut.
+std::error_code PutInPlace(const fs::path& temporary, const fs::path& game) {
+  std::error_code error;
+  fs::rename(temporary, game, error);
+  if (error) return error;
+  const fs::path folder = game.has_parent_path() ? game.parent_path() : fs::path(".");
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) error = {errno, std::generic_category()};
+  if (fd >= 0) ::close(fd);
+  return error;
 }
 
 #endif
@@ -130,25 +256,28 @@ fs::path WriteTemporary(const fs::path& game, const std::string& bytes) {
     if (put <= 0) break;
     done += static_cast<std::size_t>(put);
   }
-  const int error_number = done == bytes.size() ? 0 : (errno != 0 ? errno : ENOSPC);
+  int error_number = done == bytes.size() ? 0 : (errno != 0 ? errno : ENOSPC);
+  // On the disk before it takes the game file's name.
+  if (error_number == 0 && SyncFile(fd) != 0) error_number = errno;
   if (CloseFile(fd) != 0 || error_number != 0) {
     const int why = error_number != 0 ? error_number : errno;
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
+    RemoveFile(temporary);
     errno = why;
     return {};
   }
   return temporary;
 }
 
-int Pack(const std::string& program, const fs::path& game, const fs::path& source) {
-  const std::string cannot_read = "cannot read " + Text(source) + ": ";
+// GAME and SOURCE as the arguments give them; the messages name them so.
+int Pack(const std::string& program, const fs::path& game_name, const fs::path& source_name) {
+  const fs::path game = InFolder(game_name);
+  const fs::path source = InFolder(source_name);
+  const std::string cannot_read = "cannot read " + Text(source_name) + ": ";
   std::error_code error;
-  const fs::file_status status = fs::status(source, error);
+  const FileFacts facts = FactsOf(source, error);
   if (error) return Fail(program, cannot_read + error.message());
-  if (!fs::is_regular_file(status)) return Fail(program, cannot_read + "not a file");
-  const fs::file_time_type modified = fs::last_write_time(source, error);
-  if (error) return Fail(program, cannot_read + error.message());
+  if (!facts.exists) return Fail(program, cannot_read + std::strerror(ENOENT));
+  if (!facts.plain) return Fail(program, cannot_read + "not a file");
 
   std::ifstream in(source, std::ios::binary);
   std::string content(std::istreambuf_iterator<char>(in), {});
@@ -157,23 +286,20 @@ int Pack(const std::string& program, const fs::path& game, const fs::path& sourc
   std::string name;
   vellicor::ZipEntry entry = NameOf(source, name);
   entry.content = content;
-  const auto seconds =
-      std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(modified));
-  entry.stamp = vellicor::DosStampOf(LocalTime(std::chrono::system_clock::to_time_t(seconds)));
+  entry.stamp = vellicor::DosStampOf(LocalTime(facts.modified));
   const std::string archive = vellicor::ZipOneEntry(entry);
   if (archive.empty()) return Fail(program, "cannot add " + Text(source) + ": too large");
 
-  const std::string cannot_write = "cannot write " + Text(game) + ": ";
+  const std::string cannot_write = "cannot write " + Text(game_name) + ": ";
   // A pipe or a device under the game file's name is nothing to replace.
-  const fs::file_status target = fs::symlink_status(game, error);
-  if (fs::exists(target) && !fs::is_regular_file(target) && !fs::is_symlink(target))
+  const FileFacts target = FactsOf(game, error);
+  if (target.exists && !target.plain && !target.link)
     return Fail(program, cannot_write + "not a file");
   const fs::path temporary = WriteTemporary(game, archive);
   if (temporary.empty()) return Fail(program, cannot_write + std::strerror(errno));
-  fs::rename(temporary, game, error);
+  error = PutInPlace(temporary, game);
   if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
+    RemoveFile(temporary);
     return Fail(program, cannot_write + error.message());
   }
   return 0;

@@ -1,7 +1,6 @@
 // Measures what a person at the keyboard feels, on the built program on a real
 // pseudo-terminal, and prints one line per figure with its target. Usage:
 //   vellicor_bench PROGRAM ARCHIVER [FIGURE...]
-// With figures named (idle, typing, big folder, memory, conversion, bank), only those.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -328,6 +327,58 @@ long WholeSessionPeak(const Paths& paths) {
   return peak;
 }
 
+// Saving a question of 35 lines, each saved and synced in one write: the time from the key
+// that says yes to the next-action menu, over 20 questions saved one after the other.
+std::string SaveTime(const Paths& paths) {
+  constexpr int kSaves = 20;
+  const fs::path dir = QuizFolder(paths, "save");
+  PtySession session(paths.program, dir.string());
+  const std::string line(78, 'l');
+  const auto type_lines = [&](int count, const std::string& text) {
+    for (int i = 0; i < count; ++i) session.Type(text + "\r");
+  };
+  session.Expect(" no more than 8 letters please");
+  session.Type("SAVES\r");
+  session.Expect(" Enter the title for the trivia file");
+  session.Type("Saves\r");
+  session.Expect(" Enter your name no more than 78 characters please");
+  session.Type("Bench\r");
+  std::vector<double> save_ms;
+  for (int save = 0; save < kSaves; ++save) {
+    // Nine question lines, nine answers and sixteen comment lines end their stages by
+    // themselves: 35 lines in the record.
+    session.Expect(" press enter on a blank line to end question");
+    type_lines(9, line);
+    type_lines(9, std::string(40, 'a'));
+    session.Type("9\r");
+    session.Expect(" is this correct Y or N");
+    session.Type("y");
+    type_lines(16, line);
+    session.Expect(" press any key to continue when you have finished");
+    session.Type(" ");
+    session.Expect(" if you don't it will be deleted");
+    const auto start = Clock::now();
+    session.Type("y");
+    if (!session.WaitUntil([&] { return session.Shows(" press the letter of your choice"); },
+                           std::chrono::seconds(10))) {
+      throw std::runtime_error("no next-action menu after the save");
+    }
+    save_ms.push_back(Ms(Clock::now() - start));
+    session.Settle(milliseconds(30));
+    session.Type(save + 1 < kSaves ? "a" : "e");
+  }
+  if (session.WaitForExit(std::chrono::seconds(10)) != 0) {
+    throw std::runtime_error("the session did not end with status 0");
+  }
+  const auto size = fs::file_size(dir / "SAVES.TTF");
+  const double median = Median(save_ms);
+  return Format(
+      "save of a question of 35 lines, from the key to the next-action menu: median %.2f ms over "
+      "%d saves, slowest %.2f ms (target at most 100 ms): %s; file of %ju bytes",
+      median, kSaves, *std::max_element(save_ms.begin(), save_ms.end()),
+      Verdict(median <= 100).c_str(), static_cast<std::uintmax_t>(size));
+}
+
 std::string SessionMemory(const Paths& paths) {
   const long peak = WholeSessionPeak(paths);
   return Format(
@@ -438,6 +489,8 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s PROGRAM ARCHIVER [FIGURE...]\n", argv[0]);
     return 2;
   }
+  // Only the figures named, when any are.
+  const std::vector<std::string> chosen(argv + 3, argv + argc);
   char scratch[] = "/tmp/vellicor-bench.XXXXXX";
   if (mkdtemp(scratch) == nullptr) {
     std::perror("mkdtemp");
@@ -446,11 +499,12 @@ int Main(int argc, char** argv) {
   const Paths paths{fs::absolute(argv[1]).string(), fs::absolute(argv[2]).string(), scratch};
   using Figure = std::function<std::string(const Paths&)>;
   const std::pair<const char*, Figure> figures[] = {
-      {"idle", IdleTicks},       {"typing", BytesPerCharacter}, {"big folder", BigFolder},
-      {"memory", SessionMemory}, {"conversion", BigConversion}, {"bank", BankFigures},
+      {"idle", IdleTicks},       {"typing", BytesPerCharacter},
+      {"big folder", BigFolder}, {"memory", SessionMemory},
+      {"save", SaveTime},        {"conversion", BigConversion},
+      {"bank", BankFigures},
   };
   int failures = 0;
-  const std::vector<std::string> chosen(argv + 3, argv + argc);
   for (const auto& [name, figure] : figures) {
     if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), name) == chosen.end()) continue;
     try {

@@ -217,7 +217,7 @@ TEST(ImportTest, AnExistingFileIsKeptUnlessForceIsGiven) {
   EXPECT_EQ(Vellicor(dir, forced).status, 0);
   EXPECT_EQ(dir.Read("WORLD.TTF"), kWorkedExampleFile);
   // A name the screens would refuse is refused here too.
-  for (const char* name : {"toolongname", "my-quiz", ""}) {
+  for (const char* name : {"toolongname", "my-quiz", "", "con"}) {
     SCOPED_TRACE(name);
     const ProgramResult refused = Vellicor(dir, Import("bank.csv", name));
     EXPECT_EQ(refused.status, 2);

@@ -53,6 +53,12 @@ std::optional<std::string> NewFile::Flush() {
 
 std::optional<std::string> NewFile::Commit(bool replace) {
   std::optional<std::string> error = Flush();
+  // On the disk before it takes its name, so that a power cut leaves the old file or the
+  // whole new one.
+  if (!error) {
+    const int synced = files_.Sync(fd_);
+    if (synced < 0) error = FileErrorText(-synced, FileAction::kWrite);
+  }
   const int closed = files_.Close(fd_);
   fd_ = -1;
   if (!error && closed < 0) error = FileErrorText(-closed, FileAction::kClose);
@@ -61,6 +67,8 @@ std::optional<std::string> NewFile::Commit(bool replace) {
                                 : files_.RenameNoReplace(temporary_, name_);
     if (renamed == 0) {
       temporary_.clear();
+      const int synced = files_.SyncFolder();
+      if (synced < 0) return FileErrorText(-synced, FileAction::kWrite);
       return std::nullopt;
     }
     error = FileErrorText(-renamed, FileAction::kRename);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "console/ascii_case.h"
 #include "console/run_error.h"
@@ -18,10 +19,21 @@ namespace {
 constexpr char kEndOfFileMark = 26;
 constexpr off_t kMarkSearchLength = 128;
 constexpr mode_t kNewFileMode = 0666;
+// Room for a long record, so that it is gathered without moving.
+constexpr std::size_t kRecordSize = 4096;
 
 bool IsConsoleName(std::string_view name) { return EqualsIgnoringCase(name, kConsoleDevice); }
 
 bool InRange(int channel) { return channel >= 1 && channel <= kMaxChannel; }
+
+// A file that nobody may write is left as it is, for whoever runs the program: the system
+// would let the superuser write it, but its owner protected it, as a delete also respects.
+// A name that holds no file is for the open to create or refuse.
+void RefuseReadOnly(FileSystem& files, const std::string& name) {
+  const int found = files.StatRegular(name);
+  if (found == FileSystem::kReadOnlyFile) throw RunError(ErrorCode::kPathFileAccessError);
+  if (found < 0 && found != -ENOENT && found != -ENOTDIR) ThrowErrno(-found, FileAction::kOpen);
+}
 
 }  // namespace
 
@@ -29,12 +41,14 @@ struct Channels::Channel {
   bool console = false;
   std::string name;
   int fd = -1;
-  // Where this channel's own bytes begin: everything from here on is taken back when a
+  // Where this channel's own bytes begin: everything from here on is taken back when the
   // write-out fails, so a record reaches the file whole or not at all.
   off_t start = 0;
-  // An output file keeps its old content until the first write-out.
+  // An output file keeps its old content until the write-out.
   bool emptied = true;
   std::string buffer;
+  // What the file's last line lacks of its line end, written before the first line.
+  std::string_view owed_line_end;
   std::optional<TerminationHold> hold;  // file channels only
 };
 
@@ -73,8 +87,9 @@ Channels::Channel& Channels::OpenFile(int channel, const std::string& name) {
   } else {
     if (!IsHostFileName(name)) throw RunError(ErrorCode::kBadFileName);
     if (IsFileOpen(name)) throw RunError(ErrorCode::kFileAlreadyOpen);
+    RefuseReadOnly(files_, name);
     ch->name = name;
-    ch->buffer.reserve(kFileBufferSize);
+    ch->buffer.reserve(kRecordSize);
     ch->hold.emplace();
   }
   auto& slot = channels_[static_cast<std::size_t>(channel)];
@@ -85,7 +100,7 @@ Channels::Channel& Channels::OpenFile(int channel, const std::string& name) {
 void Channels::OpenForOutput(int channel, const std::string& name) {
   Channel& ch = OpenFile(channel, name);
   if (ch.console) return;
-  // No O_TRUNC: the old content goes only at the first write-out.
+  // No O_TRUNC: the old content goes only at the write-out.
   int fd = files_.Open(name, O_WRONLY | O_CREAT | O_APPEND, kNewFileMode);
   if (fd < 0) {
     channels_[static_cast<std::size_t>(channel)].reset();
@@ -135,6 +150,19 @@ void Channels::OpenForAppend(int channel, const std::string& name) {
     int result = files_.Truncate(fd, ch.start);
     if (result < 0) fail(-result);
   }
+  // A last line without its line end (another editor's) would have the record glued to it.
+  char last = '\n';
+  if (const off_t at = ch.start - 1 - tail_start; at >= 0 && at < static_cast<off_t>(got)) {
+    last = tail[at];
+  } else if (ch.start > 0) {
+    const ssize_t n = files_.ReadAt(fd, &last, 1, ch.start - 1);
+    if (n < 0) fail(static_cast<int>(-n));
+  }
+  if (last == '\r') {
+    ch.owed_line_end = "\n";
+  } else if (last != '\n') {
+    ch.owed_line_end = "\r\n";
+  }
 }
 
 void Channels::Write(int channel, std::string_view bytes) {
@@ -142,12 +170,8 @@ void Channels::Write(int channel, std::string_view bytes) {
   if (ch == nullptr) throw RunError(ErrorCode::kBadFileNameOrNumber);
   // The console device is written by the console itself; it has no buffer here.
   if (ch->console) return;
-  while (!bytes.empty()) {
-    std::size_t take = std::min(bytes.size(), kFileBufferSize - ch->buffer.size());
-    ch->buffer.append(bytes.substr(0, take));
-    bytes.remove_prefix(take);
-    if (ch->buffer.size() == kFileBufferSize) Flush(channel, *ch);
-  }
+  if (!ch->owed_line_end.empty()) ch->buffer.append(std::exchange(ch->owed_line_end, {}));
+  ch->buffer.append(bytes);
 }
 
 void Channels::WriteLine(int channel, std::string_view text) {
@@ -155,7 +179,7 @@ void Channels::WriteLine(int channel, std::string_view text) {
   Write(channel, "\r\n");
 }
 
-void Channels::Flush(int channel, Channel& ch) {
+void Channels::WriteOut(int channel, Channel& ch) {
   if (!ch.emptied) {
     int result = files_.Truncate(ch.fd, 0);
     if (result < 0) FailAndCutBack(channel, -result);
@@ -169,6 +193,8 @@ void Channels::Flush(int channel, Channel& ch) {
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
   ch.buffer.clear();
+  int result = files_.Sync(ch.fd);
+  if (result < 0) FailAndCutBack(channel, -result);
 }
 
 void Channels::FailAndCutBack(int channel, int error_number) {
@@ -192,7 +218,7 @@ void Channels::Close(int channel) {
   Channel* ch = Find(channel);
   if (ch == nullptr) return;
   if (!ch->console) {
-    Flush(channel, *ch);
+    WriteOut(channel, *ch);
     int result = files_.Close(ch->fd);
     ch->fd = -1;
     if (result < 0) FailAndCutBack(channel, -result);

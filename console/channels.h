@@ -15,19 +15,24 @@ namespace vellicor {
 inline constexpr int kMaxChannel = 255;
 // The console device: a channel opened on this name (in any case) writes to the screen.
 inline constexpr std::string_view kConsoleDevice = "con";
-inline constexpr std::size_t kFileBufferSize = 512;
 
-// Numbered output channels 1 to 255: files with a 512-byte buffer, and the console device,
-// which has no buffer (its text goes to the screen through the console facade).
+// Numbered output channels 1 to 255: files, and the console device, which has no buffer (its
+// text goes to the screen through the console facade). A file channel keeps what is written
+// to it until it is closed, then hands it to the system in one write and syncs the file: a
+// file is open only for a header or one record (a few KB at most), so a program killed at any
+// moment leaves the file without the record or with all of it, and a record the screen calls
+// written survives a power cut.
 class Channels {
  public:
   explicit Channels(FileSystem& files);
   ~Channels();
 
-  // Both throw RunError: "Bad file name or number", "File already open", and the file
+  // Both throw RunError: "Bad file name or number", "File already open", "Path/File access
+  // error" for a file without any write permission (whoever runs the program), and the file
   // system's failures. OpenForOutput empties an existing file only at the first write-out.
   // OpenForAppend cuts the file at the first end-of-file mark (26) in its last 128 bytes
-  // that stands behind the last line end.
+  // that stands behind the last line end; when what is left does not end with a line end,
+  // the first line written starts with one.
   void OpenForOutput(int channel, const std::string& name);
   void OpenForAppend(int channel, const std::string& name);
 
@@ -36,13 +41,14 @@ class Channels {
   // Whether a file of this exact name is open on some channel.
   bool IsFileOpen(const std::string& name) const;
 
-  // Text and CR LF on a file channel. A write that fails leaves the file cut back to where
-  // this channel started writing, then throws.
+  // Text and CR LF on a file channel.
   void WriteLine(int channel, std::string_view text);
   // Raw bytes on a file channel (no line end).
   void Write(int channel, std::string_view bytes);
 
-  // Writes out the buffer and closes; a channel that is not open is passed over.
+  // Writes out and syncs what the channel holds, and closes it; a channel that is not open
+  // is passed over. A write-out, sync or close that fails leaves the file cut back to where
+  // this channel started writing, then throws.
   void Close(int channel);
   // Closes every channel; the first failure is thrown after all are closed.
   void CloseAll();
@@ -50,7 +56,7 @@ class Channels {
  private:
   struct Channel;
   Channel& OpenFile(int channel, const std::string& name);
-  void Flush(int channel, Channel& ch);
+  void WriteOut(int channel, Channel& ch);
   [[noreturn]] void FailAndCutBack(int channel, int error_number);
   Channel* Find(int channel) const;
 

@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "console/run_error.h"
 #include "testing/error_code_of.h"
 #include "testing/faulty_files.h"
+#include "testing/recording_files.h"
 #include "testing/temp_dir.h"
 
 namespace vellicor {
@@ -42,21 +45,72 @@ class ChannelsTest : public ::testing::Test {
   Channels channels_{files_};
 };
 
-TEST_F(ChannelsTest, FileBufferIsWrittenOutWhenFullAndAtClose) {
-  channels_.OpenForOutput(2, "out.txt");
-  EXPECT_TRUE(dir_.Exists("out.txt"));
-  channels_.Write(2, std::string(511, 'a'));
-  EXPECT_EQ(DiskSize("out.txt"), 0);
-  channels_.Write(2, "b");
-  EXPECT_EQ(DiskSize("out.txt"), 512);
-  channels_.WriteLine(2, "tail");
-  EXPECT_EQ(DiskSize("out.txt"), 512);
-  // A line that crosses the buffer boundary: the first 512 go out, the rest waits.
-  channels_.Write(2, std::string(600, 'c'));
-  EXPECT_EQ(DiskSize("out.txt"), 1024);
-  channels_.Close(2);
-  EXPECT_FALSE(channels_.IsOpen(2));
-  EXPECT_EQ(dir_.Read("out.txt"), std::string(511, 'a') + "b" + "tail\r\n" + std::string(600, 'c'));
+// A record of 35 lines of 78 characters: about 2.8 KB.
+std::vector<std::string> LongestRecord() {
+  return std::vector<std::string>(35, std::string(78, 'r'));
+}
+
+// Nothing reaches the file before the channel is closed; then all of it in one write, synced
+// before the file is closed, so that a killed program leaves the lines whole or not at all.
+TEST(ChannelWriteOutTest, TheLinesReachTheFileInOneWriteSyncedBeforeTheClose) {
+  struct Case {
+    const char* label;
+    std::string before;  // the file before, if any
+    bool append;
+    std::vector<std::string> lines;
+    std::string after;
+    std::vector<std::string> calls;
+  };
+  std::string record;
+  for (const std::string& line : LongestRecord()) record += line + "\r\n";
+  const std::string header = "t>title\r\nb>author\r\n";
+  const Case kCases[] = {
+      {"a new file's header",
+       "",
+       false,
+       {"t>title", "b>author"},
+       header,
+       {"truncate 0", "write 19", "sync", "close"}},
+      {"an existing file replaced",
+       "old",
+       false,
+       {"t>title", "b>author"},
+       header,
+       {"truncate 0", "write 19", "sync", "close"}},
+      {"a record of 35 lines appended",
+       header,
+       true,
+       LongestRecord(),
+       header + record,
+       {"write " + std::to_string(record.size()), "sync", "close"}},
+      {"a record appended over an end-of-file mark",
+       header + "\x1a",
+       true,
+       {"c>"},
+       header + "c>\r\n",
+       {"truncate 19", "write 4", "sync", "close"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    if (!c.before.empty()) dir.Write("q.ttf", c.before);
+    DirectoryFileSystem real(dir.path());
+    auto calls = std::make_shared<testing::FileCalls>();
+    testing::RecordingFileSystem recording(real, calls);
+    Channels channels(recording);
+    if (c.append) {
+      channels.OpenForAppend(2, "q.ttf");
+    } else {
+      channels.OpenForOutput(2, "q.ttf");
+    }
+    for (const std::string& line : c.lines) channels.WriteLine(2, line);
+    const std::string held = c.append ? c.before.substr(0, c.before.find('\x1a')) : c.before;
+    EXPECT_EQ(dir.Read("q.ttf"), held) << "written before the close";
+    channels.Close(2);
+    EXPECT_FALSE(channels.IsOpen(2));
+    EXPECT_EQ(dir.Read("q.ttf"), c.after);
+    EXPECT_EQ(testing::CallsOn(*calls, "q.ttf"), c.calls);
+  }
 }
 
 TEST_F(ChannelsTest, OutputEmptiesAnExistingFileOnlyAtTheFirstWriteOut) {
@@ -85,16 +139,20 @@ TEST_F(ChannelsTest, AppendStartsAtTheFirstEndOfFileMarkInTheLast128Bytes) {
       {"letter CR LF mark", "a\r\n\x1a", "a\r\nX\r\n"},
       {"no mark", "a\r\n", "a\r\nX\r\n"},
       {"empty file", "", "X\r\n"},
-      {"mark with a tail", "ab\x1atail\x1a", "abX\r\n"},
-      {"mark earlier than the last 128", "\x1a" + filler, "\x1a" + filler + "X\r\n"},
+      {"mark with a tail", "ab\x1atail\x1a", "ab\r\nX\r\n"},
+      {"mark earlier than the last 128", "\x1a" + filler, "\x1a" + filler + "\r\nX\r\n"},
       {"mark at the first of the last 128", std::string(10, 'g') + "\x1a" + std::string(127, 'h'),
-       std::string(10, 'g') + "X\r\n"},
+       std::string(10, 'g') + "\r\nX\r\n"},
       {"mark just before the last 128", std::string(10, 'g') + "\x1a" + std::string(128, 'h'),
-       std::string(10, 'g') + "\x1a" + std::string(128, 'h') + "X\r\n"},
+       std::string(10, 'g') + "\x1a" + std::string(128, 'h') + "\r\nX\r\n"},
       {"early mark kept, late mark cut", "\x1a" + filler + "end\x1atail",
-       "\x1a" + filler + "endX\r\n"},
+       "\x1a" + filler + "end\r\nX\r\n"},
       {"mark typed into whole lines kept", "a\x1a\r\nb\x1a\n", "a\x1a\r\nb\x1a\nX\r\n"},
-      {"mark after the last line end cut", "a\x1a\r\nb\x1atail", "a\x1a\r\nbX\r\n"},
+      {"mark after the last line end cut", "a\x1a\r\nb\x1atail", "a\x1a\r\nb\r\nX\r\n"},
+      // What is left must end with a line end, or the line written would be glued to it.
+      {"no line end", "a", "a\r\nX\r\n"},
+      {"carriage return alone", "a\r", "a\r\nX\r\n"},
+      {"line feed alone", "a\n", "a\nX\r\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -118,6 +176,8 @@ TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
   dir_.Write("taken.ttf", "keep");
   ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
   ASSERT_EQ(::symlink("taken.ttf", dir_.PathOf("link.ttf").c_str()), 0);
+  dir_.Write("locked.ttf", "keep\r\n");
+  ASSERT_EQ(::chmod(dir_.PathOf("locked.ttf").c_str(), 0444), 0);
   channels_.OpenForOutput(3, "taken.ttf");
   struct Case {
     const char* label;
@@ -138,6 +198,11 @@ TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
        ErrorCode::kFileAlreadyOpen},
       {"directory", [&] { channels_.OpenForOutput(2, "folder"); }, ErrorCode::kPathFileAccessError},
       {"link", [&] { channels_.OpenForAppend(2, "link.ttf"); }, ErrorCode::kPathFileAccessError},
+      // Whoever runs the program, the superuser too.
+      {"read-only file for output", [&] { channels_.OpenForOutput(2, "locked.ttf"); },
+       ErrorCode::kPathFileAccessError},
+      {"read-only file for append", [&] { channels_.OpenForAppend(2, "locked.ttf"); },
+       ErrorCode::kPathFileAccessError},
       {"write on a closed channel", [&] { channels_.WriteLine(5, "x"); },
        ErrorCode::kBadFileNameOrNumber},
       {"write on channel 0", [&] { channels_.WriteLine(0, "x"); }, ErrorCode::kBadFileNameOrNumber},
@@ -150,6 +215,7 @@ TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
   EXPECT_FALSE(channels_.IsOpen(4));
   EXPECT_FALSE(channels_.IsOpen(256));
   EXPECT_FALSE(dir_.Exists("other.ttf"));
+  EXPECT_EQ(dir_.Read("locked.ttf"), "keep\r\n");
   EXPECT_TRUE(channels_.IsFileOpen("taken.ttf"));
   channels_.Close(3);
   EXPECT_FALSE(channels_.IsFileOpen("taken.ttf"));
@@ -200,7 +266,6 @@ class ChannelFailureTest : public ::testing::Test {
 
 TEST_F(ChannelFailureTest, FailingWriteOutCutsTheFileBackToWhereTheChannelStarted) {
   const std::string header = "t>title\r\nb>author\r\n";
-  const std::string record = std::string(3 * kFileBufferSize + 100, 'r');
   struct Case {
     const char* label;
     bool append;
@@ -208,23 +273,29 @@ TEST_F(ChannelFailureTest, FailingWriteOutCutsTheFileBackToWhereTheChannelStarte
     ErrorCode code;
   };
   const Case kCases[] = {
-      {"output, disk full at the third write-out", false,
-       [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 3, ENOSPC); }, ErrorCode::kDiskFull},
-      {"append, disk full at the third write-out", true,
-       [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 3, ENOSPC); }, ErrorCode::kDiskFull},
-      {"append, file too large at the first write-out", true,
+      {"output, disk full at the write-out", false,
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 1, ENOSPC); }, ErrorCode::kDiskFull},
+      {"append, disk full at the write-out", true,
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 1, ENOSPC); }, ErrorCode::kDiskFull},
+      {"append, file too large at the write-out", true,
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 1, EFBIG); }, ErrorCode::kDiskFull},
-      {"append, disk fills up part-way through a write-out", true,
-       [](FaultyFileSystem& f) { f.FailWritesAfter(kFileBufferSize + 200); }, ErrorCode::kDiskFull},
-      {"append, write fault at close", true,
-       [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 4, EIO); }, ErrorCode::kDeviceFault},
+      {"append, disk fills up part-way through the write-out", true,
+       [](FaultyFileSystem& f) { f.FailWritesAfter(700); }, ErrorCode::kDiskFull},
+      {"append, write fault", true, [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 1, EIO); },
+       ErrorCode::kDeviceFault},
       {"append, close fails", true, [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, EIO); },
        ErrorCode::kDeviceFault},
       {"output, close fails with a full disk", false,
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, ENOSPC); }, ErrorCode::kDiskFull},
       {"append, quota exceeded", true,
-       [](FaultyFileSystem& f) { f.FailCallsFrom(FileOp::kWrite, 2, EDQUOT); },
+       [](FaultyFileSystem& f) { f.FailCallsFrom(FileOp::kWrite, 1, EDQUOT); },
        ErrorCode::kDiskFull},
+      {"append, the sync meets a write fault", true,
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, EIO); }, ErrorCode::kDeviceFault},
+      {"output, the sync finds the disk full", false,
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, ENOSPC); }, ErrorCode::kDiskFull},
+      {"append, the sync finds the quota exceeded", true,
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, EDQUOT); }, ErrorCode::kDiskFull},
   };
   int descriptors = OpenDescriptors();
   for (const auto& c : kCases) {
@@ -239,7 +310,7 @@ TEST_F(ChannelFailureTest, FailingWriteOutCutsTheFileBackToWhereTheChannelStarte
       } else {
         channels.OpenForOutput(2, "q.ttf");
       }
-      channels.WriteLine(2, record);
+      for (const std::string& line : LongestRecord()) channels.WriteLine(2, line);
       channels.Close(2);
     });
     EXPECT_EQ(code, static_cast<int>(c.code));

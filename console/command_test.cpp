@@ -6,17 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/run_error.h"
 #include "testing/faulty_files.h"
+#include "testing/recording_files.h"
 #include "testing/temp_dir.h"
 
 namespace vellicor {
@@ -253,6 +256,25 @@ TEST_F(CopyFileTest, APlantedLinkIsReplacedNotWrittenThrough) {
   EXPECT_EQ(outside_.Read("victim"), "precious");
 }
 
+// The copy is on the disk before it takes the destination's name, and the name is on the
+// disk before the copy counts as made: a power cut leaves the old file or the whole copy.
+TEST_F(CopyFileTest, TheCopyIsSyncedBeforeItsRenameAndTheFolderAfterIt) {
+  dir_.Write("QUIZ.TTF", std::string(5000, 'q'));
+  auto calls = std::make_shared<testing::FileCalls>();
+  testing::RecordingFileSystem recording(files_, calls);
+  CopyFile(recording, "QUIZ.TTF", "trivia.q&a");
+  ASSERT_EQ(dir_.Read("trivia.q&a"), std::string(5000, 'q'));
+  const auto rename = std::find_if(calls->begin(), calls->end(), [](const std::string& call) {
+    return call.starts_with("rename ") && call.ends_with(" to trivia.q&a");
+  });
+  ASSERT_NE(rename, calls->end());
+  const std::string temporary = rename->substr(7, rename->find(" to ") - 7);
+  EXPECT_EQ(testing::CallsOn({calls->begin(), rename}, temporary),
+            (std::vector<std::string>{"write 5000", "sync", "close"}));
+  EXPECT_EQ(std::vector<std::string>(rename + 1, calls->end()),
+            std::vector<std::string>{"folder: sync"});
+}
+
 // A failed copy leaves neither a temporary file nor the old destination: an old transfer
 // file must never pass for the copy of the question file.
 TEST_F(CopyFileTest, FailuresAreSilentAndLeaveNoTemporaryFileAndNoOldDestination) {
@@ -272,6 +294,10 @@ TEST_F(CopyFileTest, FailuresAreSilentAndLeaveNoTemporaryFileAndNoOldDestination
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 2, ENOSPC); }},
       {"rename fails", "QUIZ.TTF",
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kRename, 1, EIO); }},
+      {"the copy cannot be synced", "QUIZ.TTF",
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, EIO); }},
+      {"the folder cannot be synced after the rename", "QUIZ.TTF",
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kSyncFolder, 1, EIO); }},
       {"source unreadable", "QUIZ.TTF",
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kRead, 1, EIO); }},
       {"source unreadable at its end", "QUIZ.TTF",

@@ -68,6 +68,9 @@ class Console {
   // With Links::kFollowed the name may be a link to a file; a rename then moves the link.
   std::string FindExact(std::string_view name, Links links = Links::kRefused,
                         SourcePlace where = SourcePlace::Here());
+  // Whether anything at all has that exact name, also what the search never shows and the
+  // program never writes (a link, a folder, a pipe, a device).
+  bool IsNameTaken(std::string_view name, SourcePlace where = SourcePlace::Here());
   void RenameFile(const std::string& from, const std::string& to, Links links = Links::kRefused,
                   SourcePlace where = SourcePlace::Here());
   // Deletes exactly the named file; "*" and "?" are characters of the name.

@@ -22,8 +22,9 @@ int StatFile(FileSystem& files, const std::string& name, Links links) {
 
 // The answers of a lookup that mean "no such file" rather than a failure.
 bool MeansNoFile(int error_number) {
+  // A link that leads round in a circle leads to no file either.
   return error_number == ENOENT || error_number == ENOTDIR || error_number == ENAMETOOLONG ||
-         error_number == EINVAL;
+         error_number == EINVAL || error_number == ELOOP;
 }
 
 }  // namespace
@@ -63,6 +64,12 @@ std::string Console::FindExact(std::string_view name, Links links, SourcePlace w
   if (result >= 0) return exact;
   if (MeansNoFile(-result)) return std::string();
   ThrowErrno(-result, FileAction::kSearch, where);
+}
+
+bool Console::IsNameTaken(std::string_view name, SourcePlace where) {
+  const int result = files_.HasEntry(std::string(name));
+  if (result < 0) ThrowErrno(-result, FileAction::kSearch, where);
+  return result > 0;
 }
 
 void Console::RenameFile(const std::string& from, const std::string& to, Links links,

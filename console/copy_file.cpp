@@ -53,10 +53,16 @@ bool CopyThroughTemporary(FileSystem& files, const std::string& from, const std:
   }
   bool copied = CopyBytes(files, from_fd, to_fd);
   files.Close(from_fd);
+  // On the disk before it takes the name, so that a power cut leaves the old file or the
+  // whole copy under it, never a copy cut short.
+  if (copied && files.Sync(to_fd) < 0) copied = false;
   if (files.Close(to_fd) < 0) copied = false;
   // The finished copy takes the destination's name in one step; a link planted under that
   // name is replaced, never written through.
-  if (copied && files.RenameReplace(temporary, to) == 0) return true;
+  if (copied && files.RenameReplace(temporary, to) == 0) {
+    // A folder that cannot keep the new name may lose it: that is no copy either.
+    return files.SyncFolder() == 0;
+  }
   files.Unlink(temporary);
   return false;
 }

@@ -117,6 +117,13 @@ int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
   return StatRegularAt(dir_fd_, name, 0);
 }
 
+int DirectoryFileSystem::HasEntry(const std::string& name) {
+  if (!IsHostFileName(name)) return 0;
+  struct stat st;
+  if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 1;
+  return errno == ENOENT || errno == ENOTDIR ? 0 : -errno;
+}
+
 int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t mode) {
   if (!IsHostFileName(name)) return -EINVAL;
   // Non-blocking so that a pipe planted under the name cannot hold the program up; only
@@ -160,6 +167,12 @@ int DirectoryFileSystem::Close(int fd) {
   return 0;
 }
 
+int DirectoryFileSystem::Sync(int fd) {
+  // The data and the length, not the times: those are not needed to read the file back.
+  int result = RetryOnInterrupt([&] { return ::fdatasync(fd); });
+  return result < 0 ? -errno : 0;
+}
+
 int DirectoryFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
   if (!IsHostFileName(from) || !IsHostFileName(to)) return -EINVAL;
   if (::renameat2(dir_fd_, from.c_str(), dir_fd_, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -179,6 +192,11 @@ int DirectoryFileSystem::Unlink(const std::string& name) {
   if (!IsHostFileName(name)) return -EINVAL;
   if (::unlinkat(dir_fd_, name.c_str(), 0) != 0) return -errno;
   return 0;
+}
+
+int DirectoryFileSystem::SyncFolder() {
+  int result = RetryOnInterrupt([&] { return ::fsync(dir_fd_); });
+  return result < 0 ? -errno : 0;
 }
 
 int DirectoryFileSystem::LockFolder(bool wait) {

@@ -38,6 +38,9 @@ class FileSystem {
   // The same, where the name may also be a symbolic link that leads to a regular file (the
   // answer is then the target's).
   virtual int StatRegularThroughLink(const std::string& name) = 0;
+  // 1 when anything at all has the exact name (a file, a link, a folder, a pipe, a device),
+  // 0 when nothing has, -errno when it cannot be told. A link is not followed.
+  virtual int HasEntry(const std::string& name) = 0;
 
   // open(2) flags and mode; never follows a symbolic link in the last component.
   virtual int Open(const std::string& name, int flags, mode_t mode) = 0;
@@ -46,12 +49,19 @@ class FileSystem {
   virtual off_t Size(int fd) = 0;
   virtual int Truncate(int fd, off_t length) = 0;
   virtual int Close(int fd) = 0;
+  // Puts what was written to the open file on the disk, and what it takes to read it back
+  // (its length), before it returns, so that a power cut after it loses none of it. A failure
+  // means some of it may be lost, and counts as a failed write.
+  virtual int Sync(int fd) = 0;
 
   // Fails with -EEXIST when `to` exists: never replaces a file.
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
   // Replaces `to`, even when it is a symbolic link (the link itself is replaced).
   virtual int RenameReplace(const std::string& from, const std::string& to) = 0;
   virtual int Unlink(const std::string& name) = 0;
+  // The same for the directory's own entries: a name made, renamed or removed in it before
+  // this call survives a power cut after it.
+  virtual int SyncFolder() = 0;
 
   // An exclusive advisory lock on the directory itself, so that runs in one folder take
   // turns with its fixed names and the folder gains no file for it. With wait = false,
@@ -80,15 +90,18 @@ class DirectoryFileSystem : public FileSystem {
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
   int StatRegularThroughLink(const std::string& name) override;
+  int HasEntry(const std::string& name) override;
   int Open(const std::string& name, int flags, mode_t mode) override;
   ssize_t Write(int fd, const void* data, std::size_t size) override;
   ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override;
   off_t Size(int fd) override;
   int Truncate(int fd, off_t length) override;
   int Close(int fd) override;
+  int Sync(int fd) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int RenameReplace(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& name) override;
+  int SyncFolder() override;
   int LockFolder(bool wait) override;
   void UnlockFolder() override;
 #ifndef _WIN32

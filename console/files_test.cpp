@@ -145,7 +145,7 @@ TEST_F(DirectoryFileSystemTest, ListsOnlyRegularFilesInDirectoryOrder) {
   ::close(sock);
 }
 
-TEST_F(DirectoryFileSystemTest, StatRegularAnswersOnlyForRegularFilesByExactName) {
+TEST_F(DirectoryFileSystemTest, StatRegularAnswersForRegularFilesAndHasEntryForAnyByExactName) {
   dir_.Write("quiz.ttf", "q");
   outside_.Write("target", "t");
   ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
@@ -157,17 +157,19 @@ TEST_F(DirectoryFileSystemTest, StatRegularAnswersOnlyForRegularFilesByExactName
   struct Case {
     std::string name;
     int result;
+    int entry;  // whether anything at all has the name
   };
   const Case kCases[] = {
-      {"quiz.ttf", 0},       {"QUIZ.TTF", -ENOENT},
-      {"qu?z.ttf", -ENOENT}, {"missing", -ENOENT},
-      {"folder", -ENOENT},   {"link", -ENOENT},
-      {"pipe", -ENOENT},     {escape, -ENOENT},
-      {"", -ENOENT},         {"locked.ttf", FileSystem::kReadOnlyFile},
+      {"quiz.ttf", 0, 1},       {"QUIZ.TTF", -ENOENT, 0},
+      {"qu?z.ttf", -ENOENT, 0}, {"missing", -ENOENT, 0},
+      {"folder", -ENOENT, 1},   {"link", -ENOENT, 1},
+      {"pipe", -ENOENT, 1},     {escape, -ENOENT, 0},
+      {"", -ENOENT, 0},         {"locked.ttf", FileSystem::kReadOnlyFile, 1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(files_.StatRegular(c.name), c.result);
+    EXPECT_EQ(files_.HasEntry(c.name), c.entry);
   }
 }
 
@@ -233,6 +235,17 @@ TEST_F(DirectoryFileSystemTest, OpenRefusesLinksDirectoriesAndPipesAndClosesOnEx
   EXPECT_EQ(files_.Truncate(fd, 1), 0);
   EXPECT_EQ(files_.Close(fd), 0);
   EXPECT_EQ(dir_.Read("new.txt"), "a");
+}
+
+TEST_F(DirectoryFileSystemTest, SyncsTellWhetherTheSystemKeptTheData) {
+  const int fd = files_.Open("new.txt", O_WRONLY | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(files_.Write(fd, "abc", 3), 3);
+  EXPECT_EQ(files_.Sync(fd), 0);
+  EXPECT_EQ(files_.Close(fd), 0);
+  EXPECT_EQ(files_.SyncFolder(), 0);
+  // A descriptor that is no longer open: the failure is told, not passed over.
+  EXPECT_EQ(files_.Sync(fd), -EBADF);
 }
 
 TEST_F(DirectoryFileSystemTest, DirectoryHandleClosesOnExec) {

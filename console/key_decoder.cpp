@@ -179,6 +179,17 @@ bool IsParameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
 bool IsIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
+// Whether Esc [ or Esc O that has waited past the Esc time is continued by `next`: a byte of
+// the parameters, or a final byte that leads to a key of the table. Any other final byte is
+// a key typed after Alt+[ or Alt+O, and is read as one.
+bool ContinuesLate(std::string_view begun, char next) {
+  if (!IsFinal(static_cast<unsigned char>(next))) return true;
+  const std::string longer = std::string(begun) + next;
+  const auto& table = Sequences();
+  const auto found = table.lower_bound(longer);
+  return found != table.end() && found->first.starts_with(longer);
+}
+
 Step CompleteSequence(std::string_view s, std::size_t length) {
   const auto& table = Sequences();
   const auto found = table.find(s.substr(0, length));
@@ -201,7 +212,8 @@ Step CsiStep(std::string_view s, bool time_is_up) {
   if (i == s.size()) {
     if (i > kLongestSequence) return DropOverlong(i);
     if (i == 2 && time_is_up) return DropStep(2);  // Alt+[ is no key of ours
-    return NeedMore(i == 2);
+    // Begun: over a slow link its rest may come late, so it waits as long as any sequence.
+    return NeedMore(false);
   }
   if (!IsFinal(s[i])) return DropStep(i);  // broken off by a byte that cannot belong to it
   return CompleteSequence(s, i + 1);
@@ -213,7 +225,7 @@ Step Ss3Step(std::string_view s, bool time_is_up) {
   if (i == s.size()) {
     if (i > kLongestSequence) return DropOverlong(i);
     if (i == 2 && time_is_up) return KeyStep(2, ExtendedKey(*AltScan('o')));
-    return NeedMore(i == 2);
+    return NeedMore(false);
   }
   if (!IsFinal(s[i])) return DropStep(i);
   return CompleteSequence(s, i + 1);
@@ -329,6 +341,10 @@ std::vector<DecodedKey> KeyDecoder::Feed(std::string_view bytes, Clock::time_poi
   std::vector<DecodedKey> out;
   if (const auto deadline = Deadline(); deadline && now >= *deadline) Decode(true, now, out);
   if (bytes.empty()) return out;
+  if ((pending_ == kCsi || pending_ == kSs3) && now - pending_since_ >= kEscTimeout &&
+      !ContinuesLate(pending_, bytes.front())) {
+    Decode(true, now, out);
+  }
   if (pending_.empty()) pending_since_ = now;
   last_byte_at_ = now;
   pending_.append(bytes);

@@ -22,9 +22,10 @@ struct DecodedKey {
 // Turns the bytes a terminal sends into key texts. A push parser without I/O: bytes are fed
 // as they are read, with the time they were read. A partial sequence waits for more bytes;
 // a lone Esc is told from the start of a sequence by the time that passes after it, so the
-// caller waits until Deadline() and then calls Expire(). A sequence cut short (a broken link,
-// input typed ahead) is dropped whole once no byte has come for kSequenceTimeout, so that
-// the keys typed after it are read as keys of their own.
+// caller waits until Deadline() and then calls Expire(). A sequence begun (from Esc [ or
+// Esc O on) waits for its rest until no byte has come for kSequenceTimeout, as a slow link
+// may cut it anywhere; cut short for good (a broken link, input typed ahead) it is then
+// dropped whole, so that the keys typed after it are read as keys of their own.
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
@@ -36,7 +37,8 @@ class KeyDecoder {
 
   // The keys that the bytes complete, in the order they were typed.
   std::vector<DecodedKey> Feed(std::string_view bytes, Clock::time_point now);
-  // The keys decided because their time is up (a lone Esc, Esc and O, a broken character).
+  // The keys decided because their time is up (a lone Esc, Esc and O, a broken character,
+  // a sequence cut short).
   std::vector<DecodedKey> Expire(Clock::time_point now);
   // When Expire has something to decide; none while nothing waits on time.
   std::optional<Clock::time_point> Deadline() const;

@@ -22,7 +22,7 @@ std::vector<std::string> Texts(const std::vector<DecodedKey>& keys) {
   return out;
 }
 
-// The reads come 1 ms apart (well inside the Esc time); then time runs out.
+// The reads come 1 ms apart (well inside the Esc time); then time runs out for everything.
 std::vector<std::string> DecodeReads(const std::vector<std::string>& reads, bool utf8 = true) {
   KeyDecoder decoder(utf8);
   Clock::time_point t{};
@@ -31,7 +31,7 @@ std::vector<std::string> DecodeReads(const std::vector<std::string>& reads, bool
     for (auto& k : decoder.Feed(read, t)) keys.push_back(k);
     t += milliseconds(1);
   }
-  for (auto& k : decoder.Expire(t + milliseconds(100))) keys.push_back(k);
+  for (auto& k : decoder.Expire(t + KeyDecoder::kSequenceTimeout)) keys.push_back(k);
   return Texts(keys);
 }
 
@@ -322,8 +322,8 @@ TEST(KeyDecoderTest, WhatWaitsOnTimeAndHowLong) {
   };
   const WaitCase cases[] = {
       {"Esc", "\x1b", KeyDecoder::kEscTimeout},
-      {"Esc [", "\x1b[", KeyDecoder::kEscTimeout},
-      {"Esc O", "\x1bO", KeyDecoder::kEscTimeout},
+      {"Esc [ has begun a sequence", "\x1b[", KeyDecoder::kSequenceTimeout},
+      {"Esc O has begun a sequence", "\x1bO", KeyDecoder::kSequenceTimeout},
       {"half a character", "\xc3", KeyDecoder::kEscTimeout},
       {"a started CSI waits for its end", "\x1b[1;5", KeyDecoder::kSequenceTimeout},
       {"the rest of an overlong sequence", "\x1b[" + std::string(40, '1'),
@@ -364,6 +364,18 @@ TEST(KeyDecoderTest, ASequenceCutShortIsDroppedAfterItsSilenceAndWhatFollowsIsRe
       {"the time runs from the last byte", {{0, "\x1b[1"}, {400, ";"}, {901, "x"}}, false, {"x"}},
       {"just within the time", {{0, "\x1b[2"}, {499, "~"}}, false, {E(82)}},
       {"behind a second Esc", {{0, "\x1b\x1b[1"}, {1000, "q"}}, false, {"q"}},
+      // Cut right after its first two bytes, as a slow remote link may: still one key.
+      {"Esc [, the rest 100 ms later", {{0, "\x1b["}, {100, "1;5D"}}, true, {E(115)}},
+      {"Esc [, then 3~ 100 ms later", {{0, "\x1b["}, {100, "3~"}}, true, {E(83)}},
+      {"Esc [, then A 100 ms later", {{0, "\x1b["}, {100, "A"}}, true, {E(72)}},
+      {"Esc O, then A 100 ms later", {{0, "\x1bO"}, {100, "A"}}, true, {E(72)}},
+      {"Esc [ silent past the time is dropped", {{0, "\x1b["}, {600, "ab"}}, true, {"a", "b"}},
+      {"Esc O silent past the time is Alt+O", {{0, "\x1bO"}, {600, "ab"}}, true, {E(24), "a", "b"}},
+      {"a lone Esc keeps its short time", {{0, "\x1b"}, {100, "[A"}}, true, {"\x1b", "[", "A"}},
+      // A late byte that leads to no key: Alt+O or Alt+[ was typed, and then that key.
+      {"Alt+O, then x 100 ms later", {{0, "\x1bO"}, {100, "xy"}}, true, {E(24), "x", "y"}},
+      {"Alt+[, then x 100 ms later", {{0, "\x1b["}, {100, "x"}}, true, {"x"}},
+      {"Alt+O, then x at once is no key", {{0, "\x1bO"}, {10, "x"}}, true, {}},
       {"the rest of an overlong sequence",
        {{0, "\x1b[" + std::string(40, '1')}, {1000, "k"}},
        false,

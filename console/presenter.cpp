@@ -204,6 +204,15 @@ std::string Presenter::CursorShapeDefault() const {
   return std::string(options_.linux_console ? kLinuxDefaultShape : kDefaultShape);
 }
 
+void Presenter::HandBack(std::string& out) {
+  out += kReset;
+  attribute_.reset();
+  if (shape_ != CursorShape::kHidden) out += CursorShapeDefault();
+  shape_ = CursorShape::kHidden;
+  out += kShowCursor;
+  cursor_visible_ = true;
+}
+
 std::string Presenter::Finish(const Screen& screen) {
   std::string out;
   if (shown_.ShowsScreen()) {
@@ -211,12 +220,33 @@ std::string Presenter::Finish(const Screen& screen) {
   } else {
     out += "\r\n";
   }
-  out += kReset;
-  attribute_.reset();
-  if (shape_ != CursorShape::kHidden) out += CursorShapeDefault();
-  shape_ = CursorShape::kHidden;
-  out += kShowCursor;
-  cursor_visible_ = true;
+  HandBack(out);
+  return out;
+}
+
+std::string Presenter::FinishRun(const Screen& screen) {
+  if (Fits()) return Finish(screen);
+  std::string out;
+  ClearWindow(out);
+  const auto length = [&](int row) {
+    int c = kColumns;
+    while (c > 0 && (screen.At(row, c).ch == ' ' || screen.At(row, c).ch == 0)) --c;
+    return c;
+  };
+  int last_written = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    if (length(row) > 0) last_written = row;
+  }
+  const int rows = std::max(last_written, screen.CursorRow() - 1);
+  // The window's own width breaks a long line, as it would any text of a program.
+  for (int row = 1; row <= rows; ++row) {
+    for (int c = 1, end = length(row); c <= end; ++c) PutGlyph(screen.At(row, c).ch, out);
+    out += "\r\n";
+  }
+  row_ = 0;
+  column_ = 0;
+  shown_.Invalidate();
+  HandBack(out);
   return out;
 }
 

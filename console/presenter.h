@@ -42,6 +42,11 @@ class Presenter {
   // Hands the terminal back: the cursor at the model's cursor, shown in the terminal's own
   // shape, colours reset. What the program drew stays on the window.
   std::string Finish(const Screen& screen);
+  // Hands the terminal back as the run ends: as Finish, but a window too small for the
+  // screen, which shows only the notice, is left with the screen's lines written plainly
+  // (rows up to the last one written or the cursor's, trailing blanks dropped), so that the
+  // last message can be read whatever the window's size and the shell goes on below it.
+  std::string FinishRun(const Screen& screen);
   // Bytes that bring the terminal back from any state the presenter can leave it in, for
   // the end after a fatal signal.
   std::string EmergencyReset() const;
@@ -58,6 +63,8 @@ class Presenter {
   void PutGlyph(std::uint8_t ch, std::string& out);
   void SetCursor(CursorShape cursor, std::string& out);
   std::string CursorShapeDefault() const;
+  // The terminal's own colours and cursor shape, the cursor shown.
+  void HandBack(std::string& out);
 
   PresenterOptions options_;
   ShownScreen shown_;

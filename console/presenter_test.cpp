@@ -398,5 +398,57 @@ TEST(PresenterTest, FinishLeavesTheCursorAtTheModelsCursorInTheTerminalsOwnState
   }());
 }
 
+// As the run ends, a window too small for the screen is left with the screen's lines as
+// text, broken by the window's width, so that the last message can be read; the cursor
+// stands below them, where the shell goes on.
+TEST(PresenterTest, AtTheRunsEndASmallWindowGetsTheLinesInsteadOfTheNotice) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> rows;  // written into the model at column 1
+    int cursor_row;
+    std::vector<std::string> shown;  // the 60x20 window's first rows
+    int shown_cursor_row;
+  };
+  const std::string kLong(70, 'x');
+  const Case kCases[] = {
+      {"a message and a blank row below it",
+       {{1, "title"}, {3, "one"}, {4, kLong}},
+       6,
+       {"title", "", "one", kLong.substr(0, 60), kLong.substr(60), "", ""},
+       7},
+      {"text on the cursor's row", {{2, "ab"}}, 2, {"", "ab", ""}, 3},
+      {"a cleared screen", {}, 1, {"", ""}, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Presenter presenter({});
+    presenter.Resize(20, 60);
+    VirtualTerminal vt(20, 60);
+    Screen screen;
+    for (const auto& [row, text] : c.rows) WriteAt(screen, row, 1, text, 0x1F);
+    screen.SetCursor(c.cursor_row, 1);
+    vt.Feed(presenter.Start());
+    vt.Feed(presenter.Draw(screen, CursorShape::kHidden));
+    vt.Feed(presenter.FinishRun(screen));
+    for (std::size_t i = 0; i < c.shown.size(); ++i) {
+      std::string got = vt.RowText(static_cast<int>(i) + 1, 60);
+      got.erase(got.find_last_not_of(' ') + 1);
+      EXPECT_EQ(got, c.shown[i]) << "row " << i + 1;
+    }
+    EXPECT_EQ(vt.CursorRow(), c.shown_cursor_row);
+    EXPECT_EQ(vt.CursorColumn(), 1);
+    EXPECT_TRUE(vt.cursor_visible());
+  }
+
+  // A window that fits keeps the screen as Finish leaves it.
+  Screen screen;
+  WriteAt(screen, 3, 1, "kept", 7);
+  screen.SetCursor(5, 1);
+  Presenter ending({});
+  Presenter finishing({});
+  for (Presenter* presenter : {&ending, &finishing}) presenter->Draw(screen, CursorShape::kHidden);
+  EXPECT_EQ(ending.FinishRun(screen), finishing.Finish(screen));
+}
+
 }  // namespace
 }  // namespace vellicor

@@ -5,10 +5,9 @@ namespace vellicor {
 // The requests to end the program from outside (on Unix hang-up, terminate, interrupt and
 // quit; on Windows closing the console window, logoff and shutdown) wait while a file channel
 // is open: a file is open only while a header or one record is written, and a second such
-// request ends the process at once, which must not happen between two write-outs of one
-// record or before a failed write is cut back. They take effect when the last hold ends.
-// Defined with the rest of the signal handling, in unix_terminal.cpp (on Windows in
-// win32_termination_hold.cpp).
+// request ends the process at once, which must not happen before a failed write is cut back. They
+// take effect when the last hold ends. Defined with the rest of the signal handling, in
+// unix_terminal.cpp (on Windows in win32_termination_hold.cpp).
 class TerminationHold {
  public:
   TerminationHold();

@@ -466,7 +466,7 @@ void UnixTerminal::TakeBack() {
 void UnixTerminal::Restore() {
   if (restored_) return;
   restored_ = true;
-  if (raw_) Write(presenter_.Finish(last_screen_));
+  if (raw_) Write(presenter_.FinishRun(last_screen_));
   LeaveRawMode();
 }
 

@@ -56,7 +56,8 @@ class UnixTerminal : public Terminal {
   void TakeBack() override;
 
   // Gives the terminal back: the cursor where the model's cursor is, shown in the terminal's
-  // own shape, colours reset, the modes of the start. The last screen stays. Idempotent.
+  // own shape, colours reset, the modes of the start. The last screen stays; a window too
+  // small for it gets its lines as plain text instead of the notice. Idempotent.
   void Restore();
 
  private:

@@ -25,6 +25,8 @@ constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN 
                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT |
                                FILE_ATTRIBUTE_DEVICE;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A rename returns only once it is on the disk, as a folder cannot be synced here.
+constexpr DWORD kMoveOnDisk = MOVEFILE_WRITE_THROUGH;
 
 int LastError() { return -ErrnoFromWin32(::GetLastError()); }
 
@@ -187,6 +189,14 @@ int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
   return disk_file ? OrdinaryFileAnswer(info.dwFileAttributes) : -ENOENT;
 }
 
+int DirectoryFileSystem::HasEntry(const std::string& name) {
+  const std::wstring path = PathOf(dir_fd_, name);
+  if (path.empty()) return 0;
+  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return 1;
+  const int error_number = LastError();
+  return error_number == -ENOENT ? 0 : error_number;
+}
+
 int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t /*mode*/) {
   const std::wstring path = PathOf(dir_fd_, name);
   if (path.empty()) return -EINVAL;
@@ -244,12 +254,17 @@ int DirectoryFileSystem::Truncate(int fd, off_t length) {
 
 int DirectoryFileSystem::Close(int fd) { return ::_close(fd) != 0 ? -errno : 0; }
 
+int DirectoryFileSystem::Sync(int fd) {
+  if (!::FlushFileBuffers(HandleOf(fd))) return LastError();
+  return 0;
+}
+
 int DirectoryFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
   const std::wstring old_path = PathOf(dir_fd_, from);
   const std::wstring new_path = PathOf(dir_fd_, to);
   if (old_path.empty() || new_path.empty()) return -EINVAL;
   // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced.
-  if (!::MoveFileExW(old_path.c_str(), new_path.c_str(), 0)) return LastError();
+  if (!::MoveFileExW(old_path.c_str(), new_path.c_str(), kMoveOnDisk)) return LastError();
   return 0;
 }
 
@@ -258,7 +273,8 @@ int DirectoryFileSystem::RenameReplace(const std::string& from, const std::strin
   const std::wstring new_path = PathOf(dir_fd_, to);
   if (old_path.empty() || new_path.empty()) return -EINVAL;
   const auto replace = [&] {
-    return ::MoveFileExW(old_path.c_str(), new_path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return ::MoveFileExW(old_path.c_str(), new_path.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | kMoveOnDisk) != 0;
   };
   if (!replace() && !(WithoutReadOnly(new_path) && replace())) return LastError();
   return 0;
@@ -271,6 +287,10 @@ int DirectoryFileSystem::Unlink(const std::string& name) {
   if (!remove() && !(WithoutReadOnly(path) && remove())) return LastError();
   return 0;
 }
+
+// Windows has no call that syncs a folder's entries; its renames are made with
+// MOVEFILE_WRITE_THROUGH instead, which returns only when the move is on the disk.
+int DirectoryFileSystem::SyncFolder() { return 0; }
 
 // The folder's lock is a mutex named by the folder's identity (its volume and its number
 // there), not by a path, so that every run in the folder finds the same one whatever way it

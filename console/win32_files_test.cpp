@@ -73,7 +73,7 @@ TEST_F(Win32FilesTest, ListsOrdinaryFilesWithTheirNamesInThePcCharacterSet) {
                                                 "BER.TTF"}));
 }
 
-TEST_F(Win32FilesTest, StatRegularAnswersForOrdinaryFilesByExactName) {
+TEST_F(Win32FilesTest, StatRegularAnswersForOrdinaryFilesAndHasEntryForAnyByExactName) {
   Make(L"QUIZ.TTF");
   Make(L"KEPT.TTF", FILE_ATTRIBUTE_READONLY);
   Make(L"HIDDEN.TTF", FILE_ATTRIBUTE_HIDDEN);
@@ -81,22 +81,24 @@ TEST_F(Win32FilesTest, StatRegularAnswersForOrdinaryFilesByExactName) {
   struct Case {
     const char* name;
     int result;
+    int entry;  // whether anything at all has the name
   };
   const Case kCases[] = {
-      {"QUIZ.TTF", 0},
-      {"quiz.ttf", 0},  // the disk's own rule: names differ only in case
-      {"KEPT.TTF", FileSystem::kReadOnlyFile},
-      {"HIDDEN.TTF", -ENOENT},
-      {"FOLDER.TTF", -ENOENT},
-      {"MISSING.TTF", -ENOENT},
-      {"con", -ENOENT},  // a device is not a file of the folder
-      {"nul", -ENOENT},
-      {"QUIZ.TTF:stream", -ENOENT},
-      {"Q*.TTF", -ENOENT},
+      {"QUIZ.TTF", 0, 1},
+      {"quiz.ttf", 0, 1},  // the disk's own rule: names differ only in case
+      {"KEPT.TTF", FileSystem::kReadOnlyFile, 1},
+      {"HIDDEN.TTF", -ENOENT, 1},
+      {"FOLDER.TTF", -ENOENT, 1},
+      {"MISSING.TTF", -ENOENT, 0},
+      {"con", -ENOENT, 0},  // a device is not a file of the folder
+      {"nul", -ENOENT, 0},
+      {"QUIZ.TTF:stream", -ENOENT, 0},
+      {"Q*.TTF", -ENOENT, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(files_.StatRegular(c.name), c.result);
+    EXPECT_EQ(files_.HasEntry(c.name), c.entry);
   }
 }
 
@@ -159,6 +161,22 @@ TEST_F(Win32FilesTest, WritesGoToTheEndAndACutBackHolds) {
   EXPECT_EQ(std::string(got, 2), "bZ");
   EXPECT_EQ(files_.ReadAt(reader, got, sizeof got, 10), 0);
   files_.Close(reader);
+}
+
+TEST_F(Win32FilesTest, SyncFlushesAWrittenFileAndTellsAHandleThatCannotBe) {
+  Put("QUIZ.TTF", "abc", O_CREAT);
+  const int fd = files_.Open("QUIZ.TTF", O_WRONLY | O_APPEND, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(files_.Write(fd, "de", 2), 2);
+  EXPECT_EQ(files_.Sync(fd), 0);
+  EXPECT_EQ(files_.Close(fd), 0);
+  EXPECT_EQ(Content("QUIZ.TTF"), "abcde");
+  // A handle without the right to write has nothing to flush: the refusal is told.
+  const int reader = files_.Open("QUIZ.TTF", O_RDONLY, 0);
+  ASSERT_GE(reader, 0);
+  EXPECT_LT(files_.Sync(reader), 0);
+  files_.Close(reader);
+  EXPECT_EQ(files_.SyncFolder(), 0);
 }
 
 TEST_F(Win32FilesTest, OpenTakesNamesLiterallyAndRefusesWhatIsNoFile) {

@@ -106,6 +106,8 @@ int ErrnoFromWin32(DWORD error) {
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
       return ENOMEM;
+    case ERROR_CANT_RESOLVE_FILENAME:  // a link that leads round in a circle
+      return ELOOP;
     case ERROR_NOT_SAME_DEVICE:
       return EXDEV;
     case ERROR_DIR_NOT_EMPTY:

@@ -19,6 +19,25 @@ constexpr int kGridColumns = 5;
 constexpr int kGridStep = 15;
 // Rows 5 to 25, five entries a row.
 constexpr int kGridRoom = (kRows - kGridTop + 1) * kGridColumns;
+// A full list's last page leaves rows free below its grid for the two lines that say what is
+// not listed, after one blank row.
+constexpr int kLastPageRows = ((kMaxSavedFiles - 1) % kGridRoom) / kGridColumns + 1;
+static_assert(kGridTop + kLastPageRows + 2 <= kRows);
+
+// Below the last page's grid: how many files the list could not hold, and why.
+void WriteUnlisted(Dialogue& dialogue, int entries_on_page) {
+  Console& console = dialogue.console;
+  const int unlisted = static_cast<int>(dialogue.state.unlisted_file_count);
+  console.MoveCursor(kGridTop + (entries_on_page + kGridColumns - 1) / kGridColumns + 1, 1);
+  console.WriteNumber(static_cast<float>(unlisted), false);
+  console.WriteMessage(unlisted == 1
+                           ? "more question and answer file is in this directory but not listed"
+                           : "more question and answer files are in this directory but not listed",
+                       true);
+  console.WriteMessage(
+      " this program keeps no more than " + std::to_string(kMaxSavedFiles) + " files in its list",
+      false);
+}
 
 // One page of the grid: entries first to last, numbered as in the whole list.
 void WriteGrid(Dialogue& dialogue, int first, int last) {
@@ -51,13 +70,19 @@ Next SavedFilePicker(Dialogue& dialogue) {
     console.WriteMessage(kHeading, true);
     ClearBody(console);
     const int first = page * kGridRoom + 1;
-    WriteGrid(dialogue, first, std::min(count, first + kGridRoom - 1));
+    const int last = std::min(count, first + kGridRoom - 1);
+    const bool last_page = page == pages - 1;
+    WriteGrid(dialogue, first, last);
+    if (last_page && dialogue.state.unlisted_file_count > 0) {
+      WriteUnlisted(dialogue, last - first + 1);
+    }
     if (pages > 1) {
       // Row 4 is free: it tells that the list goes on and how to reach the rest.
       console.MoveCursor(4, 1);
-      console.WriteMessage(" page " + std::to_string(page + 1) + " of " + std::to_string(pages) +
-                               ", press enter for the next page",
-                           false);
+      console.WriteMessage(
+          " page " + std::to_string(page + 1) + " of " + std::to_string(pages) +
+              (last_page ? ", press enter for the first page" : ", press enter for the next page"),
+          false);
     }
     console.MoveCursor(3, 1);
     console.WriteMessage(kAskNumber, false);

@@ -78,9 +78,10 @@ bool ShowsPicker(const Screen& screen, const std::string& mode_text,
          screen.CursorRow() == 3 && screen.CursorColumn() == 75;
 }
 
+// Enter on the last page turns back to the first.
 std::string PageLine(int page, int pages) {
   return " page " + std::to_string(page) + " of " + std::to_string(pages) +
-         ", press enter for the next page";
+         (page < pages ? ", press enter for the next page" : ", press enter for the first page");
 }
 
 TEST(SavedFilePickerTest, ListsTheSavedFilesInAGridOfFiveAColumn) {
@@ -213,22 +214,43 @@ TEST(SavedFilePickerTest, MoreFilesThanTheGridHoldsArePagedOnEachRedraw) {
   EXPECT_EQ(RowOf(WaitScreen(early, kPickerWait + 1), 3), " the F110.TTF file is being converted");
 }
 
-TEST(SavedFilePickerTest, AFolderOfMoreThan118ListsTheFirst118ByName) {
-  // Laid in an order of their own, so that no directory order gives the names sorted.
-  const auto names = Numbered(130);
-  SessionOptions options;
-  options.keys = ToPicker(2, {""});
-  options.prepare = [&](TempDir& dir) {
-    for (int i = 0; i < 130; ++i) dir.Write(names[static_cast<std::size_t>(i * 47 % 130)], kHeader);
+// The last page says how many files are not listed and why; the first page does not.
+TEST(SavedFilePickerTest, AFolderOfMoreThan118ListsTheFirst118ByNameAndSaysSo) {
+  struct Case {
+    int files;
+    std::string unlisted;  // row 9 of the last page
   };
-  const SessionResult result = RunSession(std::move(options));
-  const Screen& first = WaitScreen(result, kPickerWait);
-  ASSERT_TRUE(ShowsPicker(first, " add to", PageLine(1, 2))) << first.Dump();
-  for (int k = 1; k <= 105; ++k) ExpectEntry(first, k - 1, k, names[k - 1].substr(0, 4));
-  const Screen& second = WaitScreen(result, kPickerWait + 1);
-  ASSERT_TRUE(ShowsPicker(second, " add to", PageLine(2, 2))) << second.Dump();
-  EXPECT_EQ(RowOf(second, 7), " 116 = F116     117 = F117     118 = F118");
-  EXPECT_EQ(RowOf(second, 8), "");
+  const Case kCases[] = {
+      {119, " 1 more question and answer file is in this directory but not listed"},
+      {130, " 12 more question and answer files are in this directory but not listed"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.files);
+    // Laid in an order of their own, so that no directory order gives the names sorted.
+    const auto names = Numbered(c.files);
+    SessionOptions options;
+    options.keys = ToPicker(2, {"", ""});
+    options.prepare = [&](TempDir& dir) {
+      for (int i = 0; i < c.files; ++i) {
+        dir.Write(names[static_cast<std::size_t>(i * 47 % c.files)], kHeader);
+      }
+    };
+    const SessionResult result = RunSession(std::move(options));
+    const Screen& first = WaitScreen(result, kPickerWait);
+    ASSERT_TRUE(ShowsPicker(first, " add to", PageLine(1, 2))) << first.Dump();
+    for (int k = 1; k <= 105; ++k) ExpectEntry(first, k - 1, k, names[k - 1].substr(0, 4));
+    const Screen& second = WaitScreen(result, kPickerWait + 1);
+    ASSERT_TRUE(ShowsPicker(second, " add to", PageLine(2, 2))) << second.Dump();
+    ExpectRows(second,
+               {{7, " 116 = F116     117 = F117     118 = F118"},
+                {8, ""},
+                {9, c.unlisted},
+                {10, " this program keeps no more than 118 files in its list"}},
+               OtherRows::kAnything);
+    for (int r = 11; r <= kRows; ++r) EXPECT_EQ(RowOf(second, r), "") << r;
+    EXPECT_EQ(second.ScrollCount(), 0);
+    EXPECT_EQ(WaitScreen(result, kPickerWait + 2).Dump(), first.Dump());
+  }
 }
 
 TEST(SavedFilePickerTest, CtrlCAtThePromptBreaksTheRun) {

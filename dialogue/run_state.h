@@ -20,6 +20,8 @@ struct RunState {
   float captured_background = 0;
   std::array<std::string, kSavedFileSlots> saved_files;
   float saved_file_count = 0;
+  // Question files found beyond what the list holds, which the picker says are not listed.
+  float unlisted_file_count = 0;
   float picker_mode = 0;
   float chosen_file_number = 0;
   std::string current_file_name;

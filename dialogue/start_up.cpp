@@ -54,19 +54,24 @@ Next StartUp(Dialogue& dialogue) {
 void ScanSavedFiles(Dialogue& dialogue) {
   auto& slots = dialogue.state.saved_files;
   int count = 0;
+  int unlisted = 0;
   // One pass that keeps the list sorted as the names come: straight insertion, moving a
   // name down only past names strictly greater, so equal names keep their order. A full list
   // keeps the first names in that order, so a folder of any size is listed the same way
   // whatever order it gives, and holds no more names than the list.
   for (std::string name = dialogue.console.FindFirst(QaFilePattern()); !name.empty();
        name = dialogue.console.FindNext()) {
-    if (count == kMaxSavedFiles && !ByteCodeLess(name, slots[count])) continue;
+    if (count == kMaxSavedFiles) {
+      ++unlisted;  // this name or the last of the list stays out
+      if (!ByteCodeLess(name, slots[count])) continue;
+    }
     int j = count < kMaxSavedFiles ? ++count : count;
     slots[j] = std::move(name);
     for (; j > 1 && ByteCodeLess(slots[j], slots[j - 1]); --j) std::swap(slots[j], slots[j - 1]);
   }
   slots[count + 1].clear();  // the empty text that ended the search
   dialogue.state.saved_file_count = static_cast<float>(count);
+  dialogue.state.unlisted_file_count = static_cast<float>(unlisted);
 }
 
 }  // namespace vellicor

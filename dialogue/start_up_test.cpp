@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -83,6 +86,34 @@ TEST(ArchiverMissing, ShowsSevenLinesCleansUpAndLeavesCursorOnRow11) {
     }
   }
 }
+
+#ifndef _WIN32
+// A link under the data file's name that leads to no archiver is a missing archiver.
+TEST(ArchiverMissing, AnUnusableLinkIsAMissingDataFile) {
+  struct Case {
+    const char* what;
+    const char* target;
+  };
+  const Case kCases[] = {
+      {"link to itself", "quorbelt.dat"},
+      {"link to nothing", "gone.dat"},
+      {"link to a folder", "."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions options;
+    options.archiver = false;
+    options.prepare = [&](testing::TempDir& dir) {
+      ASSERT_EQ(::symlink(c.target, dir.PathOf("quorbelt.dat").c_str()), 0);
+    };
+    const SessionResult result = RunSession(std::move(options));
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    EXPECT_EQ(result.Row(3), " sorry but I could not find the quorbelt.dat file") << result.Dump();
+    EXPECT_EQ(result.Row(9), " my phone number is 555-0199");
+    EXPECT_EQ(result.screen.CursorRow(), 11);
+  }
+}
+#endif
 
 TEST(StartUp, WithoutSavedFilesGoesStraightToTheNewFileScreen) {
   SessionOptions options;

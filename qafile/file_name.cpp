@@ -1,6 +1,7 @@
 #include "qafile/file_name.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "console/ascii_case.h"
 
@@ -22,6 +23,18 @@ std::string Joined(std::string_view front, std::string_view back) {
 
 bool IsNameCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
+// The names that the PC takes for its devices whatever the extension: a file of such a name
+// could be neither converted nor copied nor deleted there.
+constexpr std::string_view kDeviceNames[] = {
+    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+};
+
+bool IsDeviceName(std::string_view upper_name) {
+  return std::find(std::begin(kDeviceNames), std::end(kDeviceNames), upper_name) !=
+         std::end(kDeviceNames);
+}
+
 }  // namespace
 
 std::string QaFileName(std::string_view base) { return Joined(base, kQaFileExtension); }
@@ -42,6 +55,7 @@ NameFault FaultOfName(std::string_view typed) {
   if (typed.size() > kMaxNameLength) return NameFault::kTooLong;
   const std::string name = UpperAscii(std::string(typed));
   if (!std::all_of(name.begin(), name.end(), IsNameCharacter)) return NameFault::kBadCharacter;
+  if (IsDeviceName(name)) return NameFault::kDeviceName;
   return NameFault::kNone;
 }
 

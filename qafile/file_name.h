@@ -26,7 +26,7 @@ std::string GameFileName(std::string_view qa_file_name);
 // A name typed for a new question file: 1 to 8 letters or digits, letters in either case.
 inline constexpr std::size_t kMaxNameLength = 8;
 // What is wrong with a typed name, in the order the name is tested.
-enum class NameFault { kNone, kEmpty, kTooLong, kBadCharacter };
+enum class NameFault { kNone, kEmpty, kTooLong, kBadCharacter, kDeviceName };
 NameFault FaultOfName(std::string_view typed);
 
 // The question file for a name given with or without its extension (QUIZ, quiz or quiz.ttf

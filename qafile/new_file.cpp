@@ -24,6 +24,8 @@ constexpr InvalidName kLongName = {" because you entered more than 8 letters", "
                                    " press any key to continue"};
 constexpr InvalidName kBadCharacter = {" because you entered something that was not a letter",
                                        " please try again", " press any key to continue"};
+constexpr InvalidName kDeviceName = {" because the computer keeps that name for a device",
+                                     " please try again", " press any key to continue"};
 
 Next RefuseName(Dialogue& dialogue, const InvalidName& screen) {
   Console& console = dialogue.console;
@@ -32,6 +34,21 @@ Next RefuseName(Dialogue& dialogue, const InvalidName& screen) {
   console.WriteMessage(screen.because, true);
   console.WriteMessage(screen.try_again, true);
   console.WriteMessage(screen.press_key, true);
+  Prompt(dialogue);
+  return {NewFileEntry};
+}
+
+// Something that is no question file has the name (a link, a folder, a pipe, a device): the
+// program will not write there, so another name is asked for before anything else is typed.
+Next RefuseTakenName(Dialogue& dialogue) {
+  Console& console = dialogue.console;
+  console.MoveCursor(7, 1);
+  console.WriteMessage(
+      " Sorry but there is already something called " + dialogue.state.current_file_name + " here",
+      true);
+  console.WriteMessage(" that is not a question and answer file this program can write to", true);
+  console.WriteMessage(" please try another name", true);
+  console.WriteMessage(" press any key to continue", true);
   Prompt(dialogue);
   return {NewFileEntry};
 }
@@ -68,6 +85,8 @@ Next NewFileEntry(Dialogue& dialogue) {
       return RefuseName(dialogue, kLongName);
     case NameFault::kBadCharacter:
       return RefuseName(dialogue, kBadCharacter);
+    case NameFault::kDeviceName:
+      return RefuseName(dialogue, kDeviceName);
     case NameFault::kNone:
       break;
   }
@@ -75,6 +94,7 @@ Next NewFileEntry(Dialogue& dialogue) {
   // Asked with the exact name the file will be created under, so the screen comes whenever
   // creating it would empty a file that is there, whatever case the file system reports.
   if (!console.FindExact(dialogue.state.current_file_name).empty()) return FoundFile(dialogue);
+  if (console.IsNameTaken(dialogue.state.current_file_name)) return RefuseTakenName(dialogue);
   return {TitleAuthorEntry};
 }
 

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -42,6 +48,8 @@ TEST(NewFileTest, NameRules) {
                       " press any key to continue"};
   const Rows kBad = {kSorry, " because you entered something that was not a letter",
                      " please try again", " press any key to continue"};
+  const Rows kDevice = {kSorry, " because the computer keeps that name for a device",
+                        " please try again", " press any key to continue"};
   const Case kCases[] = {
       {"empty", "", kEmpty, ""},
       {"8 lower-case letters", "abcdefgh", {}, "ABCDEFGH.TTF"},
@@ -54,6 +62,18 @@ TEST(NewFileTest, NameRules) {
       {"trailing blank", "quiz ", kBad, ""},
       {"hyphen", "my-quiz", kBad, ""},
       {"byte above 127", "caf\x82", kBad, ""},
+      // The PC's device names, in any case, on every system.
+      {"con", "con", kDevice, ""},
+      {"PRN", "PRN", kDevice, ""},
+      {"Aux", "Aux", kDevice, ""},
+      {"nul", "nul", kDevice, ""},
+      {"com1", "com1", kDevice, ""},
+      {"COM9", "COM9", kDevice, ""},
+      {"lpt1", "lpt1", kDevice, ""},
+      {"Lpt9", "Lpt9", kDevice, ""},
+      {"longer than a device name", "console", {}, "CONSOLE.TTF"},
+      {"com and two digits", "com10", {}, "COM10.TTF"},
+      {"device name and a digit", "nul1", {}, "NUL1.TTF"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -256,6 +276,64 @@ TEST(NewFileTest, FailedHeaderLeavesNoPartOfIt) {
     while (row <= 25 && !std::regex_match(result.Row(row), report)) ++row;
     EXPECT_LE(row, 25) << result.Dump();
     EXPECT_FALSE(result.dir->Exists("QUIZ.TTF"));
+  }
+}
+
+// An entry of the name that is no question file: the program would not write there, so the
+// name is refused at once, before a title is typed, and the entry stays as it was.
+TEST(NewFileTest, ANameTakenByWhatIsNoQuestionFileIsRefusedBeforeTheTitle) {
+  struct Case {
+    const char* what;
+    std::function<void(TempDir&)> plant;
+  };
+  std::vector<Case> cases = {
+      {"folder", [](TempDir& dir) { std::filesystem::create_directory(dir.PathOf("QUIZ.TTF")); }},
+  };
+#ifndef _WIN32
+  cases.push_back({"link to a question file", [](TempDir& dir) {
+                     ASSERT_EQ(::symlink("SAVED.TTF", dir.PathOf("QUIZ.TTF").c_str()), 0);
+                   }});
+  cases.push_back({"link to nothing", [](TempDir& dir) {
+                     ASSERT_EQ(::symlink("GONE.TTF", dir.PathOf("QUIZ.TTF").c_str()), 0);
+                   }});
+  cases.push_back(
+      {"pipe", [](TempDir& dir) { ASSERT_EQ(::mkfifo(dir.PathOf("QUIZ.TTF").c_str(), 0600), 0); }});
+#endif
+  const std::vector<std::string> kRefusal = {
+      " Sorry but there is already something called QUIZ.TTF here",
+      " that is not a question and answer file this program can write to",
+      " please try another name", " press any key to continue"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions options;
+    options.keys.Keys("1").Line("quiz");
+    const std::size_t refused = NextWait(options.keys);
+    options.keys.Keys("x").Line("fresh");
+    const std::size_t title = NextWait(options.keys);
+    options.keys.Line("T").Line("A");
+    options.files = {{"SAVED.TTF", kOldFile}};
+    options.prepare = c.plant;
+    const SessionResult result = RunSession(std::move(options));
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    EXPECT_EQ(result.strokes_left, 0u);
+    for (int row = 7; row <= 10; ++row) {
+      EXPECT_EQ(WaitRow(result, refused, row), kRefusal[row - 7]) << row;
+    }
+    EXPECT_EQ(WaitRow(result, refused, 11), "");
+    // Another name is asked for on a blanked body, and the title only for that one.
+    EXPECT_EQ(WaitRow(result, refused + 1, 3), kNamePrompt);
+    EXPECT_EQ(WaitRow(result, refused + 1, 7), "");
+    EXPECT_EQ(WaitRow(result, title, 9), kTitlePrompt);
+    if (!result.dir->Exists("FRESH.TTF")) {
+      ADD_FAILURE() << "FRESH.TTF was not made\n" << result.Dump();
+      continue;
+    }
+    EXPECT_EQ(result.dir->Read("FRESH.TTF"), "t>T\r\nb>A\r\n");
+    EXPECT_EQ(result.dir->Read("SAVED.TTF"), kOldFile);
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(result.dir->PathOf("QUIZ.TTF"), error);
+    EXPECT_FALSE(std::filesystem::is_regular_file(status));
+    EXPECT_TRUE(std::filesystem::exists(status));
   }
 }
 

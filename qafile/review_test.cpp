@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -9,6 +10,7 @@
 
 #include "testing/entry_keys.h"
 #include "testing/faulty_files.h"
+#include "testing/recording_files.h"
 #include "testing/session.h"
 #include "testing/worked_example.h"
 
@@ -274,6 +276,43 @@ TEST(ReviewTest, ConvertChoiceConvertsTheCurrentFile) {
   EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader + FileText(kCapitalRecord));
 }
 
+// The header and a record of 35 lines each reach the file in one write and are synced before
+// the file is closed, so that a killed program leaves each whole or not at all.
+TEST(ReviewTest, TheHeaderAndARecordOf35LinesEachTakeOneWriteAndASync) {
+  const std::string line(78, 'l');
+  const TypedQuestion kLongest = {std::vector<std::string>(9, line),
+                                  std::vector<std::string>(9, std::string(40, 'a')), "9",
+                                  std::vector<std::string>(16, line)};
+  std::vector<std::string> record = {"q>" + line};
+  record.insert(record.end(), 8, line);
+  for (char k = '1'; k <= '9'; ++k)
+    record.push_back(std::string(1, k) + ">" + std::string(40, 'a'));
+  record.emplace_back("a>9");
+  record.emplace_back("c>" + line);
+  record.insert(record.end(), 15, line);
+  ASSERT_EQ(record.size(), 35u);
+  KeyScript keys;
+  NewFile(keys);
+  Enter(keys, kLongest);
+  Review(keys, "y");
+  const std::size_t menu = NextWait(keys);
+  keys.Keys("e");
+  auto calls = std::make_shared<FileCalls>();
+  SessionOptions options;
+  options.keys = keys;
+  options.wrap_files = [calls](FileSystem& real) {
+    return std::unique_ptr<FileSystem>(std::make_unique<RecordingFileSystem>(real, calls));
+  };
+  const SessionResult result = RunSession(std::move(options));
+  ASSERT_EQ(result.status, 0) << result.Dump();
+  EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader + FileText(record));
+  EXPECT_EQ(CallsOn(*calls, "QUIZ.TTF"),
+            (std::vector<std::string>{
+                "truncate 0", "write " + std::to_string(kHeader.size()), "sync", "close",
+                "write " + std::to_string(FileText(record).size()), "sync", "close"}));
+  EXPECT_NE(FindRow(result, menu, kWritten), 0) << result.Dump();
+}
+
 // The error report line of a failure, then a blank row and the key wait line.
 void ExpectErrorReport(const SessionResult& result, const std::string& text) {
   const std::regex report(text + " in line No line number in module QUORBELT at address " +
@@ -286,9 +325,8 @@ void ExpectErrorReport(const SessionResult& result, const std::string& text) {
 }
 
 TEST(ReviewTest, FailedSaveLeavesTheFileAsItWas) {
-  // A second record of about 2000 bytes takes several write-outs of the 512-byte buffer;
-  // the first record and the header take one each, so the second record's are the writes
-  // from the third on.
+  // The header, the first record and this second one of about 2000 bytes take one write
+  // and one sync each: the second record's are the third.
   const std::string line(78, 'w');
   const TypedQuestion kLong = {
       std::vector<std::string>(9, line), {"x", "y"}, "1", std::vector<std::string>(16, line)};
@@ -307,19 +345,21 @@ TEST(ReviewTest, FailedSaveLeavesTheFileAsItWas) {
     std::string report;
   };
   const Case kCases[] = {
-      {"disk full at the second write-out",
-       [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 4, ENOSPC); }, "Disk full"},
-      {"file-size limit", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 4, EFBIG); },
+      {"disk full at the write-out",
+       [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 3, ENOSPC); }, "Disk full"},
+      {"file-size limit", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 3, EFBIG); },
        "Disk full"},
-      {"disk fills up in the middle of a write-out",
+      {"disk fills up in the middle of the write-out",
        [&](FaultyFileSystem& fs) { fs.FailWritesAfter(kFirstRecord.size() + 700); }, "Disk full"},
-      {"last write-out, when the file is closed",
-       [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 6, ENOSPC); }, "Disk full"},
+      {"the sync finds the disk full",
+       [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kSync, 3, ENOSPC); }, "Disk full"},
+      {"the sync meets a write fault",
+       [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kSync, 3, EIO); }, "Device fault"},
 #ifdef EDQUOT  // a quota the close finds exceeded; Windows reports none of its own
       {"the close itself", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kClose, 3, EDQUOT); },
        "Disk full"},
 #endif
-      {"device fault", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 5, EIO); },
+      {"device fault", [](FaultyFileSystem& fs) { fs.FailCall(FileOp::kWrite, 3, EIO); },
        "Device fault"},
   };
   for (const Case& c : kCases) {
@@ -336,6 +376,73 @@ TEST(ReviewTest, FailedSaveLeavesTheFileAsItWas) {
     EXPECT_EQ(result.strokes_left, 0u);
     ExpectErrorReport(result, c.report);
     EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kFirstRecord);
+  }
+}
+
+// A saved file whose last line another editor left without its line end: the record starts
+// on a line of its own, so the file still reads line for line.
+TEST(ReviewTest, ARecordIsNeverGluedToALastLineWithoutItsLineEnd) {
+  const std::string kRecord =
+      FileText({"q>How many legs has a spider?", "1>six", "2>eight", "a>2", "c>"});
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const Case kCases[] = {
+      {"no line end", "t>T\r\nb>A", kHeader + kRecord},
+      {"an end-of-file mark behind the last line", "t>T\r\nb>A\x1a", kHeader + kRecord},
+      {"a carriage return alone", "t>T\r\nb>A\r", kHeader + kRecord},
+      {"a line feed alone", "t>T\nb>A\n", "t>T\nb>A\n" + kRecord},
+      {"whole lines", kHeader, kHeader + kRecord},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KeyScript keys;
+    keys.Keys("2").Keys("2").Line("1");
+    Enter(keys, kSpider);
+    Review(keys, "y").Keys("e");
+    const SessionResult result = RunKeys(keys, {{"QUIZ.TTF", c.before}});
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    EXPECT_EQ(result.strokes_left, 0u);
+    EXPECT_EQ(result.dir->Read("QUIZ.TTF"), c.after);
+  }
+}
+
+// A question file that nobody may write, as its owner left it: neither appended to nor
+// emptied, also when the program runs as the superuser, who could write it.
+TEST(ReviewTest, AFileWithoutWritePermissionIsNeitherAppendedToNorOverwritten) {
+  struct Case {
+    const char* what;
+    std::function<void(KeyScript&)> road;
+  };
+  const Case kCases[] = {
+      {"adding a question",
+       [](KeyScript& keys) {
+         keys.Keys("2").Keys("2").Line("1");
+         Enter(keys, kSpider);
+         Review(keys, "y");
+       }},
+      {"the found-file screen's y",
+       [](KeyScript& keys) { keys.Keys("1").Line("quiz").Keys("y").Line("New").Line("Me"); }},
+  };
+  const std::string kOld = kHeader + "q>kept\r\n";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions options;
+    c.road(options.keys);
+    options.keys.Keys("x");  // answers the error report
+    options.files["QUIZ.TTF"] = kOld;
+    options.prepare = [](TempDir& dir) {
+      using std::filesystem::perms;
+      std::filesystem::permissions(dir.PathOf("QUIZ.TTF"),
+                                   perms::owner_read | perms::group_read | perms::others_read);
+    };
+    const SessionResult result = RunSession(std::move(options));
+    EXPECT_EQ(result.status, 255) << result.Dump();
+    EXPECT_EQ(result.strokes_left, 0u);
+    EXPECT_EQ(ErrorReportOn(result.screen).text, "Path/File access error") << result.Dump();
+    EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kOld);
   }
 }
 

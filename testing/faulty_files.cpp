@@ -41,6 +41,11 @@ int FaultyFileSystem::StatRegularThroughLink(const std::string& name) {
   return target().StatRegularThroughLink(name);
 }
 
+int FaultyFileSystem::HasEntry(const std::string& name) {
+  if (int error_number = Check(FileOp::kStat)) return -error_number;
+  return target().HasEntry(name);
+}
+
 int FaultyFileSystem::Open(const std::string& name, int flags, mode_t mode) {
   if (int error_number = Check(FileOp::kOpen)) return -error_number;
   return target().Open(name, flags, mode);
@@ -79,6 +84,11 @@ int FaultyFileSystem::Close(int fd) {
   return error_number != 0 ? -error_number : result;
 }
 
+int FaultyFileSystem::Sync(int fd) {
+  if (int error_number = Check(FileOp::kSync)) return -error_number;
+  return target().Sync(fd);
+}
+
 int FaultyFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
   if (int error_number = Check(FileOp::kRename)) return -error_number;
   return target().RenameNoReplace(from, to);
@@ -92,6 +102,11 @@ int FaultyFileSystem::RenameReplace(const std::string& from, const std::string& 
 int FaultyFileSystem::Unlink(const std::string& name) {
   if (int error_number = Check(FileOp::kUnlink)) return -error_number;
   return target().Unlink(name);
+}
+
+int FaultyFileSystem::SyncFolder() {
+  if (int error_number = Check(FileOp::kSyncFolder)) return -error_number;
+  return target().SyncFolder();
 }
 
 }  // namespace vellicor::testing

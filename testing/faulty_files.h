@@ -23,8 +23,10 @@ enum class FileOp {
   kStat,
   kRead,
   kSize,
+  kSync,
+  kSyncFolder,
 };
-inline constexpr std::size_t kFileOpCount = static_cast<std::size_t>(FileOp::kSize) + 1;
+inline constexpr std::size_t kFileOpCount = static_cast<std::size_t>(FileOp::kSyncFolder) + 1;
 
 // Forwards every call to a real file system and fails chosen calls with a chosen errno:
 // the Nth call of an operation (counted from 1 since construction), every call from the
@@ -44,15 +46,18 @@ class FaultyFileSystem : public FileSystemWrapper {
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
   int StatRegularThroughLink(const std::string& name) override;
+  int HasEntry(const std::string& name) override;
   int Open(const std::string& name, int flags, mode_t mode) override;
   ssize_t Write(int fd, const void* data, std::size_t size) override;
   ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override;
   off_t Size(int fd) override;
   int Truncate(int fd, off_t length) override;
   int Close(int fd) override;
+  int Sync(int fd) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int RenameReplace(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& name) override;
+  int SyncFolder() override;
 
  private:
   struct Fault {

@@ -23,6 +23,7 @@ class FileSystemWrapper : public FileSystem {
   int StatRegularThroughLink(const std::string& name) override {
     return target_.StatRegularThroughLink(name);
   }
+  int HasEntry(const std::string& name) override { return target_.HasEntry(name); }
   int Open(const std::string& name, int flags, mode_t mode) override {
     return target_.Open(name, flags, mode);
   }
@@ -35,6 +36,7 @@ class FileSystemWrapper : public FileSystem {
   off_t Size(int fd) override { return target_.Size(fd); }
   int Truncate(int fd, off_t length) override { return target_.Truncate(fd, length); }
   int Close(int fd) override { return target_.Close(fd); }
+  int Sync(int fd) override { return target_.Sync(fd); }
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     return target_.RenameNoReplace(from, to);
   }
@@ -42,6 +44,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.RenameReplace(from, to);
   }
   int Unlink(const std::string& name) override { return target_.Unlink(name); }
+  int SyncFolder() override { return target_.SyncFolder(); }
   int LockFolder(bool wait) override { return target_.LockFolder(wait); }
   void UnlockFolder() override { target_.UnlockFolder(); }
   int BeginFolderWait() override { return target_.BeginFolderWait(); }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/session.h"
 #include "testing/temp_dir.h"
@@ -101,6 +103,57 @@ TEST_F(EndToEndTest, WithoutTheArchiverTheMessageStaysAndTheShellGoesOnBelowIt) 
   EXPECT_EQ(rows[3], " this program can not convert your file");
   EXPECT_EQ(s.pane().Cursor(), std::make_pair(11, 3));
   EXPECT_EQ(s.ModesAfter(), s.ModesBefore());
+}
+
+// A window too small for the screen shows only the size notice while the run goes on; a run
+// that ends without asking for a key leaves its last message readable all the same.
+TEST_F(EndToEndTest, WithoutTheArchiverTheMessageIsReadableInASmallWindow) {
+  ProgramRun s;
+  s.pane().Tmux({"resize-window", "-t", "e2e", "-x", "60", "-y", "20"});
+  s.Start();
+  ASSERT_EQ(s.WaitForEnd(), 0) << s.pane().Dump();
+  EXPECT_EQ(s.ModesAfter(), s.ModesBefore());
+  const std::vector<std::string> kMessage = {
+      " sorry but I could not find the quorbelt.dat file",
+      " this program can not convert your file",
+      " to be usable with the trivia game without it",
+      " you may want to down-load a new copy of the trivia.zip file from my web page",
+      // Then the build's contact details.
+      " at ",
+      " write me at ",
+      " my phone number is ",
+  };
+  const std::string prompt = s.pane().prompt();
+  // Lines the window's width broke are read whole.
+  const auto joined = [&] {
+    std::vector<std::string> lines;
+    std::stringstream text(s.pane().Tmux({"capture-pane", "-p", "-J", "-t", "e2e"}));
+    for (std::string line; std::getline(text, line);) {
+      line.erase(line.find_last_not_of(' ') + 1);
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  std::vector<std::string> lines;
+  const bool prompt_back = s.pane().WaitFor([&](const auto&) {
+    lines = joined();
+    return std::find(lines.begin(), lines.end(), prompt) != lines.end();
+  });
+  ASSERT_TRUE(prompt_back) << s.pane().Dump();
+  const auto title = std::find(lines.begin(), lines.end(), kTitleRow);
+  ASSERT_NE(title, lines.end()) << s.pane().Dump();
+  ASSERT_GE(lines.end() - title, 11) << s.pane().Dump();
+  EXPECT_EQ(title[1], "");
+  for (std::size_t i = 0; i < kMessage.size(); ++i) {
+    const std::string& line = title[2 + static_cast<std::ptrdiff_t>(i)];
+    if (i < 4) {
+      EXPECT_EQ(line, kMessage[i]);
+    } else {
+      EXPECT_TRUE(line.starts_with(kMessage[i]) && line.size() > kMessage[i].size()) << line;
+    }
+  }
+  EXPECT_EQ(title[9], "");
+  EXPECT_EQ(title[10], prompt);
 }
 
 TEST_F(EndToEndTest, ASignalFromOutsideEndsTheRunAndTheTerminalIsGivenBack) {

@@ -34,17 +34,21 @@ ProgramRun::ProgramRun(const testing::TempDir& folder)
 // Through a script, so that the shell goes on after the program whatever ended it (an
 // interactive shell drops the rest of a command line after an interrupted program). The
 // status file appears only once the modes after the run are written.
-void ProgramRun::Start(const std::vector<std::string>& environment) {
+void ProgramRun::Start(const std::vector<std::string>& environment,
+                       const std::vector<std::string>& under) {
   std::string setup;
   for (const std::string& variable : environment) {
     setup += (variable.find('=') == std::string::npos ? "unset '" : "export '") + variable + "'\n";
   }
+  std::string command;
+  for (const std::string& word : under) command += " '" + word + "'";
+  command += " '" + ProgramPath() + "'";
   results_.Write("run.sh", setup + "O='" + results_.path() +
                                "'\n"
                                "stty -a >\"$O/before\"\n"
-                               "sh -c 'echo $$ >\"$1/pid\"; exec \"$2\"' sh \"$O\" '" +
-                               ProgramPath() +
-                               "'\n"
+                               "sh -c 'echo $$ >\"$1/pid\"; shift; exec \"$@\"' sh \"$O\"" +
+                               command +
+                               "\n"
                                "echo $? >\"$O/status.new\"\n"
                                "stty -a >\"$O/after\"\n"
                                "mv \"$O/status.new\" \"$O/status\"\n");

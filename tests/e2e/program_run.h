@@ -54,8 +54,10 @@ class ProgramRun {
   TmuxPane& pane() { return pane_; }
 
   // Starts the program; each "NAME=value" of `environment` is set for it, each bare "NAME"
-  // taken away.
-  void Start(const std::vector<std::string>& environment = {});
+  // taken away. With `under`, the program is run by that command (a tracer), its path the
+  // command's last argument.
+  void Start(const std::vector<std::string>& environment = {},
+             const std::vector<std::string>& under = {});
   // Started by the pane's shell as a job of its own, as a user starts it: its stop and
   // continue are the shell's job control. No modes or exit status are recorded.
   void StartAsJob();

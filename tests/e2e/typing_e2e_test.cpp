@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/temp_dir.h"
 #include "tests/e2e/program_run.h"
@@ -57,6 +58,42 @@ TEST_F(TypingEndToEndTest, ASequenceCutShortSwallowsNoKeyTypedAfterIt) {
   }
   ASSERT_EQ(run_.WaitForEnd(), 0) << pane.Dump();
   EXPECT_EQ(run_.work().Read("QUIZ.TTF"), "t>Quiz night\r\nb>Al\r\n");
+}
+
+// Over a slow link a key's sequence may arrive in parts: Esc [ or Esc O, and the rest a while
+// later. Each is still the one key, never typed text.
+TEST_F(TypingEndToEndTest, ASequenceCutAfterItsFirstTwoBytesIsStillItsKey) {
+  struct Case {
+    const char* key;
+    std::vector<std::string> begun;  // bytes sent first
+    std::vector<std::string> rest;   // bytes sent 100 ms later
+    std::string row;                 // the title row after "abc", the key and "X"
+    int column;
+  };
+  const Case kCases[] = {
+      {"Ctrl+Left", {"1b", "5b"}, {"31", "3b", "35", "44"}, "Xbc", 2},
+      {"Left", {"1b", "5b"}, {"44"}, "abX", 4},
+      {"Left in application mode", {"1b", "4f"}, {"44"}, "abX", 4},
+  };
+  TmuxPane& pane = run_.pane();
+  const auto send = [&](const std::vector<std::string>& bytes) {
+    std::vector<std::string> args = {"send-keys", "-t", "e2e", "-H"};
+    args.insert(args.end(), bytes.begin(), bytes.end());
+    pane.Tmux(args);
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key);
+    pane.Type("abc");
+    ASSERT_TRUE(TitleRowIs("abc", 4)) << pane.Dump();
+    send(c.begun);
+    std::this_thread::sleep_for(milliseconds(100));
+    send(c.rest);
+    pane.Type("X");
+    EXPECT_TRUE(TitleRowIs(c.row, c.column)) << pane.Dump();
+    // Esc empties the line for the next case.
+    pane.Press("Escape");
+    ASSERT_TRUE(TitleRowIs("", 1)) << pane.Dump();
+  }
 }
 
 TEST_F(TypingEndToEndTest, ALineOfWordsCostsAboutOneByteACharacter) {

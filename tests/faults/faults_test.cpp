@@ -23,7 +23,7 @@ namespace {
 
 constexpr FileOp kOps[] = {FileOp::kOpen,   FileOp::kWrite,  FileOp::kClose, FileOp::kTruncate,
                            FileOp::kRename, FileOp::kUnlink, FileOp::kList,  FileOp::kStat,
-                           FileOp::kRead,   FileOp::kSize};
+                           FileOp::kRead,   FileOp::kSize,   FileOp::kSync,  FileOp::kSyncFolder};
 
 const char* OpName(FileOp op) {
   switch (op) {
@@ -47,6 +47,10 @@ const char* OpName(FileOp op) {
       return "read";
     case FileOp::kSize:
       return "size";
+    case FileOp::kSync:
+      return "sync";
+    case FileOp::kSyncFolder:
+      return "folder sync";
   }
   return "?";
 }
@@ -82,6 +86,10 @@ class LoggedFaults : public FaultyFileSystem {
     Note(FileOp::kStat, false);
     return FaultyFileSystem::StatRegularThroughLink(name);
   }
+  int HasEntry(const std::string& name) override {
+    Note(FileOp::kStat, false);
+    return FaultyFileSystem::HasEntry(name);
+  }
   int Open(const std::string& name, int flags, mode_t mode) override {
     // The copy alone reads a file, and alone writes under a hidden temporary name.
     const bool copy = (flags & O_ACCMODE) == O_RDONLY || name.starts_with(".copy-");
@@ -108,6 +116,10 @@ class LoggedFaults : public FaultyFileSystem {
     Note(FileOp::kTruncate, copy_fds_[fd]);
     return FaultyFileSystem::Truncate(fd, length);
   }
+  int Sync(int fd) override {
+    Note(FileOp::kSync, copy_fds_[fd]);
+    return FaultyFileSystem::Sync(fd);
+  }
   int Close(int fd) override {
     Note(FileOp::kClose, copy_fds_[fd]);
     copy_fds_.erase(fd);
@@ -124,6 +136,10 @@ class LoggedFaults : public FaultyFileSystem {
   int Unlink(const std::string& name) override {
     Note(FileOp::kUnlink, name.starts_with(".copy-"));
     return FaultyFileSystem::Unlink(name);
+  }
+  int SyncFolder() override {
+    Note(FileOp::kSyncFolder, true);  // only the copy renames into place
+    return FaultyFileSystem::SyncFolder();
   }
 
  private:

@@ -40,8 +40,8 @@ class SignallingFiles : public FileSystemWrapper {
   int writes_ = 0;
 };
 
-TEST(SignalDuringWriteTest, ARecordOfSeveralWriteOutsIsFinishedFirst) {
-  // Nine lines of 78 characters: the record needs two write-outs of the 512-byte buffer.
+TEST(SignalDuringWriteTest, ARecordIsSyncedAndClosedFirst) {
+  // Nine lines of 78 characters, more than one block of the disk.
   TypedQuestion long_question;
   for (char c = 'a'; c < 'a' + 9; ++c) long_question.lines.emplace_back(78, c);
   long_question.answers = {"yes", "no"};
@@ -64,7 +64,7 @@ TEST(SignalDuringWriteTest, ARecordOfSeveralWriteOutsIsFinishedFirst) {
       SessionOptions options;
       options.keys = keys;
       options.prepare = [&](TempDir& dir) { report.Write("dir", dir.path()); };
-      // Write-out 1 is the header; 2 is the first half of the record.
+      // Write 1 is the header, 2 the record; its sync and close are still to come.
       options.wrap_files = [signal](FileSystem& real) {
         return std::unique_ptr<FileSystem>(std::make_unique<SignallingFiles>(real, 2, signal));
       };

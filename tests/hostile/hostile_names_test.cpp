@@ -202,7 +202,8 @@ TEST(PlantedLinksTest, NothingIsWrittenThroughALink) {
       {"working name of the archiver, clean-up", "zip.exe", false, "", 0, false},
       {"file deleted at the end", "trivia.tmp", true, "{Esc}y", 0, false},
       {"archiver data file", "quorbelt.dat", false, "", 0, false},
-      {"question file of a new name", "NEW.TTF", true, "1new{Enter}T{Enter}A{Enter}x", 255, false},
+      // Refused at once as a name taken: another name is asked for.
+      {"question file of a new name", "NEW.TTF", true, "1new{Enter}x", 0, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -244,11 +245,9 @@ TEST(PlantedPipesTest, NoRunHangsOnAPipe) {
   };
   const Case kCases[] = {
       // Not a game file, so not asked about; the archiver will not write over it.
-      {"QUIZ.TRV", "211{Enter}", 0, false},
-      {"trivia.q&a", "211{Enter}ne", 0, true},
-      {"zip.exe", "211{Enter}", 255, false},
-      {"trivia.tmp", "{Esc}y", 0, false},
-      {"NEW.TTF", "1new{Enter}T{Enter}A{Enter}x", 255, false},
+      {"QUIZ.TRV", "211{Enter}", 0, false},  {"trivia.q&a", "211{Enter}ne", 0, true},
+      {"zip.exe", "211{Enter}", 255, false}, {"trivia.tmp", "{Esc}y", 0, false},
+      {"NEW.TTF", "1new{Enter}x", 0, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pipe);

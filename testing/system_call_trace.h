@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vellicor::testing {
+
+// The strace command that runs a program with the calls that put files on the disk traced
+// into `trace_path`: opening, writing, syncing, renaming and closing, in every process it
+// starts, the written bytes shown in full.
+std::vector<std::string> TracingCommand(const std::string& trace_path);
+
+// One traced call: "write", its arguments as strace shows them ("3, \"t>T\\r\\n\"..., 10") and
+// its result ("10", "0", "-1 ENOSPC (No space left on device)").
+struct SystemCall {
+  std::string name;
+  std::string arguments;
+  std::string result;
+
+  // The argument before the first comma as a number (a descriptor), or -1.
+  int Descriptor() const;
+  // Whether a quoted argument holds `text`.
+  bool Names(const std::string& text) const { return arguments.find(text) != std::string::npos; }
+};
+
+// The calls in the order of the trace, their process ids taken off.
+std::vector<SystemCall> ReadSystemCalls(const std::string& trace_path);
+
+}  // namespace vellicor::testing

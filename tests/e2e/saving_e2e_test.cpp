@@ -1,0 +1,97 @@
+// The saving of a question as the system sees it: the built program's own calls, traced.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "testing/system_call_trace.h"
+#include "testing/temp_dir.h"
+#include "tests/e2e/program_run.h"
+
+namespace vellicor::e2e {
+namespace {
+
+using testing::SystemCall;
+
+// What one opening of the file saw until it was closed: the calls on its descriptor, as
+// "write SIZE", "fdatasync", "close", and where in the trace the last of them stands.
+struct Opening {
+  std::vector<std::string> calls;
+  std::size_t closed_at = 0;
+};
+
+std::vector<Opening> OpeningsOf(const std::vector<SystemCall>& trace, const std::string& name) {
+  std::vector<Opening> openings;
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    if (!trace[i].name.starts_with("open") || !trace[i].Names("\"" + name + "\"")) continue;
+    const int fd = std::atoi(trace[i].result.c_str());
+    if (fd < 0) continue;
+    Opening opening;
+    for (std::size_t j = i + 1; j < trace.size(); ++j) {
+      const SystemCall& call = trace[j];
+      if (call.Descriptor() != fd) continue;
+      if (call.name == "write") {
+        opening.calls.push_back("write " + call.result);
+      } else {
+        opening.calls.push_back(call.name);
+      }
+      if (call.name == "close") {
+        opening.closed_at = j;
+        break;
+      }
+    }
+    openings.push_back(opening);
+  }
+  return openings;
+}
+
+TEST(SavingEndToEndTest, HeaderAndRecordOf35LinesTakeOneWriteEachSyncedBeforeTheMessage) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  const std::string line(78, 'l');
+  const std::vector<std::string> nine(9, line);
+  const std::vector<std::string> answers(9, std::string(40, 'a'));
+  const std::vector<std::string> comments(16, line);
+  ProgramRun run;
+  run.work().Write("quorbelt.dat", "stand-in");
+  testing::TempDir traces;
+  run.Start({}, testing::TracingCommand(traces.PathOf("trace")));
+  // Nine question lines, nine answers and sixteen comment lines end their stages by themselves.
+  const std::vector<Reply> replies = {
+      {kNamePrompt, {"quiz"}, ""},    {kTitlePrompt, {"T"}, ""},       {kAuthorPrompt, {"A"}, ""},
+      {kQuestionPrompt, nine, ""},    {kAnswersPrompt, answers, ""},   {kNumberPrompt, {"9"}, ""},
+      {kNumberConfirmation, {}, "y"}, {kCommentsPrompt, comments, ""}, {kReviewPrompt, {}, "Space"},
+      {kSavePrompt, {}, "y"},         {kMenuPrompt, {}, "e"},
+  };
+  for (const Reply& reply : replies) {
+    ASSERT_TRUE(run.Play(reply)) << reply.prompt << "\n" << run.pane().Dump();
+  }
+  ASSERT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
+
+  std::string record = "q>" + line + "\r\n";
+  for (int i = 1; i < 9; ++i) record += line + "\r\n";
+  for (char k = '1'; k <= '9'; ++k) record += std::string(1, k) + ">" + answers[0] + "\r\n";
+  record += "a>9\r\nc>" + line + "\r\n";
+  for (int i = 1; i < 16; ++i) record += line + "\r\n";
+  const std::string header = "t>T\r\nb>A\r\n";
+  ASSERT_EQ(run.work().Read("QUIZ.TTF"), header + record);
+
+  const std::vector<SystemCall> trace = testing::ReadSystemCalls(traces.PathOf("trace"));
+  const std::vector<Opening> openings = OpeningsOf(trace, "QUIZ.TTF");
+  ASSERT_EQ(openings.size(), 2u) << "the header and the record";
+  EXPECT_EQ(openings[0].calls, (std::vector<std::string>{"write " + std::to_string(header.size()),
+                                                         "fdatasync", "close"}));
+  EXPECT_EQ(openings[1].calls, (std::vector<std::string>{"write " + std::to_string(record.size()),
+                                                         "fdatasync", "close"}));
+  // The screen says the record is written only once it is on the disk.
+  const auto message = std::find_if(trace.begin(), trace.end(), [](const SystemCall& call) {
+    return call.name == "write" && call.Names("have been written to the QUIZ.TTF file");
+  });
+  ASSERT_NE(message, trace.end()) << "the message never reached the terminal";
+  EXPECT_GT(static_cast<std::size_t>(message - trace.begin()), openings[1].closed_at);
+}
+
+}  // namespace
+}  // namespace vellicor::e2e
