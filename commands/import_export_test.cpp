@@ -220,7 +220,7 @@ TEST(ImportTest, AnExistingFileIsKeptUnlessForceIsGiven) {
   for (const char* name : {"toolongname", "my-quiz", "", "con"}) {
     SCOPED_TRACE(name);
     const ProgramResult refused = Vellicor(dir, Import("bank.csv", name));
-    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.status, 2) << refused.err;
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"WORLD.TTF", "bank.csv"}));
   }
 }
