@@ -13,6 +13,7 @@
 #include "commands/command_line.h"
 #include "console/console.h"
 #include "console/files.h"
+#include "console/formatted.h"
 #include "console/run_error.h"
 #include "console/unix_terminal.h"
 #include "dialogue/run_loop.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? status : 2;
   }
   if (const char* reason = UnfitTerminalReason(STDIN_FILENO, STDOUT_FILENO)) {
-    std::fprintf(stderr, "vellicor: %s\n", reason);
+    PrintTo(stderr, "vellicor: %s\n", reason);
     return kNoTerminalStatus;
   }
   int status = 255;
@@ -39,14 +40,14 @@ int main(int argc, char** argv) {
     status = RunDialogue(console, BuildSettings());
     terminal.Restore();
   } catch (const RunError& error) {
-    std::fprintf(stderr, "vellicor: cannot work in the current directory: %s\n",
-                 std::string(ErrorText(static_cast<int>(error.code()))).c_str());
+    PrintTo(stderr, "vellicor: cannot work in the current directory: %s\n",
+            std::string(ErrorText(static_cast<int>(error.code()))).c_str());
   } catch (const std::system_error& error) {
-    std::fprintf(stderr, "vellicor: the terminal cannot be taken over: %s\n", error.what());
+    PrintTo(stderr, "vellicor: the terminal cannot be taken over: %s\n", error.what());
     status = kNoTerminalStatus;
   } catch (const std::exception& error) {
     // The terminal is given back by then; the reason goes where the shell shows it.
-    std::fprintf(stderr, "vellicor: %s\n", error.what());
+    PrintTo(stderr, "vellicor: %s\n", error.what());
   }
   if (const int signal = TerminatingSignal()) RaiseWithDefaultAction(signal);
   return status;
