@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/codepage437.h"
+#include "console/formatted.h"
 #include "qafile/format.h"
 
 namespace vellicor {
@@ -43,10 +44,10 @@ std::optional<std::uint8_t> ByteOf(char32_t code_point) {
 
 std::string Outside(char32_t code_point) {
   char text[80];
-  std::snprintf(text, sizeof text,
-                code_point < 0x80 ? "character U+%04X, which cannot be typed into a line"
-                                  : "character U+%04X outside the PC character set",
-                static_cast<unsigned>(code_point));
+  FormatInto(text, sizeof text,
+             code_point < 0x80 ? "character U+%04X, which cannot be typed into a line"
+                               : "character U+%04X outside the PC character set",
+             static_cast<unsigned>(code_point));
   return text;
 }
 

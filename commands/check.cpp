@@ -15,7 +15,7 @@ class ProblemPrinter : public QaFileReader::Handler {
   ProblemPrinter(std::FILE* out, const std::string& path) : out_(out), path_(path) {}
   void Record(const EntryBuffers&, int) override {}
   void Problem(const FileProblem& problem) override {
-    std::fprintf(out_, "%s:%d: %s\n", path_.c_str(), problem.line, problem.message.c_str());
+    PrintProblem(out_, path_, problem.line, problem.message);
   }
 
  private:

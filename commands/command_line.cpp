@@ -4,6 +4,7 @@
 #include <span>
 
 #include "commands/commands.h"
+#include "console/formatted.h"
 
 #ifndef VELLICOR_VERSION
 #error "the build gives the version"
@@ -61,7 +62,12 @@ int WrongCommandLine(CommandContext& context, const std::string& complaint) {
 }  // namespace
 
 void Complain(CommandContext& context, const std::string& complaint) {
-  std::fprintf(context.err, "vellicor: %s\n", complaint.c_str());
+  PrintTo(context.err, "vellicor: %s\n", complaint.c_str());
+}
+
+void PrintProblem(std::FILE* stream, const std::string& file, int line,
+                  const std::string& message) {
+  PrintTo(stream, "%s:%d: %s\n", file.c_str(), line, message.c_str());
 }
 
 int RunCommandLine(const std::vector<std::string>& arguments, CommandContext& context) {

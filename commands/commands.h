@@ -19,4 +19,7 @@ int ImportCommand(const Arguments& arguments, CommandContext& context);
 // "vellicor: " and the complaint, on standard error.
 void Complain(CommandContext& context, const std::string& complaint);
 
+// A problem in a file or a bank as FILE:LINE: message, the form editors jump to.
+void PrintProblem(std::FILE* stream, const std::string& file, int line, const std::string& message);
+
 }  // namespace vellicor

@@ -5,6 +5,7 @@
 #include "commands/no_screen.h"
 #include "console/ascii_case.h"
 #include "console/console.h"
+#include "console/formatted.h"
 #include "convert/game_file.h"
 #include "dialogue/fixed_names.h"
 #include "dialogue/screens.h"
@@ -21,7 +22,7 @@ class ProblemCounter : public QaFileReader::Handler {
   ProblemCounter(std::FILE* err, const std::string& path) : err_(err), path_(path) {}
   void Record(const EntryBuffers&, int) override {}
   void Problem(const FileProblem& problem) override {
-    std::fprintf(err_, "%s:%d: %s\n", path_.c_str(), problem.line, problem.message.c_str());
+    PrintProblem(err_, path_, problem.line, problem.message);
   }
 
  private:
@@ -117,7 +118,7 @@ int ConvertCommand(const Arguments& arguments, CommandContext& context) {
   int status = kCommandDone;
   for (const std::string& path : arguments.operands) {
     const Outcome outcome = ConvertFile(path, arguments.Has("--force"), context);
-    std::fprintf(context.out, "%s: %s\n", path.c_str(), outcome.line.c_str());
+    PrintTo(context.out, "%s: %s\n", path.c_str(), outcome.line.c_str());
     std::fflush(context.out);
     status = std::max(status, outcome.status);
   }

@@ -27,7 +27,7 @@ class Exporter : public QaFileReader::Handler {
  protected:
   void Report(int line, const std::string& message) {
     ++problems_;
-    std::fprintf(context_.err, "%s:%d: %s\n", path_.c_str(), line, message.c_str());
+    PrintProblem(context_.err, path_, line, message);
   }
   void Out(std::string_view bytes) {
     if (problems_ == 0) std::fwrite(bytes.data(), 1, bytes.size(), context_.out);

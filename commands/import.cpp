@@ -8,6 +8,7 @@
 #include "commands/new_file.h"
 #include "commands/text_bank.h"
 #include "console/ascii_case.h"
+#include "console/formatted.h"
 #include "qafile/file_name.h"
 #include "qafile/format.h"
 
@@ -31,7 +32,7 @@ class BankWriter : public BankHandler {
   }
   void Problem(int line, const std::string& message) override {
     ++problems_;
-    std::fprintf(err_, "%s:%d: %s\n", bank_.c_str(), line, message.c_str());
+    PrintProblem(err_, bank_, line, message);
   }
   int questions() const { return questions_; }
   int problems() const { return problems_; }
@@ -157,8 +158,8 @@ int ImportCommand(const Arguments& arguments, CommandContext& context) {
     Complain(context, *name + ": " + *error);
     return kProblemFound;
   }
-  std::fprintf(context.out, "%s: %d %s\n", name->c_str(), writer.questions(),
-               writer.questions() == 1 ? "question" : "questions");
+  PrintTo(context.out, "%s: %d %s\n", name->c_str(), writer.questions(),
+          writer.questions() == 1 ? "question" : "questions");
   return kCommandDone;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "console/formatted.h"
 #include "qafile/format.h"
 
 namespace vellicor {
@@ -16,7 +17,7 @@ constexpr std::size_t kKeptLength = 81;
 
 std::string ByteText(unsigned char byte) {
   char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
+  FormatInto(text, sizeof text, "0x%02X", byte);
   return text;
 }
 
