@@ -1,13 +1,16 @@
 // The program on a real terminal: the keyboard and screen of this process, the files of the
-// current directory, the dialogue.
+// current directory, the dialogue; with arguments, the command line instead.
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/exit_status.h"
+#include "commands/command_line.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/formatted.h"
@@ -16,8 +19,13 @@
 #include "dialogue/run_loop.h"
 #include "dialogue/settings.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace vellicor;
+  if (argc > 1) {
+    CommandContext context{stdout, stderr};
+    const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
+    return std::fflush(stdout) == 0 ? status : 2;
+  }
   if (const char* reason = UnfitTerminalReason(STDIN_FILENO, STDOUT_FILENO)) {
     PrintTo(stderr, "vellicor: %s\n", reason);
     return kNoTerminalStatus;
