@@ -1,5 +1,3 @@
-#include "console/command.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,6 +6,7 @@
 
 #include <cerrno>
 
+#include "console/command.h"
 #include "console/program_arguments.h"
 #include "console/run_error.h"
 

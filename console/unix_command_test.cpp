@@ -2,8 +2,6 @@
 // permission to execute, our terminal untouched. What both systems do is in
 // command_contract_test.cpp.
 
-#include "console/command.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "console/command.h"
 #include "testing/temp_dir.h"
 
 namespace vellicor {

@@ -2,8 +2,6 @@
 // names that differ only in case, descriptors closed for the programs we run. What both
 // systems answer is in files_contract_test.cpp.
 
-#include "console/files.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "console/files.h"
 #include "testing/listed_names.h"
 #include "testing/temp_dir.h"
 
