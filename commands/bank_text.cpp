@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "commands/byte_words.h"
 #include "console/codepage437.h"
 #include "console/formatted.h"
 #include "qafile/format.h"
@@ -93,6 +94,18 @@ const std::array<bool, 256>& PlainCharacters() {
   return table;
 }
 
+// Whether a line may hold every character from blank to tilde, so that a word of them all is
+// taken at once.
+bool PrintablesArePlain() {
+  static const bool all = [] {
+    for (int code = 0x20; code < 0x7F; ++code) {
+      if (!PlainCharacters()[code]) return false;
+    }
+    return kWordsAtOnce;
+  }();
+  return all;
+}
+
 }  // namespace
 
 std::optional<std::string> AppendFileCharacters(std::string_view utf8, std::string& out) {
@@ -101,6 +114,9 @@ std::optional<std::string> AppendFileCharacters(std::string_view utf8, std::stri
   while (at < utf8.size()) {
     // Most texts are plain ASCII: taken as a run.
     std::size_t end = at;
+    if (PrintablesArePlain()) {
+      while (end + 8 <= utf8.size() && AllPrintable(WordAt(utf8.data() + end))) end += 8;
+    }
     while (end < utf8.size() && plain[static_cast<unsigned char>(utf8[end])]) ++end;
     out.append(utf8.substr(at, end - at));
     at = end;

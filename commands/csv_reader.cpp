@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "commands/byte_words.h"
+
 namespace vellicor {
 
 namespace {
@@ -30,9 +32,16 @@ void CsvReader::Feed(std::string_view bytes) {
       }
     }
     if (state_ == State::kUnquoted || state_ == State::kQuoted) {
-      // Most bytes of a field mean nothing to the reader: they are taken as a run.
+      // Most bytes of a field mean nothing to the reader: they are taken as a run, up to a
+      // byte that can end it in this state.
       std::size_t end = at;
-      while (end < bytes.size() && !kSpecial[static_cast<unsigned char>(bytes[end])]) ++end;
+      if (state_ == State::kQuoted) {
+        end = FindAnyOf(bytes, at, '"', '\r', '\n');
+      } else if (separator_ != '\0') {
+        end = FindAnyOf(bytes, at, static_cast<unsigned char>(separator_), '\r', '\n');
+      } else {
+        while (end < bytes.size() && !kSpecial[static_cast<unsigned char>(bytes[end])]) ++end;
+      }
       Append(bytes.substr(at, end - at));
       at = end;
       if (at == bytes.size()) break;
@@ -98,7 +107,11 @@ void CsvReader::Take(char c) {
       state_ = State::kUnquoted;
       break;
   }
-  Append(std::string_view(&c, 1));
+  if (cell_.size() < kMaxCell) {
+    cell_ += c;
+  } else {
+    cell_too_long_ = true;
+  }
 }
 
 void CsvReader::LineBreak() { ++line_; }

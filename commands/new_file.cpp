@@ -2,17 +2,12 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "commands/folder_file.h"
 
 namespace vellicor {
-
-namespace {
-
-constexpr std::size_t kBufferSize = 1 << 16;
-
-}  // namespace
 
 NewFile::~NewFile() { Discard(); }
 
@@ -26,17 +21,21 @@ std::optional<std::string> NewFile::Create() {
     temporary_.clear();
     return FileErrorText(error, FileAction::kOpen);
   }
-  buffer_.reserve(kBufferSize);
   return std::nullopt;
 }
 
-void NewFile::Write(std::string_view bytes) {
-  buffer_ += bytes;
-  if (buffer_.size() >= kBufferSize) Flush();
+void NewFile::WriteBeyond(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t part = std::min(bytes.size(), kBufferSize - used_);
+    std::memcpy(buffer_.get() + used_, bytes.data(), part);
+    used_ += part;
+    bytes.remove_prefix(part);
+    if (used_ == kBufferSize) Flush();
+  }
 }
 
 std::optional<std::string> NewFile::Flush() {
-  std::string_view rest = buffer_;
+  std::string_view rest(buffer_.get(), used_);
   while (!rest.empty() && write_error_ == 0) {
     const ssize_t wrote = files_.Write(fd_, rest.data(), rest.size());
     if (wrote < 0) {
@@ -46,7 +45,7 @@ std::optional<std::string> NewFile::Flush() {
       rest.remove_prefix(static_cast<std::size_t>(wrote));
     }
   }
-  buffer_.clear();
+  used_ = 0;
   if (write_error_ != 0) return FileErrorText(write_error_, FileAction::kWrite);
   return std::nullopt;
 }

@@ -3,6 +3,8 @@
 // A file that appears whole or not at all: written under a hidden temporary name beside it,
 // then renamed into place.
 
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,12 +22,22 @@ class NewFile {
 
   // The error text when the temporary file cannot be made.
   std::optional<std::string> Create();
-  void Write(std::string_view bytes);
+  void Write(std::string_view bytes) {
+    // Most writes are one line, which fits.
+    if (bytes.size() <= kBufferSize - used_) {
+      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return;
+    }
+    WriteBeyond(bytes);
+  }
   // Puts the file in place, replacing one of its name only when asked; the error text when
   // it cannot (the temporary file is gone then).
   std::optional<std::string> Commit(bool replace);
 
  private:
+  static constexpr std::size_t kBufferSize = 1 << 16;
+  void WriteBeyond(std::string_view bytes);
   std::optional<std::string> Flush();
   void Discard();
 
@@ -33,7 +45,8 @@ class NewFile {
   std::string name_;
   std::string temporary_;
   int fd_ = -1;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBufferSize);
+  std::size_t used_ = 0;
   int write_error_ = 0;
 };
 

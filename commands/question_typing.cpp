@@ -88,7 +88,7 @@ void QuestionTyping::Answer(std::string_view utf8, int line) {
   const int k = ++answers_.count;
   std::string& slot = entry_.AnswerLines[k];
   // The answer's prefix, then its text, which is never longer than the writer would cut.
-  slot = AnswerLine(k, "");
+  StartAnswerLine(k, slot);
   if (!Type(utf8, line, kAnswerLimit, "answer", slot)) slot = AnswerLine(k, {&kRefusedMark, 1});
   const bool empty = TextOf(slot).empty();
   if (k == kMaxAnswers) {
@@ -135,7 +135,7 @@ const EntryBuffers* QuestionTyping::Finish() {
   if (!question_.ended && question_.count == kMaxQuestionLines - 1)
     entry_.QuestionLines[++question_.count].clear();
   if (question_.count == 0) entry_.QuestionLines[1].clear();
-  entry_.QuestionLines[1] = FirstQuestionLine(entry_.QuestionLines[1]);
+  PrefixFirstQuestionLine(entry_.QuestionLines[1]);
   entry_.QuestionCount = static_cast<float>(question_.count);
 
   if (!answers_.ended && answers_.count == kMaxAnswers - 1) {
@@ -163,7 +163,7 @@ const EntryBuffers* QuestionTyping::Finish() {
     comments_.count = 1;
     entry_.CommentLines[1].clear();
   }
-  entry_.CommentLines[1] = FirstCommentLine(entry_.CommentLines[1]);
+  PrefixFirstCommentLine(entry_.CommentLines[1]);
   entry_.CommentCount = static_cast<float>(comments_.count);
   return faulty_ ? nullptr : &entry_;
 }

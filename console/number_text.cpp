@@ -88,6 +88,8 @@ std::optional<float> DecimalValue(const Decimal& number) {
 }  // namespace
 
 std::optional<float> TryNumericValue(std::string_view text) {
+  // A lone digit, as a correct answer mostly is, needs no conversion.
+  if (text.size() == 1 && IsDigit(text[0])) return static_cast<float>(text[0] - '0');
   std::size_t i = 0;
   auto skip = [&] {
     while (i < text.size() && IsSkipped(text[i])) ++i;

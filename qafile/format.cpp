@@ -40,11 +40,20 @@ std::string FirstQuestionLine(std::string_view line) { return Prefixed(kQuestion
 
 std::string FirstCommentLine(std::string_view line) { return Prefixed(kCommentPrefix, line); }
 
+void PrefixFirstQuestionLine(std::string& line) { line.insert(0, kQuestionPrefix); }
+
+void PrefixFirstCommentLine(std::string& line) { line.insert(0, kCommentPrefix); }
+
 char DigitOf(int n) { return static_cast<char>(kDigitZero + n); }
 
 std::string AnswerLine(int k, std::string_view typed) {
   const char prefix[] = {DigitOf(k), kAnswerMark};
   return Prefixed(std::string_view(prefix, kPrefixLength), typed.substr(0, kAnswerLimit));
+}
+
+void StartAnswerLine(int k, std::string& line) {
+  const char prefix[] = {DigitOf(k), kAnswerMark};
+  line.assign(prefix, kPrefixLength);
 }
 
 std::string AnswerLabel(int k) { return {DigitOf(k), ' '}; }

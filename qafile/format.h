@@ -36,11 +36,16 @@ std::string AuthorLine(std::string_view typed);  // "b>" and the cut name
 // The prefix put in front of slot 1 at the end of the question and the comment stages.
 std::string FirstQuestionLine(std::string_view line);  // "q>" and the line
 std::string FirstCommentLine(std::string_view line);   // "c>" and the line
+// The same prefixes put in front of the line where it stands, which keeps its storage.
+void PrefixFirstQuestionLine(std::string& line);
+void PrefixFirstCommentLine(std::string& line);
 
 // The character that stands for the number n: code 48 + n.
 char DigitOf(int n);
 // Answer number k: its digit, ">" and the typed answer cut to its first 77 characters.
 std::string AnswerLine(int k, std::string_view typed);
+// Answer k's line with no text yet, made in `line`'s own storage: AnswerLine(k, "").
+void StartAnswerLine(int k, std::string& line);
 // What the entry screen shows in front of answer k: its digit and a blank.
 std::string AnswerLabel(int k);
 
