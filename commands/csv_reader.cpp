@@ -31,6 +31,15 @@ void CsvReader::Feed(std::string_view bytes) {
         continue;
       }
     }
+    if (state_ == State::kCellStart) {
+      // A field that begins with a byte of no meaning to the reader is unquoted, and that
+      // byte begins its run.
+      const char c = bytes[at];
+      if (!kSpecial[static_cast<unsigned char>(c)] && c != separator_) {
+        cell_line_ = line_;
+        state_ = State::kUnquoted;
+      }
+    }
     if (state_ == State::kUnquoted || state_ == State::kQuoted) {
       // Most bytes of a field mean nothing to the reader: they are taken as a run, up to a
       // byte that can end it in this state.
