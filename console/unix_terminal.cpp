@@ -96,6 +96,9 @@ void OnStop(int) {
 }
 
 void OnContinue(int) {
+  // A stop put off while a program ran is answered: the job has been continued already, by
+  // whoever continued the part of it that did stop (a launcher script).
+  g_stop = 0;
   g_continued = 1;
   Wake();
 }
