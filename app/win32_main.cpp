@@ -1,11 +1,17 @@
 // The program on the Windows console: its keyboard and screen, the files of the current
-// folder, the dialogue.
+// folder, the dialogue; with arguments, the command line instead.
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/exit_status.h"
+#include "commands/command_line.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/run_error.h"
@@ -23,8 +29,17 @@ bool IsConsole(DWORD which) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace vellicor;
+  if (argc > 1) {
+    // Exports are written byte for byte, their line ends included; every line ends as on
+    // the other systems.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    CommandContext context{stdout, stderr};
+    const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
+    return std::fflush(stdout) == 0 ? status : 2;
+  }
   if (!IsConsole(STD_INPUT_HANDLE) || !IsConsole(STD_OUTPUT_HANDLE)) {
     std::fputs("vellicor: needs a console for keyboard and screen\n", stderr);
     return kNoTerminalStatus;

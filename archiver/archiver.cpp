@@ -72,7 +72,10 @@ void InstallSignalHandlers() {
 }
 
 int Fail(const char* program, const std::string& why) {
-  std::fprintf(stderr, "%s: %s\n", program, why.c_str());
+  std::fputs(program, stderr);
+  std::fputs(": ", stderr);
+  std::fputs(why.c_str(), stderr);
+  std::fputc('\n', stderr);
   return kFailureStatus;
 }
 
@@ -262,7 +265,9 @@ int Pack(const char* program, const std::string& game, const std::string& source
 int main(int argc, char** argv) {
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "zip";
   if (argc != 4 || std::string_view(argv[1]) != "-ex" || *argv[2] == '\0' || *argv[3] == '\0') {
-    std::fprintf(stderr, "usage: %s -ex GAME SOURCE\n", program);
+    std::fputs("usage: ", stderr);
+    std::fputs(program, stderr);
+    std::fputs(" -ex GAME SOURCE\n", stderr);
     return kUsageStatus;
   }
   InstallSignalHandlers();

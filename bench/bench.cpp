@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bank_bench.h"
 #include "bench/pty_session.h"
 
 namespace vellicor::bench {
@@ -425,6 +426,8 @@ void WriteBigQuestionFile(const fs::path& path) {
   WriteFile(path, text);
 }
 
+std::string BankFigures(const Paths& paths) { return BankCommands(paths.program, paths.scratch); }
+
 std::string BigConversion(const Paths& paths) {
   const fs::path dir = QuizFolder(paths, "convert");
   WriteBigQuestionFile(dir / "BIG.TTF");
@@ -499,6 +502,7 @@ int Main(int argc, char** argv) {
       {"idle", IdleTicks},       {"typing", BytesPerCharacter},
       {"big folder", BigFolder}, {"memory", SessionMemory},
       {"save", SaveTime},        {"conversion", BigConversion},
+      {"bank", BankFigures},
   };
   int failures = 0;
   for (const auto& [name, figure] : figures) {

@@ -22,7 +22,9 @@ endif()
 if(NOT _vellicor_given_flags MATCHES "-fstack-protector")
   add_compile_options(-fstack-protector-strong)
 endif()
-if(NOT "${CMAKE_EXE_LINKER_FLAGS}" MATCHES "-z,now")
+# A builder's linker flags that choose the relocations (Debian's give "-z,relro" alone, for
+# lazy binding) are theirs: nothing is added to them.
+if(NOT "${CMAKE_EXE_LINKER_FLAGS}" MATCHES "relro|now")
   add_link_options(LINKER:-z,relro,-z,now)
 endif()
 unset(_vellicor_given_flags)

@@ -1,9 +1,6 @@
 #include "console/channels.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "console/run_error.h"
+#include "testing/child_process.h"
 #include "testing/error_code_of.h"
 #include "testing/faulty_files.h"
 #include "testing/recording_files.h"
@@ -23,23 +21,11 @@ namespace {
 using testing::ErrorCodeOf;
 using testing::FaultyFileSystem;
 using testing::FileOp;
+using testing::OpenDescriptors;
 using testing::TempDir;
-
-int OpenDescriptors() {
-  int count = 0;
-  DIR* d = ::opendir("/proc/self/fd");
-  while (d != nullptr && ::readdir(d) != nullptr) ++count;
-  if (d != nullptr) ::closedir(d);
-  return count;
-}
 
 class ChannelsTest : public ::testing::Test {
  protected:
-  off_t DiskSize(const std::string& name) {
-    struct stat st;
-    return ::stat(dir_.PathOf(name).c_str(), &st) == 0 ? st.st_size : -1;
-  }
-
   TempDir dir_;
   DirectoryFileSystem files_{dir_.path()};
   Channels channels_{files_};
@@ -174,10 +160,10 @@ TEST_F(ChannelsTest, AppendCreatesAMissingFile) {
 
 TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
   dir_.Write("taken.ttf", "keep");
-  ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
-  ASSERT_EQ(::symlink("taken.ttf", dir_.PathOf("link.ttf").c_str()), 0);
+  dir_.MakeFolder("folder");
+  const bool links = dir_.MakeLink("link.ttf", "taken.ttf");
   dir_.Write("locked.ttf", "keep\r\n");
-  ASSERT_EQ(::chmod(dir_.PathOf("locked.ttf").c_str(), 0444), 0);
+  dir_.MakeReadOnly("locked.ttf");
   channels_.OpenForOutput(3, "taken.ttf");
   struct Case {
     const char* label;
@@ -209,6 +195,7 @@ TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
+    if (std::string(c.label) == "link" && !links) continue;  // no links can be made here
     EXPECT_EQ(ErrorCodeOf(c.call), static_cast<int>(c.code));
     EXPECT_FALSE(channels_.IsOpen(2));
   }
@@ -235,6 +222,9 @@ TEST_F(ChannelsTest, ConsoleDeviceIsAChannelWithoutAFile) {
   channels_.OpenForOutput(2, "con.ttf");
   EXPECT_FALSE(channels_.IsConsole(2));
   channels_.Close(2);
+  // A file of the folder, taken away through the file system that takes names literally
+  // (elsewhere on Windows the name would still mean the console).
+  EXPECT_EQ(files_.Unlink("con.ttf"), 0);
 }
 
 TEST_F(ChannelsTest, ClosingAChannelThatIsNotOpenDoesNothing) {
@@ -287,15 +277,19 @@ TEST_F(ChannelFailureTest, FailingWriteOutCutsTheFileBackToWhereTheChannelStarte
        ErrorCode::kDeviceFault},
       {"output, close fails with a full disk", false,
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, ENOSPC); }, ErrorCode::kDiskFull},
+#ifdef EDQUOT  // Windows has no quotas of its own to report
       {"append, quota exceeded", true,
        [](FaultyFileSystem& f) { f.FailCallsFrom(FileOp::kWrite, 1, EDQUOT); },
        ErrorCode::kDiskFull},
+#endif
       {"append, the sync meets a write fault", true,
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, EIO); }, ErrorCode::kDeviceFault},
       {"output, the sync finds the disk full", false,
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, ENOSPC); }, ErrorCode::kDiskFull},
+#ifdef EDQUOT
       {"append, the sync finds the quota exceeded", true,
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, EDQUOT); }, ErrorCode::kDiskFull},
+#endif
   };
   int descriptors = OpenDescriptors();
   for (const auto& c : kCases) {

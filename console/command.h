@@ -9,11 +9,13 @@ namespace vellicor {
 
 // Runs a program directly, never through a shell: every argument reaches it as one literal
 // argument, its working directory is the file system's directory, and the call waits for it.
-// A program named without extension and without "/" is looked for only in that directory,
-// as NAME.exe. It runs in a session of its own, without a controlling terminal. With
-// discard_output, standard input, output and error go to the null
-// device. A program that cannot be started leaves no output and is not an error; failing
-// to create the process throws RunError ("Out of memory" or "Illegal function call").
+// The program is a bare name of a file in that directory, never looked for elsewhere; a
+// name without extension stands for NAME.exe. A path (a name that IsHostFileName refuses)
+// is not run: a program is never taken from outside the directory. The program runs in a
+// session of its own, without a controlling terminal. With discard_output, standard input,
+// output and error go to the null device. A program that is not run or cannot be started
+// leaves no output and is not an error; a name or argument holding a NUL, or failing to
+// create the process, throws RunError ("Out of memory" or "Illegal function call").
 void RunProgram(FileSystem& files, const std::string& program,
                 const std::vector<std::string>& arguments, bool discard_output);
 

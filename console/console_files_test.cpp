@@ -1,15 +1,24 @@
+// The console's file and command operations over the real file system, on both systems;
+// the few cases of one system alone stand at the end.
+
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
+#include "testing/child_process.h"
 #include "testing/error_code_of.h"
 #include "testing/fake_terminal.h"
 #include "testing/faulty_files.h"
@@ -53,8 +62,8 @@ TEST_F(ConsoleFilesTest, SearchMatchesWithoutRegardToCaseAndOnlyRegularFiles) {
   dir_.Write("b.Ttf", "");
   dir_.Write("notes.txt", "");
   dir_.Write(".hidden.ttf", "");
-  ASSERT_EQ(::mkdir(dir_.PathOf("dir.ttf").c_str(), 0700), 0);
-  ASSERT_EQ(::symlink("QUIZ.TTF", dir_.PathOf("link.ttf").c_str()), 0);
+  dir_.MakeFolder("dir.ttf");
+  dir_.MakeLink("link.ttf", "QUIZ.TTF");  // where links can be made
   std::vector<std::string> found = SearchAll("*.ttf");
   std::vector<std::string> listed;
   ASSERT_EQ(testing::ListedNames(files_, listed), 0);
@@ -85,17 +94,16 @@ TEST_F(ConsoleFilesTest, FailingListingIsReported) {
             static_cast<int>(ErrorCode::kDeviceIoError));
 }
 
-TEST_F(ConsoleFilesTest, FindExactTakesWildcardsAsCharacters) {
+TEST_F(ConsoleFilesTest, FindExactIsNoSearch) {
   dir_.Write("axb.ttf", "");
-  dir_.Write("a*b.ttf", "");
   dir_.Write("zip.exe", "");
-  ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
+  dir_.MakeFolder("folder");
   struct Case {
     const char* name;
     const char* result;
   };
   const Case kCases[] = {
-      {"a*b.ttf", "a*b.ttf"}, {"a?b.ttf", ""}, {"*.ttf", ""},      {"zip.exe", "zip.exe"},
+      {"axb.ttf", "axb.ttf"}, {"a?b.ttf", ""}, {"*.ttf", ""},      {"zip.exe", "zip.exe"},
       {"trivia.tmp", ""},     {"folder", ""},  {"../zip.exe", ""}, {"", ""},
   };
   for (const auto& c : kCases) {
@@ -121,7 +129,7 @@ TEST_F(ConsoleFilesTest, RenameNeverReplacesAndRefusesFilesInUse) {
   };
   dir_.Write("zip.exe", "archiver");
   dir_.Write("quorbelt.dat", "other");
-  ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
+  dir_.MakeFolder("folder");
   console_.OpenForOutput(2, "open.ttf");
   const std::vector<std::string> before = dir_.Names();
   for (const auto& c : kCases) {
@@ -140,52 +148,44 @@ TEST_F(ConsoleFilesTest, RenameNeverReplacesAndRefusesFilesInUse) {
 }
 
 TEST_F(ConsoleFilesTest, DeleteRemovesExactlyTheNamedFile) {
-  dir_.Write("a*.ttf", "star");
+  dir_.Write("a.ttf", "gone");
+  dir_.Write("a.ttf.bak", "keep");
   dir_.Write("abc.ttf", "keep");
-  dir_.Write("a?.ttf", "keep");
-  console_.DeleteFile("a*.ttf");
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a?.ttf", "abc.ttf"}));
+  console_.DeleteFile("a.ttf");
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a.ttf.bak", "abc.ttf"}));
 
-  ASSERT_EQ(::mkdir(dir_.PathOf("folder").c_str(), 0700), 0);
+  dir_.MakeFolder("folder");
   console_.OpenForAppend(2, "abc.ttf");
   struct Case {
     const char* name;
     ErrorCode code;
   };
   const Case kCases[] = {
-      {"a*.ttf", ErrorCode::kFileNotFound},    {"*.ttf", ErrorCode::kFileNotFound},
-      {"folder", ErrorCode::kFileNotFound},    {"abc.ttf", ErrorCode::kFileAlreadyOpen},
+      {"a.ttf", ErrorCode::kFileNotFound},
+      {"folder", ErrorCode::kFileNotFound},
+      {"abc.ttf", ErrorCode::kFileAlreadyOpen},
       {"../abc.ttf", ErrorCode::kBadFileName},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ErrorCodeOf([&] { console_.DeleteFile(c.name); }), static_cast<int>(c.code));
   }
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a?.ttf", "abc.ttf", "folder"}));
-}
-
-TEST_F(ConsoleFilesTest, DeleteInAWriteProtectedDirectoryIsAnAccessError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  dir_.Write("trivia.q&a", "x");
-  ASSERT_EQ(::chmod(dir_.path().c_str(), 0500), 0);
-  EXPECT_EQ(ErrorCodeOf([&] { console_.DeleteFile("trivia.q&a"); }),
-            static_cast<int>(ErrorCode::kPathFileAccessError));
-  ::chmod(dir_.path().c_str(), 0700);
-  EXPECT_TRUE(dir_.Exists("trivia.q&a"));
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a.ttf.bak", "abc.ttf", "folder"}));
 }
 
 // A file nobody may write is protected by its owner: it is not deleted, whoever runs the
 // program, but it can still be found and renamed.
 TEST_F(ConsoleFilesTest, AReadOnlyFileIsNotDeleted) {
   dir_.Write("QUIZ.TTF", "t>kept\r\n");
-  ASSERT_EQ(::chmod(dir_.PathOf("QUIZ.TTF").c_str(), 0444), 0);
+  dir_.MakeReadOnly("QUIZ.TTF");
   EXPECT_EQ(ErrorCodeOf([&] { console_.DeleteFile("QUIZ.TTF"); }),
             static_cast<int>(ErrorCode::kPathFileAccessError));
   EXPECT_EQ(dir_.Read("QUIZ.TTF"), "t>kept\r\n");
   EXPECT_EQ(console_.FindExact("QUIZ.TTF"), "QUIZ.TTF");
   console_.RenameFile("QUIZ.TTF", "OLD.TTF");
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"OLD.TTF"}));
-  ASSERT_EQ(::chmod(dir_.PathOf("OLD.TTF").c_str(), 0644), 0);
+  std::filesystem::permissions(dir_.PathOf("OLD.TTF"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
   console_.DeleteFile("OLD.TTF");
   EXPECT_TRUE(dir_.Names().empty());
 }
@@ -197,8 +197,8 @@ TEST_F(ConsoleFilesTest, DeleteIfEmptyTakesAwayOnlyAnEmptyFile) {
   dir_.Write("FULL.TTF", "t>kept\r\n");
   dir_.Write("OPEN.TTF", "");
   dir_.Write("LOCKED.TTF", "");
-  ASSERT_EQ(::chmod(dir_.PathOf("LOCKED.TTF").c_str(), 0444), 0);
-  ASSERT_EQ(::mkdir(dir_.PathOf("FOLDER").c_str(), 0755), 0);
+  dir_.MakeReadOnly("LOCKED.TTF");
+  dir_.MakeFolder("FOLDER");
   console_.OpenForAppend(2, "OPEN.TTF");
   for (const char* name : {"EMPTY.TTF", "FULL.TTF", "OPEN.TTF", "LOCKED.TTF", "FOLDER", "GONE"}) {
     SCOPED_TRACE(name);
@@ -273,7 +273,6 @@ TEST_F(ConsoleFilesTest, CopyCommandCopiesWithoutRunningAnything) {
 
 TEST_F(ConsoleFilesTest, ProgramRunsInTheDirectoryAfterTheScreenIsShown) {
   std::filesystem::copy_file(VELLICOR_ARGV_DUMP_PATH, dir_.PathOf("zip.exe"));
-  ::chmod(dir_.PathOf("zip.exe").c_str(), 0755);
   console_.OpenForOutput(kMessageChannel, "con");
   console_.WriteMessage(" converting", false);
   console_.RunCommand("zip", {"-ex", "QUIZ.TRV", "trivia.q&a"}, true);
@@ -306,6 +305,84 @@ TEST_F(ConsoleFilesTest, CommandEndingOnTheBottomRowScrollsTheScrollingArea) {
     EXPECT_EQ(console_.screen().RowText(25).substr(0, 6), "row 25");
   }
 }
+
+// Whether another process finds the folder held: the lock is taken on the folder for real,
+// not only counted by the console.
+bool AnotherProcessFindsHeld(const TempDir& dir) {
+  const int status = testing::RunToEnd(VELLICOR_LOCK_PROBE_PATH, {dir.path()});
+  EXPECT_TRUE(status == 0 || status == 1) << "the probe answered " << status;
+  return status == 1;
+}
+
+TEST_F(ConsoleFilesTest, TheFolderIsHeldWhileALockLivesAndNestedLocksAreOne) {
+  EXPECT_FALSE(AnotherProcessFindsHeld(dir_));
+  {
+    FolderLock outer = console_.LockFolder();
+    EXPECT_TRUE(AnotherProcessFindsHeld(dir_));
+    { FolderLock inner = console_.LockFolder(); }
+    EXPECT_TRUE(AnotherProcessFindsHeld(dir_)) << "the inner lock gave the folder back";
+    FolderLock moved = std::move(outer);
+    EXPECT_TRUE(AnotherProcessFindsHeld(dir_)) << "a moved lock gave the folder back";
+  }
+  EXPECT_FALSE(AnotherProcessFindsHeld(dir_)) << "the folder was not given back";
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{}) << "the lock left a file";
+  FolderLock again = console_.LockFolder();
+  EXPECT_TRUE(AnotherProcessFindsHeld(dir_)) << "taken again";
+}
+
+// While another run holds the folder, the console waits for its turn, with the screen shown.
+TEST_F(ConsoleFilesTest, LockingAFolderThatAnotherRunHoldsWaitsForItsTurn) {
+  console_.OpenForOutput(kMessageChannel, "con");
+  console_.WriteMessage(" waiting", false);
+  std::atomic<bool> holding = false;
+  std::atomic<bool> given_back = false;
+  std::thread other_run([&] {
+    DirectoryFileSystem same_folder(dir_.path());
+    const int locked = same_folder.LockFolder(false);
+    EXPECT_EQ(locked, 0);
+    holding = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    given_back = true;
+    same_folder.UnlockFolder();
+  });
+  while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  {
+    FolderLock lock = console_.LockFolder();
+    EXPECT_TRUE(given_back) << "the console went on while the other run held the folder";
+    EXPECT_EQ(terminal_.last_presented().RowText(1).substr(0, 8), " waiting");
+  }
+  other_run.join();
+}
+
+#ifndef _WIN32
+// Unix alone: "*" and "?" can be characters of a name, and a folder's permission bits keep
+// its files.
+
+TEST_F(ConsoleFilesTest, WildcardsAreCharactersOfANameForFindExactAndDelete) {
+  dir_.Write("a*b.ttf", "star");
+  dir_.Write("axb.ttf", "keep");
+  dir_.Write("a?b.ttf", "keep");
+  EXPECT_EQ(console_.FindExact("a*b.ttf"), "a*b.ttf");
+  console_.DeleteFile("a*b.ttf");
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a?b.ttf", "axb.ttf"}));
+  for (const char* name : {"a*b.ttf", "*.ttf"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorCodeOf([&] { console_.DeleteFile(name); }),
+              static_cast<int>(ErrorCode::kFileNotFound));
+  }
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a?b.ttf", "axb.ttf"}));
+}
+
+TEST_F(ConsoleFilesTest, DeleteInAWriteProtectedDirectoryIsAnAccessError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  dir_.Write("trivia.q&a", "x");
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0500), 0);
+  EXPECT_EQ(ErrorCodeOf([&] { console_.DeleteFile("trivia.q&a"); }),
+            static_cast<int>(ErrorCode::kPathFileAccessError));
+  ::chmod(dir_.path().c_str(), 0700);
+  EXPECT_TRUE(dir_.Exists("trivia.q&a"));
+}
+#endif
 
 }  // namespace
 }  // namespace vellicor

@@ -113,7 +113,7 @@ class DirectoryFileSystem : public FileSystem {
   int dir_fd_ = -1;
 #ifndef _WIN32
   // The helper process that waits for the lock on this directory handle, and the end of a
-  // pipe that it leaves when it ends (folder_wait.cpp).
+  // pipe that it leaves when it ends (unix_folder_wait.cpp).
   pid_t folder_waiter_ = -1;
   int folder_wait_fd_ = -1;
 #else

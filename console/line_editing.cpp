@@ -284,6 +284,11 @@ class Editing {
 
 }  // namespace
 
+bool IsTypedCharacter(char c) {
+  // A lone code 0 begins an extended key.
+  return c != '\0' && ActionOf(std::string_view(&c, 1)) == Action::kType;
+}
+
 KeyEffect ApplyKey(LineEdit& edit, std::string_view key) { return Editing(edit).Apply(key); }
 
 }  // namespace vellicor

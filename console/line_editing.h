@@ -26,6 +26,9 @@ struct KeyEffect {
   bool brk = false;
 };
 
+// Whether the key of this character code is typed into the line, rather than editing it.
+bool IsTypedCharacter(char c);
+
 // Applies one key text (one character, or code 0 and a scan code) to the line.
 KeyEffect ApplyKey(LineEdit& edit, std::string_view key);
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "console/formatted.h"
 #include "console/run_error.h"
 
 namespace vellicor {
@@ -167,7 +167,7 @@ std::string NumberText(float value) {
   std::string mantissa = digits.substr(0, 1);
   if (count > 1) mantissa.append(".").append(digits, 1);
   char power[16];
-  std::snprintf(power, sizeof power, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  FormatInto(power, sizeof power, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
   return text + mantissa + power + " ";
 }
 

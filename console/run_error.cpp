@@ -1,8 +1,9 @@
 #include "console/run_error.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <string_view>
+
+#include "console/formatted.h"
 
 namespace vellicor {
 
@@ -123,8 +124,8 @@ std::string PlaceOf(const SourcePlace& where) {
   unsigned hash = 2166136261u;
   for (char c : InProject(where.file)) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   char text[10];
-  std::snprintf(text, sizeof text, "%04X:%04X", (hash ^ (hash >> 16)) & 0xFFFFu,
-                static_cast<unsigned>(where.line) & 0xFFFFu);
+  FormatInto(text, sizeof text, "%04X:%04X", (hash ^ (hash >> 16)) & 0xFFFFu,
+             static_cast<unsigned>(where.line) & 0xFFFFu);
   return text;
 }
 

@@ -1,7 +1,8 @@
 #include "console/screen.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "console/formatted.h"
 
 namespace vellicor {
 
@@ -125,7 +126,7 @@ std::string Screen::Dump() const {
       if (byte < 32 || byte >= 127) c = '.';
     }
     char label[8];
-    std::snprintf(label, sizeof label, "%2d |", r);
+    FormatInto(label, sizeof label, "%2d |", r);
     out += label + line + "|\n";
   }
   return out;

@@ -110,9 +110,11 @@ void RunProgram(FileSystem& files, const std::string& program,
                 const std::vector<std::string>& arguments, bool discard_output) {
   if (program.empty()) return;
   RefuseCutArguments(program, arguments);
+  // A path is no program of the folder: it is not run, like a program that is missing.
+  if (!IsHostFileName(program)) return;
   const auto file = WideName(ProgramFile(program));
   const auto name = WideName(program);
-  if (!file || !name || !IsHostFileName(ProgramFile(program))) return;
+  if (!file || !name) return;
 
   std::wstring line;
   if (!AppendProgramName(*name, line)) return;
@@ -126,6 +128,10 @@ void RunProgram(FileSystem& files, const std::string& program,
   std::wstring application = folder;
   if (application.back() != L'\\') application += L'\\';
   application += *file;
+  // A folder is no program. Asked first: wine's answer to starting one (an invalid handle)
+  // is no error of a program that cannot be started.
+  const DWORD attributes = ::GetFileAttributesW(application.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
 
   STARTUPINFOW start{};
   start.cb = sizeof start;

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/fixed_names.h"
+#include "convert/game_file.h"
 #include "dialogue/screens.h"
 #include "qafile/file_name.h"
 
@@ -15,26 +15,6 @@ std::string SourceName(const Dialogue& dialogue, SourcePlace where = SourcePlace
   const int slot = static_cast<int>(std::nearbyint(dialogue.state.chosen_file_number));
   if (slot < 0 || slot >= kSavedFileSlots) throw RunError(ErrorCode::kIllegalFunctionCall, where);
   return dialogue.state.saved_files[slot];
-}
-
-// A name that starts with a dash goes to the archiver behind "./": the same file, but no
-// program can take it for an option.
-std::string ArgumentFor(const std::string& name) {
-  return !name.empty() && name[0] == '-' ? "./" + name : name;
-}
-
-bool GameFileExists(Console& console, const std::string& game,
-                    SourcePlace where = SourcePlace::Here()) {
-  return console.FindExact(game, Links::kRefused, where) == game;
-}
-
-// A run that ended while its archiver worked leaves the archiver under its working name;
-// it gets its stored name back before this run converts. (The copy replaces the transfer
-// file that such a run leaves.)
-void PutLeftArchiverBack(Console& console, SourcePlace where = SourcePlace::Here()) {
-  if (!console.FindExact(kArchiverDataFile, kArchiverLinks, where).empty()) return;
-  if (console.FindExact(kArchiverWorkingName, kArchiverLinks, where).empty()) return;
-  console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks, where);
 }
 
 Next Conversion(Dialogue& dialogue);
@@ -84,12 +64,7 @@ Next Conversion(Dialogue& dialogue) {
     FolderLock lock = console.LockFolder();
     // Another run may have made this game file while this one waited for the folder.
     if (GameFileExists(console, game)) return {GameFileMadeMeanwhile};
-    PutLeftArchiverBack(console);
-    console.RunCommand(std::string(kCopyCommand), {source, kTransferFile}, true);
-    console.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
-    console.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
-    console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
-    console.DeleteFile(kTransferFile);
+    PackGameFile(console, source, game);
   }
   if (GameFileExists(console, game)) return {SuccessScreen};
   return {FailureScreen};

@@ -15,8 +15,9 @@ bool IsPresent(Console& console, const std::string& name, Links links = Links::k
 
 }  // namespace
 
-void ArchiverCleanup(Dialogue& dialogue) {
-  Console& console = dialogue.console;
+void ArchiverCleanup(Dialogue& dialogue) { ArchiverCleanup(dialogue.console); }
+
+void ArchiverCleanup(Console& console) {
   FolderLock lock = console.LockFolder();
   console.CloseAll();
   if (IsPresent(console, kArchiverWorkingName, kArchiverLinks)) {

@@ -1,6 +1,9 @@
 #include "qafile/file_name.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "console/ascii_case.h"
 
 namespace vellicor {
 
@@ -18,6 +21,20 @@ std::string Joined(std::string_view front, std::string_view back) {
   return text;
 }
 
+bool IsNameCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+// The names that the PC takes for its devices whatever the extension: a file of such a name
+// could be neither converted nor copied nor deleted there.
+constexpr std::string_view kDeviceNames[] = {
+    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+};
+
+bool IsDeviceName(std::string_view upper_name) {
+  return std::find(std::begin(kDeviceNames), std::end(kDeviceNames), upper_name) !=
+         std::end(kDeviceNames);
+}
+
 }  // namespace
 
 std::string QaFileName(std::string_view base) { return Joined(base, kQaFileExtension); }
@@ -30,6 +47,25 @@ std::string ListedName(std::string_view file_name) {
 
 std::string GameFileName(std::string_view qa_file_name) {
   return Joined(WithoutLast(qa_file_name, kGameFileEnding.size()), kGameFileEnding);
+}
+
+NameFault FaultOfName(std::string_view typed) {
+  // Blanks count as characters: the lengths are tested on the name as typed.
+  if (typed.empty()) return NameFault::kEmpty;
+  if (typed.size() > kMaxNameLength) return NameFault::kTooLong;
+  const std::string name = UpperAscii(std::string(typed));
+  if (!std::all_of(name.begin(), name.end(), IsNameCharacter)) return NameFault::kBadCharacter;
+  if (IsDeviceName(name)) return NameFault::kDeviceName;
+  return NameFault::kNone;
+}
+
+std::optional<std::string> QaFileNameOf(std::string_view given) {
+  const std::size_t extension = kQaFileExtension.size();
+  if (given.size() > extension &&
+      EqualsIgnoringCase(given.substr(given.size() - extension), kQaFileExtension))
+    given.remove_suffix(extension);
+  if (FaultOfName(given) != NameFault::kNone) return std::nullopt;
+  return QaFileName(UpperAscii(std::string(given)));
 }
 
 }  // namespace vellicor

@@ -2,6 +2,8 @@
 
 // How a question file and its game file are named: NAME.TTF and NAME.TRV.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,15 @@ std::string QaFilePattern();
 std::string ListedName(std::string_view file_name);
 // The game file made from a question file: QUIZ.TTF gives QUIZ.TRV, quiz.ttf quiz.TRV.
 std::string GameFileName(std::string_view qa_file_name);
+
+// A name typed for a new question file: 1 to 8 letters or digits, letters in either case.
+inline constexpr std::size_t kMaxNameLength = 8;
+// What is wrong with a typed name, in the order the name is tested.
+enum class NameFault { kNone, kEmpty, kTooLong, kBadCharacter, kDeviceName };
+NameFault FaultOfName(std::string_view typed);
+
+// The question file for a name given with or without its extension (QUIZ, quiz or quiz.ttf
+// give QUIZ.TTF), or nothing when the name has a fault.
+std::optional<std::string> QaFileNameOf(std::string_view given);
 
 }  // namespace vellicor

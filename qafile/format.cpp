@@ -1,7 +1,10 @@
 #include "qafile/format.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "console/line_editing.h"
 
 namespace vellicor {
 
@@ -13,8 +16,11 @@ constexpr std::string_view kQuestionPrefix = "q>";
 constexpr std::string_view kCorrectAnswerPrefix = "a>";
 constexpr std::string_view kCommentPrefix = "c>";
 constexpr char kAnswerMark = '>';
-constexpr std::size_t kPrefixLength = 2;
 constexpr int kDigitZero = 48;
+
+bool StartsWith(std::string_view line, std::string_view prefix) {
+  return line.substr(0, prefix.size()) == prefix;
+}
 
 std::string Prefixed(std::string_view prefix, std::string_view text) {
   std::string line(prefix);
@@ -51,6 +57,45 @@ std::optional<std::string> CorrectAnswerLineFor(float number) {
   return Prefixed(kCorrectAnswerPrefix, std::string_view(&character, 1));
 }
 
+LineStart StartOf(std::string_view line) {
+  if (StartsWith(line, kTitlePrefix)) return LineStart::kTitle;
+  if (StartsWith(line, kAuthorPrefix)) return LineStart::kAuthor;
+  if (StartsWith(line, kQuestionPrefix)) return LineStart::kFirstQuestion;
+  if (StartsWith(line, kCorrectAnswerPrefix)) return LineStart::kCorrectAnswer;
+  if (StartsWith(line, kCommentPrefix)) return LineStart::kFirstComment;
+  for (int k = 1; k <= kMaxAnswers; ++k) {
+    if (IsAnswerLine(line, k)) return LineStart::kAnswer;
+  }
+  return LineStart::kText;
+}
+
+bool IsAnswerLine(std::string_view line, int k) {
+  return line.size() >= kPrefixLength && line[0] == DigitOf(k) && line[1] == kAnswerMark;
+}
+
+int AnswerNumberOf(std::string_view line) {
+  return static_cast<unsigned char>(line[0]) - kDigitZero;
+}
+
+int NamedAnswerOf(std::string_view line) {
+  return line.size() > kPrefixLength ? static_cast<unsigned char>(line[kPrefixLength]) - kDigitZero
+                                     : -1;
+}
+
+const std::array<bool, 256>& FileCharacters() {
+  static const std::array<bool, 256> kFileCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int code = 0; code < 256; ++code) {
+      const char byte = static_cast<char>(code);
+      table[code] = byte != kEndOfFileMark && IsTypedCharacter(byte);
+    }
+    return table;
+  }();
+  return kFileCharacters;
+}
+
+bool IsFileCharacter(char c) { return FileCharacters()[static_cast<unsigned char>(c)]; }
+
 std::string_view TextOf(std::string_view line) {
   return line.substr(std::min(line.size(), kPrefixLength));
 }
@@ -64,15 +109,7 @@ std::string ShownAnswer(std::string_view line) {
 
 std::vector<std::string> RecordLines(const EntryBuffers& entry) {
   std::vector<std::string> lines;
-  // An empty first question line leaves the question without lines: slot 1 holds "q>"
-  // alone, and the record starts with its first answer.
-  for (int i = 1; i <= static_cast<int>(entry.QuestionCount); ++i)
-    lines.push_back(entry.QuestionLines[i]);
-  for (int k = 1; k <= static_cast<int>(entry.AnswerCount); ++k)
-    lines.push_back(entry.AnswerLines[k]);
-  lines.push_back(entry.CorrectAnswerLine);
-  for (int c = 1; c <= static_cast<int>(entry.CommentCount); ++c)
-    lines.push_back(entry.CommentLines[c]);
+  ForEachRecordLine(entry, [&](const std::string& line) { lines.push_back(line); });
   return lines;
 }
 

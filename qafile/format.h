@@ -3,6 +3,7 @@
 // The question-and-answer file: the one place that knows how its lines are formed from
 // what was typed and how they reach the file. Every character is one byte, kept as typed.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,6 +18,14 @@ namespace vellicor {
 inline constexpr int kFileChannel = 2;
 inline constexpr std::size_t kTextLimit = 78;    // title, author, question and comment texts
 inline constexpr std::size_t kAnswerLimit = 77;  // answer texts, behind their two-character prefix
+inline constexpr std::size_t kPrefixLength = 2;
+inline constexpr int kMaxQuestionLines = 9;
+inline constexpr int kMinAnswers = 2;
+inline constexpr int kMaxAnswers = 9;
+inline constexpr int kMaxCommentLines = 16;
+// Every line ends so; a DOS editor may leave an end-of-file mark behind the last one.
+inline constexpr std::string_view kLineEnd = "\r\n";
+inline constexpr char kEndOfFileMark = 26;
 
 // A typed title, author, question or comment line cut to its first 78 characters.
 std::string CutText(std::string_view typed);
@@ -45,7 +54,41 @@ std::string_view TextOf(std::string_view line);
 // An answer line as the review shows it: the digit, a blank and the answer text.
 std::string ShownAnswer(std::string_view line);
 
-// The lines of one question record, in file order.
+// What a line of the file begins with. A text line has no prefix of its own: a further
+// question or comment line, or a text that only looks like a prefix where none can stand.
+enum class LineStart {
+  kTitle,
+  kAuthor,
+  kFirstQuestion,
+  kAnswer,
+  kCorrectAnswer,
+  kFirstComment,
+  kText
+};
+LineStart StartOf(std::string_view line);
+// Whether the line begins as answer k does: its digit and ">".
+bool IsAnswerLine(std::string_view line, int k);
+// The number of an answer line: its first character's code less 48.
+int AnswerNumberOf(std::string_view line);
+// The number a correct-answer line names: its character's code less 48.
+int NamedAnswerOf(std::string_view line);
+
+// A byte the screens can put into a line: one typed into the line editor, but never a line
+// end or an end-of-file mark.
+bool IsFileCharacter(char c);
+// The same answer for every byte, for readers that ask it of each byte of a file.
+const std::array<bool, 256>& FileCharacters();
+
+// Each line of one question record, in file order. An empty first question line leaves the
+// question without lines: slot 1 holds "q>" alone, and the record starts with its first answer.
+template <typename Take>
+void ForEachRecordLine(const EntryBuffers& entry, Take take) {
+  for (int i = 1; i <= static_cast<int>(entry.QuestionCount); ++i) take(entry.QuestionLines[i]);
+  for (int k = 1; k <= static_cast<int>(entry.AnswerCount); ++k) take(entry.AnswerLines[k]);
+  take(entry.CorrectAnswerLine);
+  for (int c = 1; c <= static_cast<int>(entry.CommentCount); ++c) take(entry.CommentLines[c]);
+}
+// The same lines gathered.
 std::vector<std::string> RecordLines(const EntryBuffers& entry);
 
 // Creates the file (or empties it) with exactly its title line and author line.

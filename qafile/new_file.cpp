@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -12,8 +10,6 @@
 namespace vellicor {
 
 namespace {
-
-constexpr std::size_t kMaxNameLength = 8;
 
 // The four lines of one invalid-name screen.
 struct InvalidName {
@@ -30,20 +26,6 @@ constexpr InvalidName kBadCharacter = {" because you entered something that was 
                                        " please try again", " press any key to continue"};
 constexpr InvalidName kDeviceName = {" because the computer keeps that name for a device",
                                      " please try again", " press any key to continue"};
-
-// The names that the PC takes for its devices whatever the extension: a file of such a name
-// could be neither converted nor copied nor deleted there.
-constexpr std::string_view kDeviceNames[] = {
-    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
-};
-
-bool IsDeviceName(std::string_view upper_name) {
-  return std::find(std::begin(kDeviceNames), std::end(kDeviceNames), upper_name) !=
-         std::end(kDeviceNames);
-}
-
-bool IsNameCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
 Next RefuseName(Dialogue& dialogue, const InvalidName& screen) {
   Console& console = dialogue.console;
@@ -95,15 +77,20 @@ Next NewFileEntry(Dialogue& dialogue) {
   console.WriteMessage(" Enter a file name for the trivia file with no extension", true);
   console.WriteMessage(" no more than 8 letters please", true);
   console.MoveCursor(5, 1);
-  // Blanks count as characters: the lengths are tested on the name as typed.
   const std::string typed = ReadLine(console);
-  if (typed.empty()) return RefuseName(dialogue, kEmptyName);
-  if (typed.size() > kMaxNameLength) return RefuseName(dialogue, kLongName);
-  const std::string name = UpperAscii(typed);
-  if (!std::all_of(name.begin(), name.end(), IsNameCharacter))
-    return RefuseName(dialogue, kBadCharacter);
-  if (IsDeviceName(name)) return RefuseName(dialogue, kDeviceName);
-  dialogue.state.current_file_name = QaFileName(name);
+  switch (FaultOfName(typed)) {
+    case NameFault::kEmpty:
+      return RefuseName(dialogue, kEmptyName);
+    case NameFault::kTooLong:
+      return RefuseName(dialogue, kLongName);
+    case NameFault::kBadCharacter:
+      return RefuseName(dialogue, kBadCharacter);
+    case NameFault::kDeviceName:
+      return RefuseName(dialogue, kDeviceName);
+    case NameFault::kNone:
+      break;
+  }
+  dialogue.state.current_file_name = QaFileName(UpperAscii(typed));
   // Asked with the exact name the file will be created under, so the screen comes whenever
   // creating it would empty a file that is there, whatever case the file system reports.
   if (!console.FindExact(dialogue.state.current_file_name).empty()) return FoundFile(dialogue);

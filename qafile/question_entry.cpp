@@ -14,10 +14,6 @@ namespace {
 constexpr int kInputRow = 24;
 constexpr int kAnswerColumn = 3;
 constexpr int kNumberColumn = 41;
-constexpr int kMaxQuestionLines = 9;
-constexpr int kMaxAnswers = 9;
-constexpr int kMinAnswers = 2;
-constexpr int kMaxCommentLines = 16;
 
 // The number typed for the correct answer, or nothing when it is too large to be held.
 std::optional<float> TypedNumber(Console& console) {

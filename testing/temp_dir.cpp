@@ -96,6 +96,38 @@ bool TempDir::Exists(const std::string& name) const {
   return std::filesystem::exists(std::filesystem::symlink_status(Local(path_, name), ignored));
 }
 
+void TempDir::MakeFolder(const std::string& name) const {
+  if (!std::filesystem::create_directory(Local(path_, name)))
+    throw std::runtime_error("cannot make the folder " + name);
+}
+
+bool TempDir::MakeLink(const std::string& name, const std::string& target) const {
+  const std::filesystem::path link = Local(path_, name);
+#ifdef _WIN32
+  const std::filesystem::path to = target.find_first_of("/\\") == std::string::npos
+                                       ? std::filesystem::path(WideText(target))
+                                       : std::filesystem::path(target);
+  std::error_code ignored;
+  const DWORD flags = std::filesystem::is_directory(link.parent_path() / to, ignored)
+                          ? SYMBOLIC_LINK_FLAG_DIRECTORY
+                          : 0;
+  if (!::CreateSymbolicLinkW(link.wstring().c_str(), to.wstring().c_str(), flags)) return false;
+#else
+  std::error_code error;
+  std::filesystem::create_symlink(target, link, error);
+  if (error) return false;
+#endif
+  return Exists(name);
+}
+
+void TempDir::MakeReadOnly(const std::string& name) const {
+  std::filesystem::permissions(Local(path_, name),
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+}
+
 std::vector<std::string> TempDir::Names() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path_))

@@ -26,6 +26,14 @@ class TempDir {
   // Every entry's name (no "." and ".."), sorted.
   std::vector<std::string> Names() const;
 
+  void MakeFolder(const std::string& name) const;
+  // A symbolic link `name` to `target` (a name in this directory or a path); false where no
+  // link can be made (a Windows without the right to make them, or wine, which says yes and
+  // makes none).
+  bool MakeLink(const std::string& name, const std::string& target) const;
+  // Takes away every write permission: on Windows the file's read-only mark.
+  void MakeReadOnly(const std::string& name) const;
+
  private:
   std::string path_;
 };

@@ -2,9 +2,9 @@
 // fail has an address of its own, and the same call always the same one.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,15 +19,12 @@ namespace {
 
 const std::string kQuiz = "t>T\r\nb>A\r\nq>Q\r\n1>x\r\n2>y\r\na>1\r\nc>\r\n";
 
-void MakeReadOnly(TempDir& dir, const std::string& name) {
-  ::chmod(dir.PathOf(name).c_str(), 0444);
-}
-
-// An archiver that does one thing to the folder and packs nothing.
-std::function<void(TempDir&)> ArchiverDoing(const std::string& script) {
-  return [script](TempDir& dir) {
-    dir.Write("quorbelt.dat", "#!/bin/sh\n" + script + "\n");
-    ::chmod(dir.PathOf("quorbelt.dat").c_str(), 0755);
+// An archiver that takes one file of the folder away and packs nothing.
+std::function<void(TempDir&)> ArchiverTakingAway(const std::string& name) {
+  return [name](TempDir& dir) {
+    std::filesystem::copy_file(VELLICOR_FILE_TAKER_PATH, dir.PathOf("quorbelt.dat"),
+                               std::filesystem::copy_options::overwrite_existing);
+    dir.Write("take-away.txt", name + "\n");
   };
 }
 
@@ -94,7 +91,7 @@ TEST(ErrorAddressTest, EveryFailingCallOfTheDialogueHasItsOwnAddress) {
        "File already exists"},
       {"the clean-up's deletion at the exit",
        {{"QUIZ.TTF", kQuiz}, {"trivia.tmp", ""}},
-       [](TempDir& dir) { MakeReadOnly(dir, "trivia.tmp"); },
+       [](TempDir& dir) { dir.MakeReadOnly("trivia.tmp"); },
        nullptr,
        exit_at_menu,
        "Path/File access error"},
@@ -112,7 +109,7 @@ TEST(ErrorAddressTest, EveryFailingCallOfTheDialogueHasItsOwnAddress) {
        "Disk full"},
       {"the game file replaced on request",
        {{"QUIZ.TTF", kQuiz}, {"QUIZ.TRV", "old"}},
-       [](TempDir& dir) { MakeReadOnly(dir, "QUIZ.TRV"); },
+       [](TempDir& dir) { dir.MakeReadOnly("QUIZ.TRV"); },
        nullptr,
        replace_game_file,
        "Path/File access error"},
@@ -124,19 +121,19 @@ TEST(ErrorAddressTest, EveryFailingCallOfTheDialogueHasItsOwnAddress) {
        "File already exists"},
       {"the archiver given its stored name back",
        {{"QUIZ.TTF", kQuiz}},
-       ArchiverDoing("rm -f zip.exe"),
+       ArchiverTakingAway("zip.exe"),
        nullptr,
        ConvertTheSavedFile(),
        "File not found"},
       {"the transfer file's deletion",
        {{"QUIZ.TTF", kQuiz}},
-       ArchiverDoing("rm -f 'trivia.q&a'"),
+       ArchiverTakingAway("trivia.q&a"),
        nullptr,
        ConvertTheSavedFile(),
        "File not found"},
       {"the source's deletion after the conversion",
        {{"QUIZ.TTF", kQuiz}},
-       [](TempDir& dir) { MakeReadOnly(dir, "QUIZ.TTF"); },
+       [](TempDir& dir) { dir.MakeReadOnly("QUIZ.TTF"); },
        nullptr,
        convert_and_delete_source,
        "Path/File access error"},

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -171,17 +172,23 @@ class OtherRun {
   OtherRun(const OtherRun&) = delete;
   OtherRun& operator=(const OtherRun&) = delete;
 
+  // Returns once the other run holds the folder. It works from a thread of its own, as the
+  // lock on Windows belongs to the thread that took it.
   void Begin(TempDir& dir) {
-    files_ = std::make_unique<DirectoryFileSystem>(dir.path());
-    ASSERT_EQ(files_->LockFolder(false), 0);
-    ASSERT_EQ(files_->RenameNoReplace("quorbelt.dat", "zip.exe"), 0);
-    dir.Write("trivia.q&a", kOthersQuestions);
-    thread_ = std::thread([this, &dir] {
+    std::promise<void> begun;
+    std::future<void> holding = begun.get_future();
+    thread_ = std::thread([this, &dir, begun = std::move(begun)]() mutable {
+      files_ = std::make_unique<DirectoryFileSystem>(dir.path());
+      EXPECT_EQ(files_->LockFolder(false), 0);
+      EXPECT_EQ(files_->RenameNoReplace("quorbelt.dat", "zip.exe"), 0);
+      dir.Write("trivia.q&a", kOthersQuestions);
+      begun.set_value();
       std::unique_lock<std::mutex> lock(mutex_);
       ended_changed_.wait_for(lock, hold_, [this] { return ended_; });
       finish_(dir);
       files_->UnlockFolder();
     });
+    holding.wait();
   }
 
  private:
@@ -224,6 +231,10 @@ void EndsInOrder(TempDir& dir) {
   ASSERT_EQ(std::rename(dir.PathOf("zip.exe").c_str(), dir.PathOf("quorbelt.dat").c_str()), 0);
   ASSERT_EQ(std::remove(dir.PathOf("trivia.q&a").c_str()), 0);
 }
+
+#ifndef _WIN32
+// Keys are read during the wait only where it is watched through a descriptor (Unix); on
+// Windows the run waits in LockFolder(true), and these two cases are Unix's.
 
 // At each of the three waits for the folder: one line says why the run waits, and Esc then
 // y ends the run at once, leaving the names that the other run uses as they are.
@@ -295,6 +306,8 @@ TEST(FolderLockTest, AfterTheOtherRunsTurnTheWaitingRunConvertsItsOwnFile) {
     EXPECT_EQ(result.dir->Read("quorbelt.dat"), ReadAll(ArchiverPath()));
   }
 }
+
+#endif
 
 // Two runs convert the same file: the game file that the other run made while this one waited
 // is asked about, and kept on n.

@@ -149,7 +149,9 @@ TEST_F(HostileNamesTest, ConvertingAnyOfThemTouchesOnlyThatFileAndItsGameFile) {
 
     // Exactly the chosen file is gone; every other one is there with its own content.
     EXPECT_FALSE(result.dir->Exists(source));
-    std::set<std::string> expected = {"quorbelt.dat", "argv.out", "stdin.out", game};
+    // The recording program's own files beside the game file.
+    std::set<std::string> expected = {"quorbelt.dat", "argv.out", "stdin.out",
+                                      "stdout.out",   "end.out",  game};
     for (const auto& name : kHostileNames) {
       if (name == source) continue;
       expected.insert(name);

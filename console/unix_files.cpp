@@ -1,5 +1,3 @@
-#include "console/files.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "console/files.h"
 #include "console/run_error.h"
 
 namespace vellicor {

@@ -1,5 +1,3 @@
-#include "console/command.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,6 +6,7 @@
 
 #include <cerrno>
 
+#include "console/command.h"
 #include "console/program_arguments.h"
 #include "console/run_error.h"
 
@@ -21,7 +20,6 @@ constexpr const char* kNullDevice = "/dev/null";
 
 // The program's file in the directory: never looked for along a search path.
 std::string ProgramFile(const std::string& program) {
-  if (program.find('/') != std::string::npos) return program;
   if (program.find('.') == std::string::npos) return "./" + program + ".exe";
   return "./" + program;
 }
@@ -132,6 +130,8 @@ void RunProgram(FileSystem& files, const std::string& program,
                 const std::vector<std::string>& arguments, bool discard_output) {
   if (program.empty()) return;
   RefuseCutArguments(program, arguments);
+  // A path is no program of the directory: it is not run, like a program that is missing.
+  if (!IsHostFileName(program)) return;
 
   std::string file = ProgramFile(program);
   std::vector<char*> argv;

@@ -1,4 +1,4 @@
-// A program for the folder lock tests on Windows: another run in the folder given. Exit
+// A program for the folder lock tests: another run in the folder given. Exit
 // status 0 when it got the folder's lock (and gave it back), 1 when another run holds it,
 // 2 on any other answer.
 #include <cerrno>

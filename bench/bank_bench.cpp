@@ -1,0 +1,165 @@
+#include "bench/bank_bench.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+namespace vellicor::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  double ms = 0;
+  long peak_kib = 0;
+};
+
+double Ms(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
+
+// Runs a command in a folder, its output discarded: the processor time it took (user and
+// system, which other load on the machine disturbs less than the clock) and its peak memory.
+Run Measured(const std::vector<std::string>& argv, const fs::path& dir) {
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  const double ms = Ms(usage.ru_utime) + Ms(usage.ru_stime);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + " failed");
+  return {ms, usage.ru_maxrss};
+}
+
+double MedianMs(const std::vector<std::string>& argv, const fs::path& dir, long& peak) {
+  std::vector<double> times;
+  for (int run = 0; run < 12; ++run) {
+    const Run measured = Measured(argv, dir);
+    peak = measured.peak_kib;
+    if (run > 0) times.push_back(measured.ms);  // the first warms the caches
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// A bank as a spreadsheet saves it: quoted fields where needed, a line break in some
+// questions and comments, some characters beyond ASCII; always the same.
+void WriteBank(const fs::path& path, int questions) {
+  static const char* const kWords[] = {
+      "capital", "river",  "mountain", "ocean",      "king",   "queen",  "planet", "atom",
+      "which",   "what",   "how",      "many",       "café",   "oldest", "first",  "city",
+      "country", "island", "desert",   "Straße",     "writer", "year",   "war",    "empire",
+      "bridge",  "tower",  "language", "animal",     "bird",   "fish",   "tree",   "flower",
+      "number",  "moon",   "star",     "metal, gas", "bone",   "heart",  "song",   "film",
+      "game",    "team",   "cup",      "\"record\"", "speed",  "height", "depth",  "25°",
+      "north",   "south",  "east",     "west",       "the",    "of",     "in",     "is"};
+  constexpr std::size_t kWordCount = sizeof kWords / sizeof kWords[0];
+  std::uint32_t seed = 4242;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  // Words up to 60 bytes, so that no text passes its limit in characters.
+  const auto sentence = [&](std::size_t words) {
+    std::string s;
+    for (std::size_t i = 0; i < words; ++i) {
+      const std::string word = kWords[next() % kWordCount];
+      if (s.size() + word.size() + 1 > 60) break;
+      if (!s.empty()) s += ' ';
+      s += word;
+    }
+    return s;
+  };
+  const auto field = [](const std::string& text) {
+    if (text.find_first_of(",\"\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+  };
+  std::ofstream out(path, std::ios::binary);
+  out << "question,answer 1,answer 2,answer 3,answer 4,answer 5,correct,comment\r\n";
+  for (int q = 0; q < questions; ++q) {
+    std::string question = sentence(6 + next() % 6) + "?";
+    // Appended rather than joined with +, which GCC's -O3 takes for an overlapping copy.
+    if (next() % 2 == 0) question.append("\n").append(sentence(4 + next() % 8));
+    const unsigned answers = 2 + next() % 4;
+    out << field(question);
+    for (unsigned k = 1; k <= 5; ++k)
+      out << ',' << (k <= answers ? field(sentence(1 + next() % 4)) : "");
+    out << ',' << 1 + next() % answers << ',';
+    std::string comment = next() % 3 == 0 ? std::string() : sentence(5 + next() % 8);
+    if (!comment.empty() && next() % 4 == 0) comment.append("\n").append(sentence(3));
+    out << field(comment) << "\r\n";
+  }
+  if (!out) throw std::runtime_error("cannot write the bank");
+}
+
+std::string Format(const char* format, auto... values) {
+  char line[768];
+  std::snprintf(line, sizeof line, format, values...);
+  return line;
+}
+
+}  // namespace
+
+std::string BankCommands(const std::string& program, const fs::path& scratch) {
+  const fs::path dir = scratch / "bank";
+  fs::create_directories(dir);
+  long peak_import[2] = {}, peak_check[2] = {}, ignored = 0;
+  double import_ms = 0, check_ms = 0, iconv_ms = 0;
+  const int sizes[2] = {10'000, 100'000};
+  for (int i = 0; i < 2; ++i) {
+    const std::string bank = "bank" + std::to_string(sizes[i]) + ".csv";
+    WriteBank(dir / bank, sizes[i]);
+    const std::vector<std::string> import = {program,    "import", bank,      "--title", "Bench",
+                                             "--author", "Bench",  "--force", "bank"};
+    const std::vector<std::string> check = {program, "check", "BANK.TTF"};
+    const double imported = MedianMs(import, dir, peak_import[i]);
+    const double checked = MedianMs(check, dir, peak_check[i]);
+    if (i == 1) {
+      import_ms = imported;
+      check_ms = checked;
+      // Into a file, as the import writes one.
+      iconv_ms =
+          MedianMs({"iconv", "-f", "UTF-8", "-t", "CP437", "-o", "iconv.out", bank}, dir, ignored);
+    }
+  }
+  const double import_ratio = import_ms / iconv_ms;
+  const double check_ratio = check_ms / iconv_ms;
+  const double import_memory = static_cast<double>(peak_import[1]) / peak_import[0];
+  const double check_memory = static_cast<double>(peak_check[1]) / peak_check[0];
+  const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  return Format(
+      "bank of 100,000 questions (%.1f MB of CSV, %.1f MB question file), processor time: "
+      "import %.0f ms, check %.0f ms, against iconv -f UTF-8 -t CP437 of the bank into a file "
+      "%.0f ms: ratios "
+      "%.2f and %.2f "
+      "(target at most 2): %s; peak memory for 10,000 and 100,000 questions: import %ld and %ld "
+      "KiB, check %ld and %ld KiB, ratios %.3f and %.3f (target within 10%%): %s",
+      fs::file_size(dir / "bank100000.csv") / 1e6, fs::file_size(dir / "BANK.TTF") / 1e6, import_ms,
+      check_ms, iconv_ms, import_ratio, check_ratio, verdict(import_ratio <= 2 && check_ratio <= 2),
+      peak_import[0], peak_import[1], peak_check[0], peak_check[1], import_memory, check_memory,
+      verdict(import_memory <= 1.1 && import_memory >= 1 / 1.1 && check_memory <= 1.1 &&
+              check_memory >= 1 / 1.1));
+}
+
+}  // namespace vellicor::bench

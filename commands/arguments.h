@@ -1,0 +1,37 @@
+#pragma once
+
+// The options and operands of one command, checked against what the command takes.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vellicor {
+
+struct ArgumentRules {
+  std::set<std::string> flags;   // options without a value, as "--force"
+  std::set<std::string> valued;  // options with a value, as "--to"
+};
+
+struct Arguments {
+  std::vector<std::string> operands;
+  std::set<std::string> flags;
+  std::map<std::string, std::string> values;
+
+  bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
+  std::optional<std::string> Value(const std::string& option) const;
+};
+
+// The arguments read by the rules, or the complaint about the first that does not fit.
+struct ParsedArguments {
+  Arguments arguments;
+  std::string complaint;  // empty when they fit
+};
+
+// "--" ends the options; an option's value follows it or stands behind "=".
+ParsedArguments ParseArguments(std::span<const std::string> arguments, const ArgumentRules& rules);
+
+}  // namespace vellicor

@@ -1,0 +1,22 @@
+#pragma once
+
+// The program's commands for authors and scripts: check, convert, import and export.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vellicor {
+
+// Where a command writes: standard output for what scripts read, standard error for
+// complaints. The files named are taken in their own folders.
+struct CommandContext {
+  std::FILE* out;
+  std::FILE* err;
+};
+
+// Runs the command line (the arguments after the program's name) and gives the exit status:
+// 0 done, 1 a problem in a file, 2 a wrong command line or a file that cannot be read.
+int RunCommandLine(const std::vector<std::string>& arguments, CommandContext& context);
+
+}  // namespace vellicor

@@ -1,0 +1,69 @@
+// The command line's conventions, through the built program run as a process.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/commands_run.h"
+
+namespace vellicor::testing {
+namespace {
+
+TEST(CommandLineTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
+  TempDir dir;
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"check", "--help"}, {"import", "-h", "x"}}) {
+    SCOPED_TRACE(arguments.back());
+    const ProgramResult result = Vellicor(dir, arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("usage: vellicor", 0), 0u) << result.out;
+    for (const char* command : {"check", "convert", "import", "export"})
+      EXPECT_NE(result.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+    EXPECT_EQ(result.err, "");
+  }
+  const ProgramResult version = Vellicor(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "vellicor " VELLICOR_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  // Nothing of it touched the folder.
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(CommandLineTest, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case kCases[] = {
+      {{"--frob"}, "vellicor: unknown option '--frob'; see 'vellicor --help'\n"},
+      {{"-x", "check"}, "vellicor: unknown option '-x'; see 'vellicor --help'\n"},
+      {{"frob"}, "vellicor: unknown command 'frob'; see 'vellicor --help'\n"},
+      {{"CHECK", "A.TTF"}, "vellicor: unknown command 'CHECK'; see 'vellicor --help'\n"},
+      {{"check", "--force", "A.TTF"},
+       "vellicor: check: unknown option '--force'; see 'vellicor --help'\n"},
+      {{"export", "A.TTF", "--to"},
+       "vellicor: export: option '--to' needs a value; see 'vellicor --help'\n"},
+      {{"check"}, "vellicor: check: no question file named; see 'vellicor --help'\n"},
+      {{"convert"}, "vellicor: convert: no question file named; see 'vellicor --help'\n"},
+      {{"export", "A.TTF", "--to", "xml"},
+       "vellicor: export: one FILE.TTF and --to csv or --to text are needed; see 'vellicor "
+       "--help'\n"},
+      {{"import", "bank.csv", "quiz"},
+       "vellicor: import: BANK, --title, --author and NAME are needed; see 'vellicor --help'\n"},
+      {{"import", "bank.csv", "--title", "T", "--author", "A", "--from", "xml", "quiz"},
+       "vellicor: import: --from takes csv or text; see 'vellicor --help'\n"},
+  };
+  TempDir dir;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.arguments.front());
+    const ProgramResult result = Vellicor(dir, c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+  }
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+}  // namespace
+}  // namespace vellicor::testing

@@ -1,0 +1,61 @@
+#pragma once
+
+// A bank in CSV: a header row naming the columns (question, answer 1 to answer 9, correct,
+// comment; in any order), then one question a row. A line break inside the question or the
+// comment field makes another line of it.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/csv_reader.h"
+#include "commands/question_typing.h"
+
+namespace vellicor {
+
+// The columns of a bank, in the order the export writes them.
+inline constexpr int kQuestionColumn = 0;
+inline constexpr int kFirstAnswerColumn = 1;  // answer k in column k
+inline constexpr int kCorrectColumn = 10;
+inline constexpr int kCommentColumn = 11;
+inline constexpr int kColumnCount = 12;
+// The column's name in the header row.
+std::string ColumnName(int column);
+
+class CsvBankReader : public CsvReader::Handler {
+ public:
+  explicit CsvBankReader(BankHandler& handler) : handler_(handler), typing_(handler) {}
+  void Feed(std::string_view bytes) { csv_.Feed(bytes); }
+  void Finish() { csv_.Finish(); }
+
+  void Cell(std::string& text, int line) override;
+  void RowEnd() override;
+  void Problem(int line, const std::string& message) override;
+
+ private:
+  struct Field {
+    std::string text;
+    int line = 0;
+  };
+  void HeaderCell(std::string_view text, int line);
+  void HeaderEnd();
+  // Each line of a field of several, with the bank line it stands on.
+  template <typename Take>
+  void EachLine(const Field& field, Take take);
+
+  BankHandler& handler_;
+  CsvReader csv_{*this};
+  QuestionTyping typing_;
+  bool header_done_ = false;
+  bool header_faulty_ = false;
+  int header_line_ = 1;
+  std::vector<int> columns_;  // the column of each position, from the header row
+  std::array<Field, kColumnCount> fields_;
+  std::array<bool, kColumnCount> given_{};
+  std::size_t position_ = 0;
+  int row_line_ = 0;
+  bool row_faulty_ = false;
+};
+
+}  // namespace vellicor

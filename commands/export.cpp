@@ -1,0 +1,218 @@
+#include <string>
+
+#include "commands/bank_text.h"
+#include "commands/commands.h"
+#include "commands/csv_bank.h"
+#include "commands/folder_file.h"
+#include "commands/text_bank.h"
+#include "console/ascii_case.h"
+#include "qafile/format.h"
+#include "qafile/reader.h"
+
+namespace vellicor {
+
+namespace {
+
+// A row ends as spreadsheets end it; the lines of one field are parted by a LF.
+constexpr std::string_view kRowEnd = "\r\n";
+
+class Exporter : public QaFileReader::Handler {
+ public:
+  Exporter(CommandContext& context, const std::string& path) : context_(context), path_(path) {}
+
+  void Problem(const FileProblem& problem) override { Report(problem.line, problem.message); }
+
+  int problems() const { return problems_; }
+
+ protected:
+  void Report(int line, const std::string& message) {
+    ++problems_;
+    PrintProblem(context_.err, path_, line, message);
+  }
+  void Out(std::string_view bytes) {
+    if (problems_ == 0) std::fwrite(bytes.data(), 1, bytes.size(), context_.out);
+  }
+
+  CommandContext& context_;
+  const std::string& path_;
+  std::string text_;
+
+ private:
+  int problems_ = 0;
+};
+
+class CsvExporter : public Exporter {
+ public:
+  using Exporter::Exporter;
+
+  void Header() {
+    text_.clear();
+    for (int column = 0; column < kColumnCount; ++column) {
+      if (column > 0) text_ += ',';
+      text_ += ColumnName(column);
+    }
+    text_ += kRowEnd;
+    Out(text_);
+  }
+
+  void Record(const EntryBuffers& record, int) override {
+    text_.clear();
+    field_.clear();
+    for (int i = 1; i <= static_cast<int>(record.QuestionCount); ++i) {
+      if (i > 1) field_ += '\n';
+      AppendBankText(i == 1 ? TextOf(record.QuestionLines[1]) : record.QuestionLines[i], field_);
+    }
+    Field();
+    for (int k = 1; k <= kMaxAnswers; ++k) {
+      if (k <= static_cast<int>(record.AnswerCount))
+        AppendBankText(TextOf(record.AnswerLines[k]), field_);
+      Field();
+    }
+    field_ = std::to_string(NamedAnswerOf(record.CorrectAnswerLine));
+    Field();
+    for (int c = 1; c <= static_cast<int>(record.CommentCount); ++c) {
+      if (c > 1) field_ += '\n';
+      AppendBankText(c == 1 ? TextOf(record.CommentLines[1]) : record.CommentLines[c], field_);
+    }
+    Field();
+    text_.back() = '\r';
+    text_ += '\n';
+    Out(text_);
+  }
+
+ private:
+  // The field, quoted when it holds what would end it, and its separator.
+  void Field() {
+    const bool quoted = field_.find_first_of(",;\"\n") != std::string::npos ||
+                        (!field_.empty() && (field_.front() == ' ' || field_.back() == ' '));
+    if (!quoted) {
+      text_ += field_;
+    } else {
+      text_ += '"';
+      for (const char c : field_) {
+        if (c == '"') text_ += '"';
+        text_ += c;
+      }
+      text_ += '"';
+    }
+    text_ += ',';
+    field_.clear();
+  }
+
+  std::string field_;
+};
+
+class TextExporter : public Exporter {
+ public:
+  using Exporter::Exporter;
+
+  void Record(const EntryBuffers& record, int first_line) override {
+    text_.clear();
+    if (records_++ > 0) text_ += kRowEnd;
+    // A ninth question line left empty is the one the screens add by themselves.
+    int lines = static_cast<int>(record.QuestionCount);
+    if (lines == kMaxQuestionLines && record.QuestionLines[lines].empty()) --lines;
+    for (int i = 1; i <= lines; ++i) {
+      const std::string_view line =
+          i == 1 ? TextOf(record.QuestionLines[1]) : std::string_view(record.QuestionLines[i]);
+      if (!Writable(line)) {
+        Report(first_line + i - 1,
+               "this question line cannot stand in the text form: it would read as a blank "
+               "line, an answer or the ANSWER: line");
+      }
+      AppendBankText(line, text_);
+      text_ += kRowEnd;
+    }
+    for (int k = 1; k <= static_cast<int>(record.AnswerCount); ++k) {
+      text_ += static_cast<char>('A' + k - 1);
+      text_ += '.';
+      const std::string_view answer = TextOf(record.AnswerLines[k]);
+      if (!answer.empty()) text_ += ' ';
+      AppendBankText(answer, text_);
+      text_ += kRowEnd;
+    }
+    text_ += kCorrectMarker;
+    text_ += ' ';
+    text_ += static_cast<char>('A' + NamedAnswerOf(record.CorrectAnswerLine) - 1);
+    text_ += kRowEnd;
+    if (!TextOf(record.CommentLines[1]).empty()) ++comments_left_out_;
+    Out(text_);
+  }
+
+  int comments_left_out() const { return comments_left_out_; }
+
+ private:
+  static bool Writable(std::string_view line) {
+    const bool blank = line.find_first_not_of(" \t") == std::string_view::npos;
+    const bool answer = line.size() >= 2 && line[0] == 'A' && (line[1] == '.' || line[1] == ')');
+    bool correct = line.size() >= kCorrectMarker.size();
+    for (std::size_t i = 0; correct && i < kCorrectMarker.size(); ++i)
+      correct = UpperAscii(line[i]) == kCorrectMarker[i];
+    return !blank && !answer && !correct;
+  }
+
+  int records_ = 0;
+  int comments_left_out_ = 0;
+};
+
+std::optional<std::string> ReadFile(FileInput& input, QaFileReader& reader) {
+  for (std::string_view chunk;;) {
+    if (auto error = input.Read(chunk)) return error;
+    if (chunk.empty()) break;
+    reader.Feed(chunk);
+  }
+  reader.Finish();
+  return std::nullopt;
+}
+
+}  // namespace
+
+int ExportCommand(const Arguments& arguments, CommandContext& context) {
+  const auto form = arguments.Value("--to");
+  if (arguments.operands.size() != 1 || !form || (*form != "csv" && *form != "text")) {
+    Complain(context,
+             "export: one FILE.TTF and --to csv or --to text are needed; see 'vellicor "
+             "--help'");
+    return kCannotRun;
+  }
+  const std::string& path = arguments.operands[0];
+  OpenedFolderFile opened = OpenFolderFile(path);
+  if (!opened.file) {
+    Complain(context, path + ": " + opened.error);
+    return kCannotRun;
+  }
+  FileInput input(*opened.file->folder);
+  if (auto error = input.Open(opened.file->name)) {
+    Complain(context, path + ": " + *error);
+    return kCannotRun;
+  }
+  std::optional<std::string> error;
+  int problems = 0;
+  if (*form == "csv") {
+    CsvExporter exporter(context, path);
+    exporter.Header();
+    QaFileReader reader(exporter);
+    error = ReadFile(input, reader);
+    problems = exporter.problems();
+  } else {
+    TextExporter exporter(context, path);
+    QaFileReader reader(exporter);
+    error = ReadFile(input, reader);
+    problems = exporter.problems();
+    if (exporter.comments_left_out() > 0) {
+      Complain(context, "export: the text form has no comments: " +
+                            std::to_string(exporter.comments_left_out()) + " left out");
+    }
+  }
+  if (error) {
+    Complain(context, path + ": " + *error);
+    return kCannotRun;
+  }
+  if (problems > 0) {
+    Complain(context, "export: " + path + " has problems; what was written before is incomplete");
+    return kProblemFound;
+  }
+  return kCommandDone;
+}
+
+}  // namespace vellicor

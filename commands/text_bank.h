@@ -1,0 +1,37 @@
+#pragma once
+
+// The plain-text quiz form, read in one pass: each question on the lines before its first
+// answer, the answers lettered "A." or "A)", then "ANSWER: X"; a blank line between questions.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "commands/question_typing.h"
+
+namespace vellicor {
+
+class TextBankReader {
+ public:
+  explicit TextBankReader(BankHandler& handler) : handler_(handler), typing_(handler) {}
+  void Feed(std::string_view bytes);
+  void Finish();
+
+ private:
+  enum class Part { kBetween, kQuestion, kAnswers, kAfterCorrect };
+  void TakeLine(std::string_view line);
+  void EndQuestion();
+
+  BankHandler& handler_;
+  QuestionTyping typing_;
+  Part part_ = Part::kBetween;
+  char next_letter_ = 'A';
+  std::string line_;
+  bool line_too_long_ = false;
+  int line_number_ = 1;
+};
+
+// The marker that begins answer lines, and the line of the correct answer.
+inline constexpr std::string_view kCorrectMarker = "ANSWER:";
+
+}  // namespace vellicor

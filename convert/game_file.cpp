@@ -1,0 +1,43 @@
+#include "convert/game_file.h"
+
+#include "dialogue/fixed_names.h"
+
+namespace vellicor {
+
+namespace {
+
+// A name that starts with a dash goes to the archiver behind "./": the same file, but no
+// program can take it for an option.
+std::string ArgumentFor(const std::string& name) {
+  return !name.empty() && name[0] == '-' ? "./" + name : name;
+}
+
+// A run that ended while its archiver worked leaves the archiver under its working name;
+// it gets its stored name back before this run converts. (The copy replaces the transfer
+// file that such a run leaves.)
+void PutLeftArchiverBack(Console& console) {
+  if (!console.FindExact(kArchiverDataFile, kArchiverLinks).empty()) return;
+  if (console.FindExact(kArchiverWorkingName, kArchiverLinks).empty()) return;
+  console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
+}
+
+}  // namespace
+
+bool GameFileExists(Console& console, const std::string& game, SourcePlace where) {
+  return console.FindExact(game, Links::kRefused, where) == game;
+}
+
+// Each step keeps a place of its own, so that an error report tells which one failed.
+void PackGameFile(Console& console, const std::string& source, const std::string& game) {
+  // The transfer file and both names of the archiver are the folder's, not this run's; the
+  // caller holds the folder already, from its test for the game file on.
+  FolderLock lock = console.LockFolder();
+  PutLeftArchiverBack(console);
+  console.RunCommand(std::string(kCopyCommand), {source, kTransferFile}, true);
+  console.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
+  console.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
+  console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
+  console.DeleteFile(kTransferFile);
+}
+
+}  // namespace vellicor

@@ -1,0 +1,35 @@
+#pragma once
+
+// The built program's command line, run as a real process, and question files as the screens
+// write them, for the tests of the commands.
+
+#include <string>
+#include <vector>
+
+#include "testing/entry_keys.h"
+#include "testing/program_run.h"
+#include "testing/temp_dir.h"
+
+namespace vellicor::testing {
+
+// `vellicor ARGUMENTS...` in the folder.
+inline ProgramResult Vellicor(const TempDir& dir, const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {VellicorPath(VELLICOR_PROGRAM_PATH)};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return RunProgramIn(dir.path(), all);
+}
+
+// The file QUIZ.TTF that typing these questions through the screens writes, each saved.
+inline std::string TypedFile(const std::vector<TypedQuestion>& questions,
+                             const std::string& title = "T", const std::string& author = "A") {
+  KeyScript keys;
+  NewFile(keys, "quiz", title, author);
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    Enter(keys, questions[i]);
+    Review(keys, "y").Keys(i + 1 < questions.size() ? "a" : "e");
+  }
+  const SessionResult result = RunKeys(keys);
+  return result.dir->Read("QUIZ.TTF");
+}
+
+}  // namespace vellicor::testing
