@@ -32,6 +32,7 @@ volatile std::sig_atomic_t g_terminating = 0;
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_continued = 0;
+volatile std::sig_atomic_t g_terminate_with_hang_up = 0;
 int g_wake[2] = {-1, -1};
 
 struct Emergency {
@@ -72,8 +73,16 @@ void EmergencyRestore() {
 
 void OnTerminate(int signal) {
   // Hang-ups count as one request: a closed window sends one through the shell and one from
-  // the terminal.
+  // the terminal. To a stopped job the shell adds one terminate signal, and the two, pending
+  // together, may be handled in either order.
   if (signal == SIGHUP && g_terminating == SIGHUP) return;
+  const bool hang_up_pair = (signal == SIGHUP && g_terminating == SIGTERM) ||
+                            (signal == SIGTERM && g_terminating == SIGHUP);
+  if (hang_up_pair && g_terminate_with_hang_up == 0) {
+    g_terminate_with_hang_up = 1;
+    g_terminating = SIGHUP;
+    return;
+  }
   if (g_terminating != 0) {
     // Asked twice: no orderly end any more.
     EmergencyRestore();
@@ -96,6 +105,9 @@ void OnStop(int) {
 }
 
 void OnContinue(int) {
+  // A stop put off while a program ran is answered: the job has been continued already, by
+  // whoever continued the part of it that did stop (a launcher script).
+  g_stop = 0;
   g_continued = 1;
   Wake();
 }

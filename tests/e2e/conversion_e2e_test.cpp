@@ -283,8 +283,11 @@ TEST_F(ConversionEndToEndTest, AJobBehindALauncherScriptStopsAndGoesOnWithFg) {
     run.pane().Press("y");
     EXPECT_TRUE(run.pane().WaitForText("launcher done")) << run.pane().Dump();
   }
-  {
-    SCOPED_TRACE("while the archiver runs");
+  // The archiver ends while the job is stopped, or only after fg: then the stop that the
+  // program put off while it waited has been answered by the continue already.
+  for (const bool ends_after_fg : {false, true}) {
+    SCOPED_TRACE(ends_after_fg ? "while the archiver runs, which ends after fg"
+                               : "while the archiver runs, which ends while stopped");
     ProgramRun run;
     HeldArchiver archiver;
     run.work().Write("QUIZ.TTF", "t>A quiz\r\nb>Someone\r\n");
@@ -296,7 +299,18 @@ TEST_F(ConversionEndToEndTest, AJobBehindALauncherScriptStopsAndGoesOnWithFg) {
     const pid_t pid = run.Pid();
     ASSERT_GT(job, 0);
     ASSERT_GT(pid, 0);
-    StopAndFg(run, job, pid, [&] { archiver.Release(); });
+    if (ends_after_fg) {
+      kill(-job, SIGTSTP);
+      ASSERT_TRUE(run.pane().WaitForText("Stopped")) << run.pane().Dump();
+      // The program has not stopped yet and the terminal keeps its modes, in which Enter
+      // gives the shell no line end.
+      run.pane().Type("fg");
+      run.pane().Press("C-j");
+      ASSERT_TRUE(WaitForState(job, "S")) << run.pane().Dump();
+      archiver.Release();
+    } else {
+      StopAndFg(run, job, pid, [&] { archiver.Release(); });
+    }
     ASSERT_TRUE(run.pane().WaitForText(kDeleteQuestion)) << run.pane().Dump();
     std::this_thread::sleep_for(milliseconds(300));
     EXPECT_NE(ProcessState(pid), "T") << "stopped again after fg\n" << run.pane().Dump();

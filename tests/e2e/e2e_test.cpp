@@ -305,30 +305,48 @@ TEST_F(EndToEndTest, ASignalWhileTheArchiverRunsEndsTheRunOnceItIsDone) {
 }
 
 // The window closed while the archiver runs, with a shell in it that passes its hang-up on
-// to its jobs: the run lets the archiver finish and leaves a clean folder.
+// to its jobs: the run lets the archiver finish and leaves a clean folder. So too for a job
+// stopped during the conversion, to which the shell sends a terminate signal as well.
 TEST_F(EndToEndTest, ClosingTheWindowDuringTheArchiverLeavesAWholeGameFileAndACleanFolder) {
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
-  ProgramRun s;
-  s.pane().Type("HISTFILE= exec /bin/bash --norc --noprofile");
-  s.pane().Press("Enter");
-  std::this_thread::sleep_for(milliseconds(300));
-  HeldArchiver archiver;
-  ASSERT_GT(StartConversion(s, archiver), 0) << s.pane().Dump();
-  const pid_t pid = s.Pid();
-  ASSERT_GT(pid, 0);
-  s.pane().Tmux({"kill-window", "-t", "e2e"});
-  std::this_thread::sleep_for(milliseconds(300));
-  archiver.Release();
-  bool ended = false;
-  for (int i = 0; i < 500 && !ended; ++i) {
-    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t state = stat.rfind(')');
-    ended = state == std::string::npos || stat.compare(state + 2, 1, "Z") == 0;
-    if (!ended) std::this_thread::sleep_for(milliseconds(20));
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "the job stopped" : "the job running");
+    ProgramRun s;
+    s.pane().Type("HISTFILE= exec /bin/bash --norc --noprofile");
+    s.pane().Press("Enter");
+    std::this_thread::sleep_for(milliseconds(300));
+    HeldArchiver archiver;
+    ASSERT_GT(StartConversion(s, archiver), 0) << s.pane().Dump();
+    const pid_t pid = s.Pid();
+    ASSERT_GT(pid, 0);
+    // The state letter of the program's process; "Z" or "" once it has ended.
+    const auto state_of = [pid] {
+      const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+      const std::size_t end = stat.rfind(')');
+      return end == std::string::npos || end + 2 >= stat.size() ? std::string()
+                                                                : stat.substr(end + 2, 1);
+    };
+    const auto wait_for = [&](const auto& done) {
+      for (int i = 0; i < 500 && !done(state_of()); ++i) {
+        std::this_thread::sleep_for(milliseconds(20));
+      }
+      return done(state_of());
+    };
+    if (stopped) {
+      kill(-getpgid(pid), SIGTSTP);
+      archiver.Release();
+      ASSERT_TRUE(wait_for([](const std::string& state) { return state == "T"; }))
+          << s.pane().Dump();
+    }
+    s.pane().Tmux({"kill-window", "-t", "e2e"});
+    std::this_thread::sleep_for(milliseconds(300));
+    if (!stopped) archiver.Release();
+    const bool ended =
+        wait_for([](const std::string& state) { return state.empty() || state == "Z"; });
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(s.work().Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+    EXPECT_EQ(s.work().Read("quorbelt.dat"), archiver.Script());
   }
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(s.work().Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
-  EXPECT_EQ(s.work().Read("quorbelt.dat"), archiver.Script());
 }
 
 // Asked twice, the program ends at once, even while the archiver runs: the terminal is given
