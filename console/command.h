@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,12 @@ namespace vellicor {
 // output and error go to the null device. A program that is not run or cannot be started
 // leaves no output and is not an error; a name or argument holding a NUL, or failing to
 // create the process, throws RunError ("Out of memory" or "Illegal function call").
+// `await` is handed the wait for the program's end, so that the caller can do what signals
+// ask for meanwhile (see Terminal::AwaitProgram); by default the call just waits.
+using ProgramWait = std::function<void(const std::function<bool()>& ended)>;
 void RunProgram(FileSystem& files, const std::string& program,
-                const std::vector<std::string>& arguments, bool discard_output);
+                const std::vector<std::string>& arguments, bool discard_output,
+                const ProgramWait& await = {});
 
 // The built-in copy: byte for byte, replacing `to` (a link planted under that name is
 // replaced, never written through). Its outcome is not reported, like a command's; when no

@@ -219,7 +219,10 @@ void Console::RunCommand(const std::string& program, const std::vector<std::stri
     AtPlace(where, [&] { CopyFile(files_, arguments[0], arguments[1]); });
   } else {
     Present();
-    AtPlace(where, [&] { RunProgram(files_, program, arguments, discard_output); });
+    AtPlace(where, [&] {
+      RunProgram(files_, program, arguments, discard_output,
+                 [this](const std::function<bool()>& ended) { terminal_.AwaitProgram(ended); });
+    });
     terminal_.TakeBack();
   }
   if (screen_.CursorRow() == kRows) screen_.WriterLineEnd(attribute_);

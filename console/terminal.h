@@ -54,6 +54,14 @@ class Terminal {
   // value: a terminating signal came or the keyboard is gone, and the run is to end.
   virtual std::optional<int> BlockingCall(const std::function<int()>& call) { return call(); }
 
+  // Waits while a started program runs: `ended` blocks until the program has ended (true) or
+  // a signal came first (false). Meanwhile a stop gives the terminal back at once, and a
+  // continue or a resize takes it again and draws the whole screen.
+  virtual void AwaitProgram(const std::function<bool()>& ended) {
+    while (!ended()) {
+    }
+  }
+
   // Another program has had the terminal and may have changed anything on it: its modes
   // are set again and the next drawing shows the whole screen anew.
   virtual void TakeBack() {}

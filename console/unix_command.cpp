@@ -110,24 +110,22 @@ class InheritedFolder {
   int fd_;
 };
 
-// Until the program has ended. One that was stopped (by name, since no job control reaches
-// its session) is continued: nobody else would, and the run would wait for ever.
-void WaitFor(pid_t pid) {
-  for (;;) {
-    int status = 0;
-    if (::waitpid(pid, &status, WUNTRACED) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (!WIFSTOPPED(status)) return;
-    ::kill(pid, SIGCONT);
-  }
+// Until the program has ended or a signal came. One that was stopped (by name, since no job
+// control reaches its session) is continued: nobody else would, and the run would wait for
+// ever.
+bool Ended(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, WUNTRACED) < 0) return errno != EINTR;
+  if (!WIFSTOPPED(status)) return true;
+  ::kill(pid, SIGCONT);
+  return false;
 }
 
 }  // namespace
 
 void RunProgram(FileSystem& files, const std::string& program,
-                const std::vector<std::string>& arguments, bool discard_output) {
+                const std::vector<std::string>& arguments, bool discard_output,
+                const ProgramWait& await) {
   if (program.empty()) return;
   RefuseCutArguments(program, arguments);
   // A path is no program of the directory: it is not run, like a program that is missing.
@@ -159,7 +157,13 @@ void RunProgram(FileSystem& files, const std::string& program,
     if (CannotBeStarted(result)) return;
     ThrowErrno(result, FileAction::kRunProgram);
   }
-  WaitFor(pid);
+  const auto ended = [pid] { return Ended(pid); };
+  if (await) {
+    await(ended);
+  } else {
+    while (!ended()) {
+    }
+  }
 }
 
 }  // namespace vellicor

@@ -461,8 +461,24 @@ std::optional<int> UnixTerminal::BlockingCall(const std::function<int()>& call) 
   }
 }
 
+void UnixTerminal::AwaitProgram(const std::function<bool()>& ended) {
+  for (;;) {
+    // A stop gives the terminal back at once, whoever else in the job the shell has stopped
+    // already; the program goes on running apart, and after the continue the screen is whole
+    // again while it still works. A terminating signal waits for its end.
+    HandleSignals();
+    const bool answering = !keyboard_gone_ && !restored_;
+    bool done = false;
+    {
+      InterruptingSignals interrupting;
+      if (!answering || (g_stop == 0 && g_continued == 0 && g_resized == 0)) done = ended();
+    }
+    if (done) return;
+  }
+}
+
 void UnixTerminal::TakeBack() {
-  // A stop asked for while the program ran takes effect now, before anything is drawn.
+  // A stop asked for after the program ended takes effect now, before anything is drawn.
   HandleSignals();
   if (restored_ || keyboard_gone_) return;
   try {

@@ -53,6 +53,7 @@ class UnixTerminal : public Terminal {
   bool IsInteractive() const override { return interactive_; }
   void Pause() override;
   std::optional<int> BlockingCall(const std::function<int()>& call) override;
+  void AwaitProgram(const std::function<bool()>& ended) override;
   void TakeBack() override;
 
   // Gives the terminal back: the cursor where the model's cursor is, shown in the terminal's

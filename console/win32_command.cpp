@@ -107,7 +107,8 @@ class NullStreams {
 }  // namespace
 
 void RunProgram(FileSystem& files, const std::string& program,
-                const std::vector<std::string>& arguments, bool discard_output) {
+                const std::vector<std::string>& arguments, bool discard_output,
+                const ProgramWait& /*await*/) {
   if (program.empty()) return;
   RefuseCutArguments(program, arguments);
   // A path is no program of the folder: it is not run, like a program that is missing.
@@ -152,6 +153,7 @@ void RunProgram(FileSystem& files, const std::string& program,
     ThrowErrno(ErrnoFromWin32(error), FileAction::kRunProgram);
   }
   ::CloseHandle(process.hThread);
+  // No signals to answer meanwhile: the console's own events wait for the program's end.
   ::WaitForSingleObject(process.hProcess, INFINITE);
   ::CloseHandle(process.hProcess);
 }

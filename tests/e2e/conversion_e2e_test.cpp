@@ -300,13 +300,14 @@ TEST_F(ConversionEndToEndTest, AJobBehindALauncherScriptStopsAndGoesOnWithFg) {
     ASSERT_GT(job, 0);
     ASSERT_GT(pid, 0);
     if (ends_after_fg) {
-      kill(-job, SIGTSTP);
-      ASSERT_TRUE(run.pane().WaitForText("Stopped")) << run.pane().Dump();
-      // The program has not stopped yet and the terminal keeps its modes, in which Enter
-      // gives the shell no line end.
-      run.pane().Type("fg");
-      run.pane().Press("C-j");
-      ASSERT_TRUE(WaitForState(job, "S")) << run.pane().Dump();
+      // The program stops at once and gives the shell its terminal as it was (Enter ends the
+      // shell's line); after fg the whole screen is back while the archiver still works.
+      ASSERT_TRUE(run.pane().WaitForText(" the QUIZ.TTF file is being converted"))
+          << run.pane().Dump();
+      const std::vector<std::string> converting = run.pane().Screen();
+      StopAndFg(run, job, pid, [] {});
+      ASSERT_TRUE(run.pane().WaitFor([&](const auto& rows) { return rows == converting; }))
+          << run.pane().Dump();
       archiver.Release();
     } else {
       StopAndFg(run, job, pid, [&] { archiver.Release(); });
