@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "commands/commands.h"
@@ -6,6 +7,7 @@
 #include "console/ascii_case.h"
 #include "console/console.h"
 #include "console/formatted.h"
+#include "console/termination_hold.h"
 #include "convert/game_file.h"
 #include "dialogue/fixed_names.h"
 #include "dialogue/screens.h"
@@ -59,11 +61,16 @@ Outcome CheckedFile(FileSystem& folder, const std::string& name, const std::stri
   return {kCommandDone, ""};
 }
 
-Outcome Convert(Console& console, const std::string& name, bool force) {
+Outcome Convert(Console& console, const std::string& name, bool force,
+                std::optional<TerminationHold>& hold) {
   const std::string game = GameFileName(name);
   // Held from the test for the game file to the last test, so that no other run's game file
   // of the same name can come between.
   FolderLock lock = console.LockFolder();
+  // From here a request to end (an interrupt, a closed window) waits until this file's line
+  // is out: its archiver is done and the names are back in order. While the command waits
+  // for its turn in the folder, it ends at once.
+  hold.emplace();
   // Under its working name it is the archiver of a run that ended meanwhile, which the
   // conversion gives its stored name back.
   if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty() &&
@@ -82,7 +89,8 @@ Outcome Convert(Console& console, const std::string& name, bool force) {
   return {kCommandDone, "converted to " + game};
 }
 
-Outcome ConvertFile(const std::string& path, bool force, CommandContext& context) {
+Outcome ConvertFile(const std::string& path, bool force, CommandContext& context,
+                    std::optional<TerminationHold>& hold) {
   OpenedFolderFile opened = OpenFolderFile(path);
   if (!opened.file) return {kCannotRun, "not converted: " + opened.error};
   FileSystem& folder = *opened.file->folder;
@@ -94,7 +102,7 @@ Outcome ConvertFile(const std::string& path, bool force, CommandContext& context
   NoScreen screen;
   Console console(screen, folder);
   try {
-    return Convert(console, name, force);
+    return Convert(console, name, force, hold);
   } catch (const RunError& error) {
     // As after a run of the screens that ended in an error: the archiver gets its stored
     // name back.
@@ -117,7 +125,8 @@ int ConvertCommand(const Arguments& arguments, CommandContext& context) {
   }
   int status = kCommandDone;
   for (const std::string& path : arguments.operands) {
-    const Outcome outcome = ConvertFile(path, arguments.Has("--force"), context);
+    std::optional<TerminationHold> hold;
+    const Outcome outcome = ConvertFile(path, arguments.Has("--force"), context, hold);
     PrintTo(context.out, "%s: %s\n", path.c_str(), outcome.line.c_str());
     std::fflush(context.out);
     status = std::max(status, outcome.status);

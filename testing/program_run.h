@@ -24,6 +24,7 @@ class ProgramRun {
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
 
+  pid_t Pid() const { return pid_; }
   bool Finished();
   ProgramResult Wait();
 

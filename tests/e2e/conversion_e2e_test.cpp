@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/program_run.h"
 #include "testing/session.h"
 #include "tests/e2e/conversion_road.h"
 #include "tests/e2e/program_run.h"
@@ -322,6 +323,30 @@ TEST_F(ConversionEndToEndTest, AJobBehindALauncherScriptStopsAndGoesOnWithFg) {
     EXPECT_EQ(run.work().Names(),
               (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
   }
+}
+
+// A convert interrupted while its archiver works ends once the file in hand is done: its game
+// file whole, the names back in order, the next file not begun; then it ends by the signal.
+TEST_F(ConversionEndToEndTest, AnInterruptedConvertEndsWhenTheFileInHandIsDone) {
+  const std::string a_questions = "t>A's quiz\r\nb>Ann\r\nq>A?\r\n1>y\r\n2>n\r\na>1\r\nc>\r\n";
+  testing::TempDir folder;
+  HeldArchiver archiver;
+  folder.Write("A.TTF", a_questions);
+  folder.Write("B.TTF", a_questions);
+  LayArchiver(folder, archiver.Script());
+  testing::ProgramRun convert(
+      folder.path(), {testing::VellicorPath(VELLICOR_PROGRAM_PATH), "convert", "A.TTF", "B.TTF"});
+  ASSERT_GT(archiver.WaitForStart(), 0);
+  kill(convert.Pid(), SIGINT);
+  std::this_thread::sleep_for(milliseconds(200));
+  EXPECT_FALSE(convert.Finished()) << "ended while its archiver still worked";
+  archiver.Release();
+  const testing::ProgramResult result = convert.Wait();
+  EXPECT_EQ(result.status, 128 + SIGINT) << result.err;
+  EXPECT_EQ(result.out, "A.TTF: converted to A.TRV\n");
+  EXPECT_EQ(Unpacked(folder, "A.TRV"), a_questions);
+  EXPECT_FALSE(archiver.Started()) << "the next file was begun";
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"A.TRV", "A.TTF", "B.TTF", "quorbelt.dat"}));
 }
 
 // A converting run that dies while its archiver works keeps the folder until the archiver is
