@@ -24,16 +24,12 @@ class ProblemPrinter : public QaFileReader::Handler {
 };
 
 int CheckFile(const std::string& path, CommandContext& context) {
-  OpenedFolderFile opened = OpenFolderFile(path);
-  if (!opened.file) {
-    Complain(context, path + ": " + opened.error);
+  NamedFileInput named;
+  if (auto error = named.Open(path)) {
+    Complain(context, *error);
     return kCannotRun;
   }
-  FileInput input(*opened.file->folder);
-  if (auto error = input.Open(opened.file->name)) {
-    Complain(context, path + ": " + *error);
-    return kCannotRun;
-  }
+  FileInput& input = named.input();
   ProblemPrinter printer(context.out, path);
   QaFileReader reader(printer);
   for (std::string_view chunk;;) {

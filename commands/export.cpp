@@ -176,16 +176,12 @@ int ExportCommand(const Arguments& arguments, CommandContext& context) {
     return kCannotRun;
   }
   const std::string& path = arguments.operands[0];
-  OpenedFolderFile opened = OpenFolderFile(path);
-  if (!opened.file) {
-    Complain(context, path + ": " + opened.error);
+  NamedFileInput named;
+  if (auto error = named.Open(path)) {
+    Complain(context, *error);
     return kCannotRun;
   }
-  FileInput input(*opened.file->folder);
-  if (auto error = input.Open(opened.file->name)) {
-    Complain(context, path + ": " + *error);
-    return kCannotRun;
-  }
+  FileInput& input = named.input();
   std::optional<std::string> error;
   int problems = 0;
   if (*form == "csv") {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace vellicor {
 
@@ -55,6 +56,15 @@ std::optional<std::string> FileInput::Read(std::string_view& chunk) {
   if (got < 0) return FileErrorText(static_cast<int>(-got), FileAction::kOpen);
   offset_ += got;
   chunk = std::string_view(buffer_.data(), static_cast<std::size_t>(got));
+  return std::nullopt;
+}
+
+std::optional<std::string> NamedFileInput::Open(const std::string& path) {
+  OpenedFolderFile opened = OpenFolderFile(path);
+  if (!opened.file) return path + ": " + opened.error;
+  folder_ = std::move(opened.file->folder);
+  input_.emplace(*folder_);
+  if (auto error = input_->Open(opened.file->name)) return path + ": " + *error;
   return std::nullopt;
 }
 

@@ -48,4 +48,16 @@ class FileInput {
   std::string buffer_;
 };
 
+// A file named on the command line, opened for reading, its folder kept with it.
+class NamedFileInput {
+ public:
+  // The error text, "PATH: why", when the folder or the file cannot be opened.
+  std::optional<std::string> Open(const std::string& path);
+  FileInput& input() { return *input_; }
+
+ private:
+  std::unique_ptr<FileSystem> folder_;
+  std::optional<FileInput> input_;  // goes before the folder it reads from
+};
+
 }  // namespace vellicor

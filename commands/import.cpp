@@ -116,16 +116,12 @@ int ImportCommand(const Arguments& arguments, CommandContext& context) {
     return kProblemFound;
   }
 
-  OpenedFolderFile in_folder = OpenFolderFile(bank);
-  if (!in_folder.file) {
-    Complain(context, bank + ": " + in_folder.error);
+  NamedFileInput named;
+  if (auto error = named.Open(bank)) {
+    Complain(context, *error);
     return kCannotRun;
   }
-  FileInput input(*in_folder.file->folder);
-  if (auto error = input.Open(in_folder.file->name)) {
-    Complain(context, bank + ": " + *error);
-    return kCannotRun;
-  }
+  FileInput& input = named.input();
   NewFile file(folder, *name);
   if (auto error = file.Create()) {
     Complain(context, *name + ": " + *error);
