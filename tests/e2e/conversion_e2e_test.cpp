@@ -68,6 +68,25 @@ void ResizeThrough(ProgramRun& run, const std::vector<std::pair<int, int>>& size
   }
 }
 
+// Two runs' question files, each with a question of its own, so that a game file shows whose
+// questions it holds.
+const std::string kAQuestions = "t>A's quiz\r\nb>Ann\r\nq>A?\r\n1>y\r\n2>n\r\na>1\r\nc>\r\n";
+const std::string kBQuestions = "t>B's quiz\r\nb>Bob\r\nq>B?\r\n1>y\r\n2>n\r\na>2\r\nc>\r\n";
+
+// A.TTF and B.TTF in the folder with the held archiver; B waits at the picker while A's
+// conversion has started its archiver.
+void AConvertsWhileBIsAtThePicker(const testing::TempDir& folder, const HeldArchiver& archiver,
+                                  ProgramRun& a, ProgramRun& b) {
+  folder.Write("A.TTF", kAQuestions);
+  folder.Write("B.TTF", kBQuestions);
+  LayArchiver(folder, archiver.Script());
+  b.Start();
+  ASSERT_TRUE(ChooseToConvert(b, "")) << b.pane().Dump();
+  a.Start();
+  ASSERT_TRUE(ChooseToConvert(a, "1")) << a.pane().Dump();
+  ASSERT_GT(archiver.WaitForStart(), 0) << a.pane().Dump();
+}
+
 // Ends a run at the success screen: the file kept, then the exit.
 void KeepAndExit(ProgramRun& run) {
   ASSERT_TRUE(run.pane().WaitForText(kDeleteQuestion)) << run.pane().Dump();
@@ -87,21 +106,11 @@ class ConversionEndToEndTest : public ::testing::Test {
 // A converts while B asks to convert and C starts, all in one folder: B and C wait for A's
 // turn to end, so each game file holds its own questions and the third run starts whole.
 TEST_F(ConversionEndToEndTest, RunsInOneFolderTakeTurnsAtConverting) {
-  const std::string a_questions = "t>A's quiz\r\nb>Ann\r\nq>A?\r\n1>y\r\n2>n\r\na>1\r\nc>\r\n";
-  const std::string b_questions = "t>B's quiz\r\nb>Bob\r\nq>B?\r\n1>y\r\n2>n\r\na>2\r\nc>\r\n";
   testing::TempDir folder;
   HeldArchiver archiver;
-  folder.Write("A.TTF", a_questions);
-  folder.Write("B.TTF", b_questions);
-  LayArchiver(folder, archiver.Script());
-
   ProgramRun b(folder);
-  b.Start();
-  ASSERT_TRUE(ChooseToConvert(b, "")) << b.pane().Dump();
   ProgramRun a(folder);
-  a.Start();
-  ASSERT_TRUE(ChooseToConvert(a, "1")) << a.pane().Dump();
-  ASSERT_GT(archiver.WaitForStart(), 0) << a.pane().Dump();
+  ASSERT_NO_FATAL_FAILURE(AConvertsWhileBIsAtThePicker(folder, archiver, a, b));
 
   // B asks while A's archiver runs: it shows that it converts, and waits.
   b.pane().Type("2");
@@ -111,7 +120,7 @@ TEST_F(ConversionEndToEndTest, RunsInOneFolderTakeTurnsAtConverting) {
   c.Start();
   std::this_thread::sleep_for(milliseconds(500));
   EXPECT_FALSE(archiver.Started());
-  ASSERT_EQ(folder.Read("trivia.q&a"), a_questions);
+  ASSERT_EQ(folder.Read("trivia.q&a"), kAQuestions);
   EXPECT_FALSE(c.pane().WaitForText(kMenuLine, milliseconds(0))) << c.pane().Dump();
   EXPECT_FALSE(c.pane().WaitForText(" sorry but", milliseconds(0))) << c.pane().Dump();
 
@@ -129,8 +138,8 @@ TEST_F(ConversionEndToEndTest, RunsInOneFolderTakeTurnsAtConverting) {
   c.pane().Press("y");
   for (ProgramRun* run : {&a, &b, &c}) EXPECT_EQ(run->WaitForEnd(), 0) << run->pane().Dump();
 
-  EXPECT_EQ(Unpacked(folder, "A.TRV"), a_questions);
-  EXPECT_EQ(Unpacked(folder, "B.TRV"), b_questions);
+  EXPECT_EQ(Unpacked(folder, "A.TRV"), kAQuestions);
+  EXPECT_EQ(Unpacked(folder, "B.TRV"), kBQuestions);
   EXPECT_EQ(folder.Names(),
             (std::vector<std::string>{"A.TRV", "A.TTF", "B.TRV", "B.TTF", "quorbelt.dat"}));
   EXPECT_EQ(folder.Read("quorbelt.dat"), archiver.Script());
@@ -328,11 +337,10 @@ TEST_F(ConversionEndToEndTest, AJobBehindALauncherScriptStopsAndGoesOnWithFg) {
 // A convert interrupted while its archiver works ends once the file in hand is done: its game
 // file whole, the names back in order, the next file not begun; then it ends by the signal.
 TEST_F(ConversionEndToEndTest, AnInterruptedConvertEndsWhenTheFileInHandIsDone) {
-  const std::string a_questions = "t>A's quiz\r\nb>Ann\r\nq>A?\r\n1>y\r\n2>n\r\na>1\r\nc>\r\n";
   testing::TempDir folder;
   HeldArchiver archiver;
-  folder.Write("A.TTF", a_questions);
-  folder.Write("B.TTF", a_questions);
+  folder.Write("A.TTF", kAQuestions);
+  folder.Write("B.TTF", kAQuestions);
   LayArchiver(folder, archiver.Script());
   testing::ProgramRun convert(
       folder.path(), {testing::VellicorPath(VELLICOR_PROGRAM_PATH), "convert", "A.TTF", "B.TTF"});
@@ -344,7 +352,7 @@ TEST_F(ConversionEndToEndTest, AnInterruptedConvertEndsWhenTheFileInHandIsDone) 
   const testing::ProgramResult result = convert.Wait();
   EXPECT_EQ(result.status, 128 + SIGINT) << result.err;
   EXPECT_EQ(result.out, "A.TTF: converted to A.TRV\n");
-  EXPECT_EQ(Unpacked(folder, "A.TRV"), a_questions);
+  EXPECT_EQ(Unpacked(folder, "A.TRV"), kAQuestions);
   EXPECT_FALSE(archiver.Started()) << "the next file was begun";
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"A.TRV", "A.TTF", "B.TTF", "quorbelt.dat"}));
 }
@@ -353,8 +361,6 @@ TEST_F(ConversionEndToEndTest, AnInterruptedConvertEndsWhenTheFileInHandIsDone) 
 // done: the run that waits to convert never gets its file into the dead run's game file, and
 // then puts the dead run's names in order and converts its own file whole.
 TEST_F(ConversionEndToEndTest, ARunThatDiesWhileItsArchiverWorksKeepsTheFolderUntilItIsDone) {
-  const std::string a_questions = "t>A's quiz\r\nb>Ann\r\nq>A?\r\n1>y\r\n2>n\r\na>1\r\nc>\r\n";
-  const std::string b_questions = "t>B's quiz\r\nb>Bob\r\nq>B?\r\n1>y\r\n2>n\r\na>2\r\nc>\r\n";
   struct Case {
     const char* name;
     std::vector<int> signals;
@@ -367,16 +373,9 @@ TEST_F(ConversionEndToEndTest, ARunThatDiesWhileItsArchiverWorksKeepsTheFolderUn
     SCOPED_TRACE(c.name);
     testing::TempDir folder;
     HeldArchiver archiver;
-    folder.Write("A.TTF", a_questions);
-    folder.Write("B.TTF", b_questions);
-    LayArchiver(folder, archiver.Script());
     ProgramRun b(folder);
-    b.Start();
-    ASSERT_TRUE(ChooseToConvert(b, "")) << b.pane().Dump();
     ProgramRun a(folder);
-    a.Start();
-    ASSERT_TRUE(ChooseToConvert(a, "1")) << a.pane().Dump();
-    ASSERT_GT(archiver.WaitForStart(), 0) << a.pane().Dump();
+    ASSERT_NO_FATAL_FAILURE(AConvertsWhileBIsAtThePicker(folder, archiver, a, b));
     const pid_t a_pid = a.Pid();
     ASSERT_GT(a_pid, 0);
     b.pane().Type("2");
@@ -390,17 +389,17 @@ TEST_F(ConversionEndToEndTest, ARunThatDiesWhileItsArchiverWorksKeepsTheFolderUn
     EXPECT_EQ(a.WaitForEnd(), 128 + c.signals.front()) << a.pane().Dump();
     std::this_thread::sleep_for(milliseconds(500));
     EXPECT_FALSE(archiver.Started()) << b.pane().Dump();
-    EXPECT_EQ(folder.Read("trivia.q&a"), a_questions) << b.pane().Dump();
+    EXPECT_EQ(folder.Read("trivia.q&a"), kAQuestions) << b.pane().Dump();
     EXPECT_FALSE(b.Ended()) << b.pane().Dump();
 
     archiver.Release();
     ASSERT_GT(archiver.WaitForStart(), 0) << b.pane().Dump();
-    EXPECT_EQ(Unpacked(folder, "A.TRV"), a_questions);
-    EXPECT_EQ(folder.Read("trivia.q&a"), b_questions);
+    EXPECT_EQ(Unpacked(folder, "A.TRV"), kAQuestions);
+    EXPECT_EQ(folder.Read("trivia.q&a"), kBQuestions);
     archiver.Release();
     KeepAndExit(b);
     EXPECT_EQ(b.WaitForEnd(), 0) << b.pane().Dump();
-    EXPECT_EQ(Unpacked(folder, "B.TRV"), b_questions);
+    EXPECT_EQ(Unpacked(folder, "B.TRV"), kBQuestions);
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"A.TRV", "A.TTF", "B.TRV", "B.TTF", "quorbelt.dat"}));
     EXPECT_EQ(folder.Read("quorbelt.dat"), archiver.Script());
