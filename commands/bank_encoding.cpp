@@ -23,7 +23,7 @@ struct Named {
   BankEncoding encoding;
 };
 
-// The first name of each encoding is its own.
+// Every name taken, as compared: the encodings' own (kOwnNames) and the usual others.
 constexpr Named kNames[] = {
     {"utf8", BankEncoding::kUtf8},
     {"utf16", BankEncoding::kUtf16},
@@ -38,16 +38,13 @@ constexpr Named kNames[] = {
     {"unicode", BankEncoding::kUtf16},
     {"cp1252", BankEncoding::kWindows1252},
     {"win1252", BankEncoding::kWindows1252},
-    {"ansi", BankEncoding::kWindows1252},
     {"iso88591", BankEncoding::kLatin1},
     {"iso885911987", BankEncoding::kLatin1},
     {"l1", BankEncoding::kLatin1},
-    {"latin", BankEncoding::kLatin1},
+    {"cp819", BankEncoding::kLatin1},
     {"ibm437", BankEncoding::kCp437},
     {"437", BankEncoding::kCp437},
-    {"oem", BankEncoding::kCp437},
-    {"dos", BankEncoding::kCp437},
-    {"pc", BankEncoding::kCp437},
+    {"cp10000", BankEncoding::kMacRoman},
     {"macintosh", BankEncoding::kMacRoman},
     {"mac", BankEncoding::kMacRoman},
     {"xmacroman", BankEncoding::kMacRoman},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,58 @@ TEST(BankEncodingTest, Utf16FaultsAndUtf32AreReportedWithTheirPlace) {
       EXPECT_EQ(DecodeFaultProblem(decoded.faults[0]), c.problem);
       EXPECT_EQ(decoded.faults[0].offset, c.offset);
       EXPECT_EQ(decoded.faults[0].line, c.line);
+    }
+  }
+}
+
+// Random banks of bytes that are mostly text: whatever the split, the same text and the same
+// faults, and the text is always UTF-8.
+TEST(BankEncodingTest, AnySplitGivesTheSameTextAndFaults) {
+  std::mt19937 random(28);
+  const std::string_view pieces[] = {"a",
+                                     "\n",
+                                     "\r",
+                                     "\r\n",
+                                     "\xC3\xA9",
+                                     "\xE2\x80\x9C",
+                                     "\xF0\x9F\x98\x80",
+                                     "\xFF",
+                                     "\xFE",
+                                     "\xEF\xBB\xBF",
+                                     "\xD8",
+                                     "\xDC",
+                                     std::string_view("\0", 1),
+                                     "\x81"};
+  using E = BankEncoding;
+  const std::optional<BankEncoding> encodings[] = {std::nullopt,    E::kUtf16, E::kUtf16Be,
+                                                   E::kWindows1252, E::kCp437, E::kMacRoman};
+  for (int round = 0; round < 300; ++round) {
+    std::string bank;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) bank += pieces[random() % std::size(pieces)];
+    const std::optional<BankEncoding> named = encodings[round % std::size(encodings)];
+    SCOPED_TRACE(Hex(bank));
+    const Decoded whole = Decode(bank, named);
+    // The text decodes as UTF-8 as it stands.
+    const Decoded again = Decode(whole.text, BankEncoding::kUtf8);
+    EXPECT_TRUE(again.faults.empty());
+    for (int split = 0; split < 5; ++split) {
+      Collected faults;
+      BankDecoder decoder(named, faults);
+      std::string text;
+      for (std::size_t at = 0; at < bank.size();) {
+        const std::size_t size = 1 + random() % 6;
+        decoder.Feed(std::string_view(bank).substr(at, size), text);
+        at += size;
+      }
+      decoder.Finish(text);
+      EXPECT_EQ(text, whole.text);
+      ASSERT_EQ(faults.faults.size(), whole.faults.size());
+      for (std::size_t i = 0; i < whole.faults.size(); ++i) {
+        EXPECT_EQ(DecodeFaultProblem(faults.faults[i]), DecodeFaultProblem(whole.faults[i]));
+        EXPECT_EQ(faults.faults[i].offset, whole.faults[i].offset);
+        EXPECT_EQ(faults.faults[i].line, whole.faults[i].line);
+      }
     }
   }
 }
