@@ -257,11 +257,18 @@ UnixTerminal::~UnixTerminal() { Restore(); }
 
 void UnixTerminal::EnterRawMode() {
   termios raw = saved_;
-  // Every key as it is typed, unechoed and untranslated: Ctrl+C, Ctrl+\, Ctrl+S, Ctrl+Q,
-  // Ctrl+Z and Enter (CR) arrive as keys.
+  // Every key as it is typed, unechoed and untranslated: Ctrl+C, Ctrl+\, Ctrl+S, Ctrl+Q and
+  // Enter (CR) arrive as keys. Only the suspend key keeps its meaning, so that the program
+  // stops like any other on this terminal; nothing typed or drawn is flushed by it.
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_oflag &= ~OPOST;
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG | NOFLSH;
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+  raw.c_cc[VDSUSP] = _POSIX_VDISABLE;  // Ctrl+Y, a key of its own
+#endif
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(keyboard_, TCSADRAIN, &raw) != 0) ThrowSystemError("tcsetattr");

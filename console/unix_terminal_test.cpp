@@ -114,7 +114,6 @@ TEST(UnixTerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
     const Flag off[] = {
         {"echo", &termios::c_lflag, ECHO},
         {"line editing", &termios::c_lflag, ICANON},
-        {"signal keys", &termios::c_lflag, ISIG},
         {"extended keys", &termios::c_lflag, IEXTEN},
         {"flow control", &termios::c_iflag, IXON},
         {"CR to LF", &termios::c_iflag, ICRNL},
@@ -127,6 +126,13 @@ TEST(UnixTerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
     }
     EXPECT_EQ(raw.c_cc[VMIN], 1);
     EXPECT_EQ(raw.c_cc[VTIME], 0);
+    // Of the signal keys only the suspend key acts, as the user has it, and flushes nothing.
+    EXPECT_TRUE(raw.c_lflag & ISIG);
+    EXPECT_TRUE(raw.c_lflag & NOFLSH);
+    EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE) << "Ctrl+C is a key";
+    EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE) << "Ctrl+\\ is a key";
+    EXPECT_EQ(raw.c_cc[VSUSP], before.c_cc[VSUSP]);
+    EXPECT_NE(raw.c_cc[VSUSP], _POSIX_VDISABLE);
     EXPECT_TRUE(terminal.IsInteractive());
   }
   termios after{};
@@ -145,9 +151,10 @@ TEST(UnixTerminalTest, NeedsATerminal) {
 TEST(UnixTerminalTest, TypedBytesArriveAsKeys) {
   Pty pty;
   UnixTerminal terminal(pty.slave(), pty.slave(), {});
-  pty.Type("a\r\n\x03\x1c\x11\x13\x1a\x7f\x1b[1;5D\x1bOP\xc3\xa9\x1b[24~");
-  const std::string expected[] = {"a",    "\r",   "\n",   "\x03", "\x1c", "\x11", "\x13",
-                                  "\x1a", "\x08", E(115), E(59),  "\x82", E(134)};
+  // Ctrl+C, Ctrl+\, Ctrl+Q, Ctrl+S, Ctrl+Y and Ctrl+@ among them: keys, not the terminal's.
+  pty.Type(std::string("a\r\n\x03\x1c\x11\x13\x19") + '\0' + "\x7f\x1b[1;5D\x1bOP\xc3\xa9\x1b[24~");
+  const std::string expected[] = {"a",    "\r", "\n",   "\x03", "\x1c", "\x11", "\x13",
+                                  "\x19", E(3), "\x08", E(115), E(59),  "\x82", E(134)};
   for (const auto& key : expected) {
     const auto got = terminal.ReadKey(true);
     ASSERT_TRUE(got.has_value());

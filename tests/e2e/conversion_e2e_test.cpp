@@ -40,13 +40,6 @@ std::string Unpacked(const testing::TempDir& folder, const std::string& game) {
   return unpacked.status == 0 ? unpacked.out : std::string();
 }
 
-// The state letter of a process ("T" when stopped); empty when it is gone.
-std::string ProcessState(pid_t pid) {
-  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t end = stat.rfind(')');
-  return end == std::string::npos || end + 2 >= stat.size() ? "" : stat.substr(end + 2, 1);
-}
-
 bool WaitForState(pid_t pid, const std::string& state) {
   for (int i = 0; i < 500; ++i) {
     if (ProcessState(pid) == state) return true;

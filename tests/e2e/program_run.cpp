@@ -103,4 +103,10 @@ std::optional<int> ProgramRun::WaitForEnd() const {
 
 bool ProgramRun::Ended() const { return results_.Exists("status"); }
 
+std::string ProcessState(pid_t pid) {
+  const std::string stat = testing::ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() ? "" : stat.substr(end + 2, 1);
+}
+
 }  // namespace vellicor::e2e

@@ -84,4 +84,7 @@ class ProgramRun {
   TmuxPane pane_;
 };
 
+// The state letter of a process ("T" when stopped); empty when it is gone.
+std::string ProcessState(pid_t pid);
+
 }  // namespace vellicor::e2e

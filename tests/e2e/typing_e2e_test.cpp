@@ -60,6 +60,40 @@ TEST_F(TypingEndToEndTest, ASequenceCutShortSwallowsNoKeyTypedAfterIt) {
   EXPECT_EQ(run_.work().Read("QUIZ.TTF"), "t>Quiz night\r\nb>Al\r\n");
 }
 
+// Ctrl+Z stops the program as the terminal's suspend key, giving the terminal back to the
+// shell; fg draws the screen again as it was. Ctrl+\ and Ctrl+C are still keys of the line,
+// and no code 26 reaches the file.
+TEST_F(TypingEndToEndTest, CtrlZStopsTheProgramAndFgGoesOnWithTheLine) {
+  TmuxPane& pane = run_.pane();
+  pane.Type("ab");
+  ASSERT_TRUE(TitleRowIs("ab", 3)) << pane.Dump();
+  const std::vector<std::string> before = pane.Screen();
+  pane.Press("C-z");
+  ASSERT_TRUE(pane.WaitForText("Stopped")) << pane.Dump();
+  const pid_t pid = run_.Pid();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ProcessState(pid), "T");
+  pane.Type("fg");
+  pane.Press("Enter");
+  EXPECT_TRUE(pane.WaitFor([&](const auto& rows) { return rows == before; })) << pane.Dump();
+  EXPECT_TRUE(TitleRowIs("ab", 3)) << pane.Dump();
+  pane.Press("C-\\");  // Right, at the end of the line a blank
+  pane.Type("c");
+  ASSERT_TRUE(TitleRowIs("ab c", 5)) << pane.Dump();
+  pane.Press("Enter");
+  ASSERT_TRUE(run_.Play({kAuthorPrompt, {"Al"}, ""})) << pane.Dump();
+  ASSERT_TRUE(pane.WaitForText(kQuestionPrompt)) << pane.Dump();
+  pane.Press("C-c");
+  ASSERT_TRUE(pane.WaitForText("Hit any key to return to system")) << pane.Dump();
+  for (int i = 0; i < 50 && !run_.Ended(); ++i) {
+    pane.Press("x");
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  ASSERT_EQ(run_.WaitForEnd(), 0) << pane.Dump();
+  EXPECT_EQ(run_.ModesAfter(), run_.ModesBefore());
+  EXPECT_EQ(run_.work().Read("QUIZ.TTF"), "t>ab c\r\nb>Al\r\n");
+}
+
 // Over a slow link a key's sequence may arrive in parts: Esc [ or Esc O, and the rest a while
 // later. Each is still the one key, never typed text.
 TEST_F(TypingEndToEndTest, ASequenceCutAfterItsFirstTwoBytesIsStillItsKey) {
