@@ -159,6 +159,13 @@ bool SignalWaits() {
   return g_terminating != 0 || g_stop != 0 || g_resized != 0 || g_continued != 0;
 }
 
+// The terminal went away without a hang-up signal (end of input, a read or write error, as
+// when the window closes under a shell that passes no hang-up on): the run ends as after one.
+void CountAsHangUp() {
+  TerminationHold hold;  // no handler runs between the test and the set
+  if (g_terminating == 0) g_terminating = SIGHUP;
+}
+
 void ThrowSystemError(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
@@ -297,9 +304,14 @@ void UnixTerminal::Write(const std::string& bytes) {
     } else {
       // The screen is gone (hang-up): nobody can see the run go on, so it ends.
       screen_gone_ = true;
-      keyboard_gone_ = true;
+      LoseTerminal();
     }
   }
+}
+
+void UnixTerminal::LoseTerminal() {
+  keyboard_gone_ = true;
+  CountAsHangUp();
 }
 
 void UnixTerminal::FollowWindowSize() {
@@ -342,7 +354,7 @@ void UnixTerminal::HandleSignals() {
     try {
       EnterRawMode();
     } catch (const std::system_error&) {
-      keyboard_gone_ = true;
+      LoseTerminal();
       return;
     }
     presenter_.Invalidate();
@@ -390,7 +402,7 @@ void UnixTerminal::ReadAvailable() {
     } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
       continue;
     } else {
-      keyboard_gone_ = true;  // end of input, hang-up
+      LoseTerminal();  // end of input, hang-up
     }
   }
   TakeKeys(decoder_.Expire(Now()));
@@ -408,7 +420,7 @@ bool UnixTerminal::WaitForInput(int other) {
   pollfd fds[3] = {{keyboard_, POLLIN, 0}, {g_wake[0], POLLIN, 0}, {other, POLLIN, 0}};
   const int ready = poll(fds, 3, timeout_ms);
   if (ready < 0) {
-    if (errno != EINTR) keyboard_gone_ = true;
+    if (errno != EINTR) LoseTerminal();
     return false;
   }
   if (fds[1].revents != 0) {
@@ -491,7 +503,7 @@ void UnixTerminal::TakeBack() {
   try {
     EnterRawMode();
   } catch (const std::system_error&) {
-    keyboard_gone_ = true;
+    LoseTerminal();
     return;
   }
   FollowWindowSize();

@@ -33,7 +33,9 @@ ProgramRun::ProgramRun(const testing::TempDir& folder)
 
 // Through a script, so that the shell goes on after the program whatever ended it (an
 // interactive shell drops the rest of a command line after an interrupted program). The
-// status file appears only once the modes after the run are written.
+// status file appears only once the modes after the run are written. The script outlives a
+// closed window (its hang-up trapped, which the program does not inherit), so that the
+// status of a run whose terminal went away is known too.
 void ProgramRun::Start(const std::vector<std::string>& environment,
                        const std::vector<std::string>& under) {
   std::string setup;
@@ -43,7 +45,7 @@ void ProgramRun::Start(const std::vector<std::string>& environment,
   std::string command;
   for (const std::string& word : under) command += " '" + word + "'";
   command += " '" + ProgramPath() + "'";
-  results_.Write("run.sh", setup + "O='" + results_.path() +
+  results_.Write("run.sh", "trap : HUP\n" + setup + "O='" + results_.path() +
                                "'\n"
                                "stty -a >\"$O/before\"\n"
                                "sh -c 'echo $$ >\"$1/pid\"; shift; exec \"$@\"' sh \"$O\"" +

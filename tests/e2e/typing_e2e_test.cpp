@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -58,6 +59,21 @@ TEST_F(TypingEndToEndTest, ASequenceCutShortSwallowsNoKeyTypedAfterIt) {
   }
   ASSERT_EQ(run_.WaitForEnd(), 0) << pane.Dump();
   EXPECT_EQ(run_.work().Read("QUIZ.TTF"), "t>Quiz night\r\nb>Al\r\n");
+}
+
+// The window closes while the title is typed: whatever the pane's shell passes on, the run
+// ends as a hang-up ends it (the status of SIGHUP, which scripts tell from an orderly end)
+// and leaves nothing behind in the folder.
+TEST_F(TypingEndToEndTest, AClosedWindowEndsTheRunAsAHangUp) {
+  TmuxPane& pane = run_.pane();
+  pane.Type("Quiz");
+  ASSERT_TRUE(TitleRowIs("Quiz", 5)) << pane.Dump();
+  const pid_t pid = run_.Pid();
+  ASSERT_GT(pid, 0);
+  pane.Tmux({"kill-pane", "-t", "e2e"});
+  EXPECT_EQ(run_.WaitForEnd(), 128 + SIGHUP);
+  EXPECT_EQ(ProcessState(pid), "");
+  EXPECT_EQ(run_.work().Names(), std::vector<std::string>{"quorbelt.dat"});
 }
 
 // Ctrl+Z stops the program as the terminal's suspend key, giving the terminal back to the
