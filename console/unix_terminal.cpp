@@ -380,7 +380,9 @@ void UnixTerminal::Present(const Screen& screen, CursorShape cursor) {
   Write(presenter_.Draw(screen, cursor));
 }
 
-void UnixTerminal::Bell() { Write("\a"); }
+void UnixTerminal::Bell() {
+  if (keys_.BellDue()) Write("\a");
+}
 
 void UnixTerminal::TakeKeys(const std::vector<DecodedKey>& keys) {
   for (const DecodedKey& key : keys) {
@@ -406,6 +408,14 @@ void UnixTerminal::ReadAvailable() {
     }
   }
   TakeKeys(decoder_.Expire(Now()));
+}
+
+// Reads the keyboard when no key waits; when it has nothing either, the user has stopped
+// typing, and a burst of refused keys is over.
+void UnixTerminal::ReadIfEmpty() {
+  if (!keys_.Empty()) return;
+  ReadAvailable();
+  if (keys_.Empty()) keys_.KeyboardIdle();
 }
 
 // Blocks until a key byte comes, a signal wakes the wait, the decoder's time is up (a lone
@@ -436,7 +446,7 @@ bool UnixTerminal::WaitForInput(int other) {
 std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
   HandleSignals();
   if (g_terminating != 0) return std::nullopt;  // keys typed before it no longer count
-  if (keys_.Empty()) ReadAvailable();
+  ReadIfEmpty();
   while (keys_.Empty() && wait && !keyboard_gone_) WaitForInput();
   HandleSignals();
   if (auto key = keys_.Pop()) return key;
@@ -447,7 +457,7 @@ std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
 std::optional<std::string> UnixTerminal::ReadKeyUntilReady(int ready) {
   HandleSignals();
   if (g_terminating != 0) return std::nullopt;
-  if (keys_.Empty()) ReadAvailable();
+  ReadIfEmpty();
   bool over = false;
   while (keys_.Empty() && !keyboard_gone_ && !over) over = WaitForInput(ready);
   HandleSignals();

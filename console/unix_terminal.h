@@ -73,6 +73,7 @@ class UnixTerminal : public Terminal {
   void Suspend();
   void TakeKeys(const std::vector<DecodedKey>& keys);
   void ReadAvailable();
+  void ReadIfEmpty();
   bool WaitForInput(int other = -1);
 
   int keyboard_;

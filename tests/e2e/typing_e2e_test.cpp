@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +77,62 @@ TEST_F(TypingEndToEndTest, AClosedWindowEndsTheRunAsAHangUp) {
   EXPECT_EQ(run_.WaitForEnd(), 128 + SIGHUP);
   EXPECT_EQ(ProcessState(pid), "");
   EXPECT_EQ(run_.work().Names(), std::vector<std::string>{"quorbelt.dat"});
+}
+
+// The peak of a process's resident memory, in kB; -1 when it cannot be read.
+long PeakMemoryKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// A paste of a megabyte into the title, far past what any line takes: the program keeps no
+// more of it than its key queue holds, and rings for the refused keys now and then, not once
+// a key.
+TEST_F(TypingEndToEndTest, AHugePasteKeepsMemoryBoundedAndRingsNotOnceAKey) {
+  TmuxPane& pane = run_.pane();
+  const pid_t pid = run_.Pid();
+  ASSERT_GT(pid, 0);
+  const long before = PeakMemoryKb(pid);
+  ASSERT_GT(before, 0);
+  testing::TempDir record;
+  const std::string sent = record.PathOf("sent");
+  pane.Tmux({"pipe-pane", "-t", "e2e", "-O", "cat > '" + sent + "'"});
+  constexpr std::size_t kPasteBytes = 1 << 20;
+  std::string paste;
+  paste.reserve(kPasteBytes);
+  while (paste.size() < kPasteBytes) paste += "abcdefghijklmnopqrstuvwxyz";
+  paste.resize(kPasteBytes);
+  record.Write("paste", paste);
+  pane.Tmux({"load-buffer", "-b", "big", record.PathOf("paste")});
+  pane.Tmux({"paste-buffer", "-b", "big", "-t", "e2e"});
+  // The paste has been read to its end once a line typed after it shows; keys typed while
+  // the queue is full are lost, so the line is typed again until it shows.
+  bool shown = false;
+  for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+    pane.Press("Escape");
+    if (!pane.WaitFor([](const auto& rows) { return rows[kTitleRow - 1].empty(); },
+                      milliseconds(2000))) {
+      continue;
+    }
+    pane.Type("end");
+    shown = pane.WaitFor(
+        [](const auto& rows) { return rows[kTitleRow - 1] == "end" && rows[kTitleRow].empty(); },
+        milliseconds(2000));
+  }
+  ASSERT_TRUE(shown) << pane.Dump();
+  const long after = PeakMemoryKb(pid);
+  pane.Tmux({"pipe-pane", "-t", "e2e"});
+  const std::string out = testing::ReadAll(sent);
+  const auto bells = std::count(out.begin(), out.end(), '\a');
+  // A burst ends where the program finds the keyboard empty, which a busy machine may make
+  // it do a few times in a paste.
+  EXPECT_LE(after - before, 1024) << "kB more at the peak: " << before << " kB, then " << after;
+  EXPECT_LE(bells, 32);
+  EXPECT_GE(bells, 1);
 }
 
 // Ctrl+Z stops the program as the terminal's suspend key, giving the terminal back to the
