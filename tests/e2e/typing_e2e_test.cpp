@@ -79,6 +79,13 @@ TEST_F(TypingEndToEndTest, AClosedWindowEndsTheRunAsAHangUp) {
   EXPECT_EQ(run_.work().Names(), std::vector<std::string>{"quorbelt.dat"});
 }
 
+// Whether a process's peak memory is the program's: the sanitizers hold freed memory back.
+#ifdef VELLICOR_FREED_MEMORY_HELD
+constexpr bool kPeakIsTheProgramsOwn = false;
+#else
+constexpr bool kPeakIsTheProgramsOwn = true;
+#endif
+
 // The peak of a process's resident memory, in kB; -1 when it cannot be read.
 long PeakMemoryKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -128,9 +135,11 @@ TEST_F(TypingEndToEndTest, AHugePasteKeepsMemoryBoundedAndRingsNotOnceAKey) {
   pane.Tmux({"pipe-pane", "-t", "e2e"});
   const std::string out = testing::ReadAll(sent);
   const auto bells = std::count(out.begin(), out.end(), '\a');
+  if (kPeakIsTheProgramsOwn) {
+    EXPECT_LE(after - before, 1024) << "kB more at the peak: " << before << " kB, then " << after;
+  }
   // A burst ends where the program finds the keyboard empty, which a busy machine may make
   // it do a few times in a paste.
-  EXPECT_LE(after - before, 1024) << "kB more at the peak: " << before << " kB, then " << after;
   EXPECT_LE(bells, 32);
   EXPECT_GE(bells, 1);
 }
