@@ -40,14 +40,6 @@ std::string Unpacked(const testing::TempDir& folder, const std::string& game) {
   return unpacked.status == 0 ? unpacked.out : std::string();
 }
 
-bool WaitForState(pid_t pid, const std::string& state) {
-  for (int i = 0; i < 500; ++i) {
-    if (ProcessState(pid) == state) return true;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return false;
-}
-
 void Resize(ProgramRun& run, int columns, int rows) {
   run.pane().Tmux(
       {"resize-window", "-t", "e2e", "-x", std::to_string(columns), "-y", std::to_string(rows)});

@@ -1,6 +1,8 @@
 #include "tests/e2e/program_run.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace vellicor::e2e {
 
@@ -109,6 +111,14 @@ std::string ProcessState(pid_t pid) {
   const std::string stat = testing::ReadAll("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t end = stat.rfind(')');
   return end == std::string::npos || end + 2 >= stat.size() ? "" : stat.substr(end + 2, 1);
+}
+
+bool WaitForState(pid_t pid, const std::string& state) {
+  for (int i = 0; i < 500; ++i) {
+    if (ProcessState(pid) == state) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 }  // namespace vellicor::e2e

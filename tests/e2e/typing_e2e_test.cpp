@@ -153,10 +153,11 @@ TEST_F(TypingEndToEndTest, CtrlZStopsTheProgramAndFgGoesOnWithTheLine) {
   ASSERT_TRUE(TitleRowIs("ab", 3)) << pane.Dump();
   const std::vector<std::string> before = pane.Screen();
   pane.Press("C-z");
+  // The shell reports the job stopped once the script that leads it is; the program follows.
   ASSERT_TRUE(pane.WaitForText("Stopped")) << pane.Dump();
   const pid_t pid = run_.Pid();
   ASSERT_GT(pid, 0);
-  EXPECT_EQ(ProcessState(pid), "T");
+  ASSERT_TRUE(WaitForState(pid, "T")) << ProcessState(pid) << "\n" << pane.Dump();
   pane.Type("fg");
   pane.Press("Enter");
   EXPECT_TRUE(pane.WaitFor([&](const auto& rows) { return rows == before; })) << pane.Dump();
