@@ -246,7 +246,8 @@ Step Utf8Step(std::string_view s, bool time_is_up) {
     return RefusedStep(1);
   }
   for (std::size_t i = 1; i < length; ++i) {
-    if (i == s.size()) return time_is_up ? RefusedStep(i) : NeedMore(true);
+    // Begun: over a slow link its rest may come late, as a sequence's may.
+    if (i == s.size()) return time_is_up ? RefusedStep(i) : NeedMore(false);
     const auto c = static_cast<unsigned char>(s[i]);
     if ((c & 0xC0) != 0x80) return RefusedStep(i);
     cp = (cp << 6) | (c & 0x3F);

@@ -23,9 +23,10 @@ struct DecodedKey {
 // as they are read, with the time they were read. A partial sequence waits for more bytes;
 // a lone Esc is told from the start of a sequence by the time that passes after it, so the
 // caller waits until Deadline() and then calls Expire(). A sequence begun (from Esc [ or
-// Esc O on) waits for its rest until no byte has come for kSequenceTimeout, as a slow link
-// may cut it anywhere; cut short for good (a broken link, input typed ahead) it is then
-// dropped whole, so that the keys typed after it are read as keys of their own.
+// Esc O on) and a UTF-8 character begun wait for their rest until no byte has come for
+// kSequenceTimeout, as a slow link may cut them anywhere; cut short for good (a broken link,
+// input typed ahead) a sequence is then dropped whole and a character refused, so that the
+// keys typed after it are read as keys of their own.
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;

@@ -324,7 +324,7 @@ TEST(KeyDecoderTest, WhatWaitsOnTimeAndHowLong) {
       {"Esc", "\x1b", KeyDecoder::kEscTimeout},
       {"Esc [ has begun a sequence", "\x1b[", KeyDecoder::kSequenceTimeout},
       {"Esc O has begun a sequence", "\x1bO", KeyDecoder::kSequenceTimeout},
-      {"half a character", "\xc3", KeyDecoder::kEscTimeout},
+      {"half a character has begun it", "\xc3", KeyDecoder::kSequenceTimeout},
       {"a started CSI waits for its end", "\x1b[1;5", KeyDecoder::kSequenceTimeout},
       {"the rest of an overlong sequence", "\x1b[" + std::string(40, '1'),
        KeyDecoder::kSequenceTimeout},
@@ -380,6 +380,20 @@ TEST(KeyDecoderTest, ASequenceCutShortIsDroppedAfterItsSilenceAndWhatFollowsIsRe
        {{0, "\x1b[" + std::string(40, '1')}, {1000, "k"}},
        false,
        {"k"}},
+      // A character's bytes over a slow link: they too wait as long as a sequence's.
+      {"a character's second byte 60 ms later", {{0, "\xc3"}, {60, "\xa9"}}, true, {"\x82"}},
+      {"a character's bytes 400 ms apart",
+       {{0, "\xe2"}, {400, "\x96"}, {800, "\x91"}},
+       true,
+       {"\xb0"}},
+      {"a character silent past the time rings once, and what follows is read",
+       {{0, "\xc3"}, {600, "ab"}},
+       true,
+       {kBell, "a", "b"}},
+      {"a character silent past the time, not woken in between",
+       {{0, "\xc3"}, {600, "\xa9"}},
+       false,
+       {kBell, kBell}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,7 +10,7 @@ void KeyQueue::WindowFits(bool fits) {
 }
 
 bool KeyQueue::Push(std::string key) {
-  if (!window_fits_) return false;
+  if (!window_fits_ || keys_.size() >= kCapacity) return false;
   keys_.push_back(std::move(key));
   return true;
 }
@@ -20,6 +20,12 @@ std::optional<std::string> KeyQueue::Pop() {
   std::string key = std::move(keys_.front());
   keys_.pop_front();
   return key;
+}
+
+bool KeyQueue::BellDue() {
+  const bool due = !bell_rung_;
+  bell_rung_ = true;
+  return due;
 }
 
 }  // namespace vellicor

@@ -39,7 +39,9 @@ struct Binding {
 constexpr char Scan(std::uint8_t code) { return static_cast<char>(code); }
 
 // Ordinary keys by character code; every code not listed is typed into the line. Ctrl+T
-// would claim row 25, which belongs to the rest of the system, so it is refused.
+// would claim row 25, which belongs to the rest of the system, so it is refused. Ctrl+Z's
+// code 26 ends a file for the game, so that a line holding it would cut the file short:
+// it types nothing.
 constexpr Binding kOrdinaryKeys[] = {
     {kEnterKey, Action::kEnter},
     {kBackspaceKey, Action::kBackspace},
@@ -59,6 +61,7 @@ constexpr Binding kOrdinaryKeys[] = {
     {CtrlKey('G'), Action::kBell},
     {CtrlKey('L'), Action::kBell},
     {CtrlKey('T'), Action::kBell},
+    {CtrlKey('Z'), Action::kBell},
     {CtrlKey('^'), Action::kBell},
     {CtrlKey('_'), Action::kBell},
 };

@@ -121,8 +121,14 @@ const EditCase kEditCases[] = {
      "a\x14"
      "b",
      "ab", 1},
-    {"control characters are typed", "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a",
-     "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a"},
+    {"control characters are typed", "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19",
+     "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19"},
+    // Code 26 would end the file for the game wherever the line is saved.
+    {"Ctrl+Z rings and leaves the line",
+     "a\x1a\x1a"
+     "b",
+     "ab", 2},
+    {"Ctrl+Z keeps insert mode", "ab{Home}{Ins}\x1ax", "xab", 1},
     {"characters above 127 are typed", "\x80\xe9\xff", "\x80\xe9\xff"},
 };
 
@@ -174,8 +180,8 @@ TEST_F(LineEditorTest, TheScreenShowsTheLineAndTheCursorTheEditingPosition) {
       {"Ctrl+End blanks to the end", "hello{Home}{Right}{Right}{CtrlEnd}", "he   EE", 3},
       {"insert moves the rest right", "abcd{Home}{Right}{Ins}xy", "axybcdEE", 4},
       {"Right at the end shows the blank", "ab{Right}", "ab EE", 4},
-      {"a typed control character is stored in its cell", "a\x01\x1a",
-       "a\x01\x1a"
+      {"a typed control character is stored in its cell", "a\x01\x19",
+       "a\x01\x19"
        "EE",
        4},
   };

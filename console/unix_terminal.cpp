@@ -159,6 +159,13 @@ bool SignalWaits() {
   return g_terminating != 0 || g_stop != 0 || g_resized != 0 || g_continued != 0;
 }
 
+// The terminal went away without a hang-up signal (end of input, a read or write error, as
+// when the window closes under a shell that passes no hang-up on): the run ends as after one.
+void CountAsHangUp() {
+  TerminationHold hold;  // no handler runs between the test and the set
+  if (g_terminating == 0) g_terminating = SIGHUP;
+}
+
 void ThrowSystemError(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
@@ -257,11 +264,18 @@ UnixTerminal::~UnixTerminal() { Restore(); }
 
 void UnixTerminal::EnterRawMode() {
   termios raw = saved_;
-  // Every key as it is typed, unechoed and untranslated: Ctrl+C, Ctrl+\, Ctrl+S, Ctrl+Q,
-  // Ctrl+Z and Enter (CR) arrive as keys.
+  // Every key as it is typed, unechoed and untranslated: Ctrl+C, Ctrl+\, Ctrl+S, Ctrl+Q and
+  // Enter (CR) arrive as keys. Only the suspend key keeps its meaning, so that the program
+  // stops like any other on this terminal; nothing typed or drawn is flushed by it.
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_oflag &= ~OPOST;
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG | NOFLSH;
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+  raw.c_cc[VDSUSP] = _POSIX_VDISABLE;  // Ctrl+Y, a key of its own
+#endif
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(keyboard_, TCSADRAIN, &raw) != 0) ThrowSystemError("tcsetattr");
@@ -290,9 +304,14 @@ void UnixTerminal::Write(const std::string& bytes) {
     } else {
       // The screen is gone (hang-up): nobody can see the run go on, so it ends.
       screen_gone_ = true;
-      keyboard_gone_ = true;
+      LoseTerminal();
     }
   }
+}
+
+void UnixTerminal::LoseTerminal() {
+  keyboard_gone_ = true;
+  CountAsHangUp();
 }
 
 void UnixTerminal::FollowWindowSize() {
@@ -335,7 +354,7 @@ void UnixTerminal::HandleSignals() {
     try {
       EnterRawMode();
     } catch (const std::system_error&) {
-      keyboard_gone_ = true;
+      LoseTerminal();
       return;
     }
     presenter_.Invalidate();
@@ -361,7 +380,9 @@ void UnixTerminal::Present(const Screen& screen, CursorShape cursor) {
   Write(presenter_.Draw(screen, cursor));
 }
 
-void UnixTerminal::Bell() { Write("\a"); }
+void UnixTerminal::Bell() {
+  if (keys_.BellDue()) Write("\a");
+}
 
 void UnixTerminal::TakeKeys(const std::vector<DecodedKey>& keys) {
   for (const DecodedKey& key : keys) {
@@ -383,10 +404,18 @@ void UnixTerminal::ReadAvailable() {
     } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
       continue;
     } else {
-      keyboard_gone_ = true;  // end of input, hang-up
+      LoseTerminal();  // end of input, hang-up
     }
   }
   TakeKeys(decoder_.Expire(Now()));
+}
+
+// Reads the keyboard when no key waits; when it has nothing either, the user has stopped
+// typing, and a burst of refused keys is over.
+void UnixTerminal::ReadIfEmpty() {
+  if (!keys_.Empty()) return;
+  ReadAvailable();
+  if (keys_.Empty()) keys_.KeyboardIdle();
 }
 
 // Blocks until a key byte comes, a signal wakes the wait, the decoder's time is up (a lone
@@ -401,7 +430,7 @@ bool UnixTerminal::WaitForInput(int other) {
   pollfd fds[3] = {{keyboard_, POLLIN, 0}, {g_wake[0], POLLIN, 0}, {other, POLLIN, 0}};
   const int ready = poll(fds, 3, timeout_ms);
   if (ready < 0) {
-    if (errno != EINTR) keyboard_gone_ = true;
+    if (errno != EINTR) LoseTerminal();
     return false;
   }
   if (fds[1].revents != 0) {
@@ -417,7 +446,7 @@ bool UnixTerminal::WaitForInput(int other) {
 std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
   HandleSignals();
   if (g_terminating != 0) return std::nullopt;  // keys typed before it no longer count
-  if (keys_.Empty()) ReadAvailable();
+  ReadIfEmpty();
   while (keys_.Empty() && wait && !keyboard_gone_) WaitForInput();
   HandleSignals();
   if (auto key = keys_.Pop()) return key;
@@ -428,7 +457,7 @@ std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
 std::optional<std::string> UnixTerminal::ReadKeyUntilReady(int ready) {
   HandleSignals();
   if (g_terminating != 0) return std::nullopt;
-  if (keys_.Empty()) ReadAvailable();
+  ReadIfEmpty();
   bool over = false;
   while (keys_.Empty() && !keyboard_gone_ && !over) over = WaitForInput(ready);
   HandleSignals();
@@ -484,7 +513,7 @@ void UnixTerminal::TakeBack() {
   try {
     EnterRawMode();
   } catch (const std::system_error&) {
-    keyboard_gone_ = true;
+    LoseTerminal();
     return;
   }
   FollowWindowSize();

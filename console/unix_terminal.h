@@ -20,7 +20,8 @@ namespace vellicor {
 // fault first puts the terminal back as it was found and then takes its usual course.
 // SIGPIPE and SIGXFSZ are ignored, so that such writes fail with an error instead.
 void InstallSignalHandlers();
-// The terminating signal that arrived, or 0.
+// The terminating signal that arrived, or 0. A terminal that went away without one counts
+// as a hang-up.
 int TerminatingSignal();
 // Ends the process by `signal` with its default action, so that the exit status shows it.
 [[noreturn]] void RaiseWithDefaultAction(int signal);
@@ -66,10 +67,13 @@ class UnixTerminal : public Terminal {
   void LeaveRawMode();
   void Write(const std::string& bytes);
   void FollowWindowSize();
+  // The keyboard or the screen is gone: the run ends as after a hang-up.
+  void LoseTerminal();
   void HandleSignals();
   void Suspend();
   void TakeKeys(const std::vector<DecodedKey>& keys);
   void ReadAvailable();
+  void ReadIfEmpty();
   bool WaitForInput(int other = -1);
 
   int keyboard_;

@@ -11,9 +11,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "testing/virtual_terminal.h"
 
@@ -114,7 +117,6 @@ TEST(UnixTerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
     const Flag off[] = {
         {"echo", &termios::c_lflag, ECHO},
         {"line editing", &termios::c_lflag, ICANON},
-        {"signal keys", &termios::c_lflag, ISIG},
         {"extended keys", &termios::c_lflag, IEXTEN},
         {"flow control", &termios::c_iflag, IXON},
         {"CR to LF", &termios::c_iflag, ICRNL},
@@ -127,6 +129,13 @@ TEST(UnixTerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
     }
     EXPECT_EQ(raw.c_cc[VMIN], 1);
     EXPECT_EQ(raw.c_cc[VTIME], 0);
+    // Of the signal keys only the suspend key acts, as the user has it, and flushes nothing.
+    EXPECT_TRUE(raw.c_lflag & ISIG);
+    EXPECT_TRUE(raw.c_lflag & NOFLSH);
+    EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE) << "Ctrl+C is a key";
+    EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE) << "Ctrl+\\ is a key";
+    EXPECT_EQ(raw.c_cc[VSUSP], before.c_cc[VSUSP]);
+    EXPECT_NE(raw.c_cc[VSUSP], _POSIX_VDISABLE);
     EXPECT_TRUE(terminal.IsInteractive());
   }
   termios after{};
@@ -145,9 +154,10 @@ TEST(UnixTerminalTest, NeedsATerminal) {
 TEST(UnixTerminalTest, TypedBytesArriveAsKeys) {
   Pty pty;
   UnixTerminal terminal(pty.slave(), pty.slave(), {});
-  pty.Type("a\r\n\x03\x1c\x11\x13\x1a\x7f\x1b[1;5D\x1bOP\xc3\xa9\x1b[24~");
-  const std::string expected[] = {"a",    "\r",   "\n",   "\x03", "\x1c", "\x11", "\x13",
-                                  "\x1a", "\x08", E(115), E(59),  "\x82", E(134)};
+  // Ctrl+C, Ctrl+\, Ctrl+Q, Ctrl+S, Ctrl+Y and Ctrl+@ among them: keys, not the terminal's.
+  pty.Type(std::string("a\r\n\x03\x1c\x11\x13\x19") + '\0' + "\x7f\x1b[1;5D\x1bOP\xc3\xa9\x1b[24~");
+  const std::string expected[] = {"a",    "\r", "\n",   "\x03", "\x1c", "\x11", "\x13",
+                                  "\x19", E(3), "\x08", E(115), E(59),  "\x82", E(134)};
   for (const auto& key : expected) {
     const auto got = terminal.ReadKey(true);
     ASSERT_TRUE(got.has_value());
@@ -190,14 +200,6 @@ TEST(UnixTerminalTest, DiscardKeysDropsWhatWasTyped) {
   EXPECT_EQ(terminal.ReadKey(true), std::string("k"));
 }
 
-TEST(UnixTerminalTest, HangUpEndsTheKeyboard) {
-  Pty pty;
-  UnixTerminal terminal(pty.slave(), pty.slave(), {});
-  pty.CloseMaster();
-  EXPECT_EQ(terminal.ReadKey(true), std::nullopt);
-  EXPECT_EQ(terminal.ReadKey(false), std::nullopt);
-}
-
 TEST(UnixTerminalTest, DrawsTheModelAndLeavesTheCursorWhereTheModelHasIt) {
   Pty pty;
   testing::VirtualTerminal vt(kRows, kColumns);
@@ -227,8 +229,9 @@ pid_t Fork(Pty& pty, const std::function<int(int)>& child) {
   return pid;
 }
 
-// The child's part: the terminal in a process of its own, ended as main() ends it.
-int WaitForKeysThenEnd(int fd) {
+// The child's part: the terminal in a process of its own, ended as main() ends it. Once the
+// keyboard is gone, `ending` runs before the terminal is given back.
+int WaitForKeysThenEndAfter(int fd, const std::function<void(UnixTerminal&)>& ending) {
   InstallSignalHandlers();
   int status = 0;
   {
@@ -236,7 +239,10 @@ int WaitForKeysThenEnd(int fd) {
     terminal.Present(TitleScreen(), CursorShape::kHidden);
     while (true) {
       const auto key = terminal.ReadKey(true);
-      if (!key) break;
+      if (!key) {
+        if (ending) ending(terminal);
+        break;
+      }
       if (*key == "q") {
         status = 3;
         break;
@@ -247,6 +253,8 @@ int WaitForKeysThenEnd(int fd) {
   if (const int signal = TerminatingSignal()) RaiseWithDefaultAction(signal);
   return status;
 }
+
+int WaitForKeysThenEnd(int fd) { return WaitForKeysThenEndAfter(fd, {}); }
 
 TEST(UnixTerminalTest, TerminatingSignalsEndTheWaitAndTheTerminalIsGivenBack) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
@@ -265,6 +273,101 @@ TEST(UnixTerminalTest, TerminatingSignalsEndTheWaitAndTheTerminalIsGivenBack) {
     ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
     EXPECT_TRUE(SameModes(before, after));
     EXPECT_NE(pty.WaitFor("\x1b[?25h").find("\x1b[?25h"), std::string::npos);
+  }
+}
+
+// The terminal goes away with no signal at all (the window closed under a shell that passes
+// no hang-up on): the keyboard is gone, and the run ends as a hang-up ends it.
+TEST(UnixTerminalTest, ALostTerminalEndsTheRunAsAHangUp) {
+  Pty pty;
+  const pid_t pid = Fork(pty, [](int fd) {
+    const int status = WaitForKeysThenEndAfter(fd, [](UnixTerminal& terminal) {
+      // Gone for good: also a look without waiting finds no keyboard.
+      if (terminal.ReadKey(false) != std::nullopt) std::_Exit(4);
+    });
+    return status;
+  });
+  pty.WaitFor("Ardenvale");
+  pty.CloseMaster();
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
+// Whether every signal sent to the process has been taken by it (none waits), or it is gone.
+bool SignalsTaken(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  bool found = false;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
+    found = true;
+    if (line.find_first_not_of("0\t ", line.find(':') + 1) != std::string::npos) return false;
+  }
+  return found || !status.is_open();
+}
+
+// Signals that come while the run ends: a hang-up after a hang-up is ignored, and so is the
+// one terminate signal that a shell adds to the hang-up of a stopped job; any other ends the
+// run at once. The child goes on to its orderly end only when the test types a key.
+TEST(UnixTerminalTest, AHangUpAfterAHangUpIsIgnoredAndAnyOtherSignalEndsTheRunAtOnce) {
+  struct Case {
+    const char* what;
+    std::vector<int> signals;
+    bool orderly;  // the run reaches its own end, or the last signal ends it at once
+    int ended_by;
+  };
+  const Case kCases[] = {
+      {"hang-up twice", {SIGHUP, SIGHUP}, true, SIGHUP},
+      {"hang-up three times", {SIGHUP, SIGHUP, SIGHUP}, true, SIGHUP},
+      {"hang-up, then the shell's terminate signal", {SIGHUP, SIGTERM}, true, SIGHUP},
+      {"the shell's terminate signal, then the hang-up", {SIGTERM, SIGHUP}, true, SIGHUP},
+      {"hang-up, terminate, hang-up", {SIGHUP, SIGTERM, SIGHUP}, true, SIGHUP},
+      {"hang-up, then an interrupt", {SIGHUP, SIGINT}, false, SIGINT},
+      {"hang-up, then quit", {SIGHUP, SIGQUIT}, false, SIGQUIT},
+      {"hang-up, terminate, terminate", {SIGHUP, SIGTERM, SIGTERM}, false, SIGTERM},
+      {"terminate twice", {SIGTERM, SIGTERM}, false, SIGTERM},
+      {"interrupt, then a hang-up", {SIGINT, SIGHUP}, false, SIGHUP},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Pty pty;
+    termios before{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+    const pid_t pid = Fork(pty, [](int fd) {
+      return WaitForKeysThenEndAfter(fd, [fd](UnixTerminal&) {
+        const auto say = [fd](std::string_view text) {
+          if (write(fd, text.data(), text.size()) < 0) std::_Exit(5);
+        };
+        say("ending");
+        char key = 0;
+        if (read(fd, &key, 1) != 1) std::_Exit(6);
+        say("orderly");
+      });
+    });
+    pty.WaitFor("Ardenvale");
+    kill(pid, c.signals.front());
+    ASSERT_NE(pty.WaitFor("ending").find("ending"), std::string::npos);
+    for (std::size_t i = 1; i < c.signals.size(); ++i) {
+      kill(pid, c.signals[i]);
+      // One at a time, each taken before the next, as when they come apart.
+      const auto end = Clock::now() + milliseconds(5000);
+      while (!SignalsTaken(pid) && Clock::now() < end) {
+        std::this_thread::sleep_for(milliseconds(1));
+      }
+    }
+    if (c.orderly) pty.Type("k");
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.ended_by);
+    // Ended at once, the child has written all it ever will.
+    const std::string shown = c.orderly ? pty.WaitFor("orderly") : pty.ReadFor(milliseconds(100));
+    EXPECT_EQ(shown.find("orderly") != std::string::npos, c.orderly);
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+    EXPECT_TRUE(SameModes(before, after));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/line_editing.h"
 #include "console/win32_api.h"
 
 namespace vellicor {
@@ -72,6 +73,18 @@ TEST(ConsoleKeyTest, KeyPressesGiveThePcKeyTexts) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DecodeConsoleKey(c.press), c.key);
   }
+}
+
+// Ctrl+Z's code 26 would end the file for the game: in a line it rings and types nothing.
+TEST(ConsoleKeyTest, CtrlZTypesNothingInALine) {
+  const std::optional<DecodedKey> key = DecodeConsoleKey({'Z', 44, 26, LEFT_CTRL_PRESSED});
+  ASSERT_TRUE(key.has_value());
+  LineEdit edit{"ab", 2, false};
+  const KeyEffect effect = ApplyKey(edit, key->key);
+  EXPECT_TRUE(effect.bell);
+  EXPECT_FALSE(effect.changed_from.has_value());
+  EXPECT_EQ(edit.line, "ab");
+  EXPECT_EQ(edit.pos, 2u);
 }
 
 }  // namespace

@@ -302,7 +302,10 @@ void Win32Terminal::DiscardKeys() {
 std::optional<std::string> Win32Terminal::ReadKey(bool wait) {
   while (keys_.Empty() && !keyboard_gone_) {
     DWORD waiting = 0;
-    if (!wait && (!::GetNumberOfConsoleInputEvents(input_, &waiting) || waiting == 0)) break;
+    const bool none = !::GetNumberOfConsoleInputEvents(input_, &waiting) || waiting == 0;
+    // Nothing typed waits: a burst of refused keys is over.
+    if (none) keys_.KeyboardIdle();
+    if (!wait && none) break;
     TakeEvents(true);
     if (!wait) break;
   }
@@ -345,6 +348,7 @@ void Win32Terminal::TakeEvents(bool block) {
 }
 
 void Win32Terminal::Bell() {
+  if (!keys_.BellDue()) return;
   DWORD written = 0;
   ::WriteConsoleW(buffer_, L"\a", 1, &written, nullptr);
 }

@@ -40,21 +40,6 @@ std::string Unpacked(const testing::TempDir& folder, const std::string& game) {
   return unpacked.status == 0 ? unpacked.out : std::string();
 }
 
-// The state letter of a process ("T" when stopped); empty when it is gone.
-std::string ProcessState(pid_t pid) {
-  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t end = stat.rfind(')');
-  return end == std::string::npos || end + 2 >= stat.size() ? "" : stat.substr(end + 2, 1);
-}
-
-bool WaitForState(pid_t pid, const std::string& state) {
-  for (int i = 0; i < 500; ++i) {
-    if (ProcessState(pid) == state) return true;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return false;
-}
-
 void Resize(ProgramRun& run, int columns, int rows) {
   run.pane().Tmux(
       {"resize-window", "-t", "e2e", "-x", std::to_string(columns), "-y", std::to_string(rows)});

@@ -1,6 +1,8 @@
 #include "tests/e2e/program_run.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace vellicor::e2e {
 
@@ -33,7 +35,9 @@ ProgramRun::ProgramRun(const testing::TempDir& folder)
 
 // Through a script, so that the shell goes on after the program whatever ended it (an
 // interactive shell drops the rest of a command line after an interrupted program). The
-// status file appears only once the modes after the run are written.
+// status file appears only once the modes after the run are written. The script outlives a
+// closed window (its hang-up trapped, which the program does not inherit), so that the
+// status of a run whose terminal went away is known too.
 void ProgramRun::Start(const std::vector<std::string>& environment,
                        const std::vector<std::string>& under) {
   std::string setup;
@@ -43,7 +47,7 @@ void ProgramRun::Start(const std::vector<std::string>& environment,
   std::string command;
   for (const std::string& word : under) command += " '" + word + "'";
   command += " '" + ProgramPath() + "'";
-  results_.Write("run.sh", setup + "O='" + results_.path() +
+  results_.Write("run.sh", "trap : HUP\n" + setup + "O='" + results_.path() +
                                "'\n"
                                "stty -a >\"$O/before\"\n"
                                "sh -c 'echo $$ >\"$1/pid\"; shift; exec \"$@\"' sh \"$O\"" +
@@ -102,5 +106,19 @@ std::optional<int> ProgramRun::WaitForEnd() const {
 }
 
 bool ProgramRun::Ended() const { return results_.Exists("status"); }
+
+std::string ProcessState(pid_t pid) {
+  const std::string stat = testing::ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() ? "" : stat.substr(end + 2, 1);
+}
+
+bool WaitForState(pid_t pid, const std::string& state) {
+  for (int i = 0; i < 500; ++i) {
+    if (ProcessState(pid) == state) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
 
 }  // namespace vellicor::e2e

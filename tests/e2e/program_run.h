@@ -84,4 +84,9 @@ class ProgramRun {
   TmuxPane pane_;
 };
 
+// The state letter of a process ("T" when stopped); empty when it is gone.
+std::string ProcessState(pid_t pid);
+// Polls the process's state until it is `state` or the time is up; false on time-out.
+bool WaitForState(pid_t pid, const std::string& state);
+
 }  // namespace vellicor::e2e

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +62,121 @@ TEST_F(TypingEndToEndTest, ASequenceCutShortSwallowsNoKeyTypedAfterIt) {
   }
   ASSERT_EQ(run_.WaitForEnd(), 0) << pane.Dump();
   EXPECT_EQ(run_.work().Read("QUIZ.TTF"), "t>Quiz night\r\nb>Al\r\n");
+}
+
+// The window closes while the title is typed: whatever the pane's shell passes on, the run
+// ends as a hang-up ends it (the status of SIGHUP, which scripts tell from an orderly end)
+// and leaves nothing behind in the folder.
+TEST_F(TypingEndToEndTest, AClosedWindowEndsTheRunAsAHangUp) {
+  TmuxPane& pane = run_.pane();
+  pane.Type("Quiz");
+  ASSERT_TRUE(TitleRowIs("Quiz", 5)) << pane.Dump();
+  const pid_t pid = run_.Pid();
+  ASSERT_GT(pid, 0);
+  pane.Tmux({"kill-pane", "-t", "e2e"});
+  EXPECT_EQ(run_.WaitForEnd(), 128 + SIGHUP);
+  EXPECT_EQ(ProcessState(pid), "");
+  EXPECT_EQ(run_.work().Names(), std::vector<std::string>{"quorbelt.dat"});
+}
+
+// Whether a process's peak memory is the program's: the sanitizers hold freed memory back.
+#ifdef VELLICOR_FREED_MEMORY_HELD
+constexpr bool kPeakIsTheProgramsOwn = false;
+#else
+constexpr bool kPeakIsTheProgramsOwn = true;
+#endif
+
+// The peak of a process's resident memory, in kB; -1 when it cannot be read.
+long PeakMemoryKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// A paste of a megabyte into the title, far past what any line takes: the program keeps no
+// more of it than its key queue holds, and rings for the refused keys now and then, not once
+// a key.
+TEST_F(TypingEndToEndTest, AHugePasteKeepsMemoryBoundedAndRingsNotOnceAKey) {
+  TmuxPane& pane = run_.pane();
+  const pid_t pid = run_.Pid();
+  ASSERT_GT(pid, 0);
+  const long before = PeakMemoryKb(pid);
+  ASSERT_GT(before, 0);
+  testing::TempDir record;
+  const std::string sent = record.PathOf("sent");
+  pane.Tmux({"pipe-pane", "-t", "e2e", "-O", "cat > '" + sent + "'"});
+  constexpr std::size_t kPasteBytes = 1 << 20;
+  std::string paste;
+  paste.reserve(kPasteBytes);
+  while (paste.size() < kPasteBytes) paste += "abcdefghijklmnopqrstuvwxyz";
+  paste.resize(kPasteBytes);
+  record.Write("paste", paste);
+  pane.Tmux({"load-buffer", "-b", "big", record.PathOf("paste")});
+  pane.Tmux({"paste-buffer", "-b", "big", "-t", "e2e"});
+  // The paste has been read to its end once a line typed after it shows; keys typed while
+  // the queue is full are lost, so the line is typed again until it shows.
+  bool shown = false;
+  for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+    pane.Press("Escape");
+    if (!pane.WaitFor([](const auto& rows) { return rows[kTitleRow - 1].empty(); },
+                      milliseconds(2000))) {
+      continue;
+    }
+    pane.Type("end");
+    shown = pane.WaitFor(
+        [](const auto& rows) { return rows[kTitleRow - 1] == "end" && rows[kTitleRow].empty(); },
+        milliseconds(2000));
+  }
+  ASSERT_TRUE(shown) << pane.Dump();
+  const long after = PeakMemoryKb(pid);
+  pane.Tmux({"pipe-pane", "-t", "e2e"});
+  const std::string out = testing::ReadAll(sent);
+  const auto bells = std::count(out.begin(), out.end(), '\a');
+  if (kPeakIsTheProgramsOwn) {
+    EXPECT_LE(after - before, 1024) << "kB more at the peak: " << before << " kB, then " << after;
+  }
+  // A burst ends where the program finds the keyboard empty, which a busy machine may make
+  // it do a few times in a paste.
+  EXPECT_LE(bells, 32);
+  EXPECT_GE(bells, 1);
+}
+
+// Ctrl+Z stops the program as the terminal's suspend key, giving the terminal back to the
+// shell; fg draws the screen again as it was. Ctrl+\ and Ctrl+C are still keys of the line,
+// and no code 26 reaches the file.
+TEST_F(TypingEndToEndTest, CtrlZStopsTheProgramAndFgGoesOnWithTheLine) {
+  TmuxPane& pane = run_.pane();
+  pane.Type("ab");
+  ASSERT_TRUE(TitleRowIs("ab", 3)) << pane.Dump();
+  const std::vector<std::string> before = pane.Screen();
+  pane.Press("C-z");
+  // The shell reports the job stopped once the script that leads it is; the program follows.
+  ASSERT_TRUE(pane.WaitForText("Stopped")) << pane.Dump();
+  const pid_t pid = run_.Pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitForState(pid, "T")) << ProcessState(pid) << "\n" << pane.Dump();
+  pane.Type("fg");
+  pane.Press("Enter");
+  EXPECT_TRUE(pane.WaitFor([&](const auto& rows) { return rows == before; })) << pane.Dump();
+  EXPECT_TRUE(TitleRowIs("ab", 3)) << pane.Dump();
+  pane.Press("C-\\");  // Right, at the end of the line a blank
+  pane.Type("c");
+  ASSERT_TRUE(TitleRowIs("ab c", 5)) << pane.Dump();
+  pane.Press("Enter");
+  ASSERT_TRUE(run_.Play({kAuthorPrompt, {"Al"}, ""})) << pane.Dump();
+  ASSERT_TRUE(pane.WaitForText(kQuestionPrompt)) << pane.Dump();
+  pane.Press("C-c");
+  ASSERT_TRUE(pane.WaitForText("Hit any key to return to system")) << pane.Dump();
+  for (int i = 0; i < 50 && !run_.Ended(); ++i) {
+    pane.Press("x");
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  ASSERT_EQ(run_.WaitForEnd(), 0) << pane.Dump();
+  EXPECT_EQ(run_.ModesAfter(), run_.ModesBefore());
+  EXPECT_EQ(run_.work().Read("QUIZ.TTF"), "t>ab c\r\nb>Al\r\n");
 }
 
 // Over a slow link a key's sequence may arrive in parts: Esc [ or Esc O, and the rest a while

@@ -311,9 +311,9 @@ TEST(FaultsTest, DiskFillingUpAtAnyByteLosesNothing) {
   }
 }
 
-// A typed Ctrl+Z (code 26) is kept in the line; appending the next record must not take it
-// for an end-of-file mark and cut the file there.
-TEST(FaultsTest, TypedEndOfFileMarkSurvivesTheNextAppend) {
+// Ctrl+Z (code 26) types nothing: no line holds an end-of-file mark that would end the file
+// for the game there, and the next record is appended behind the whole of this one.
+TEST(FaultsTest, CtrlZLeavesNoEndOfFileMarkInTheFile) {
   const TypedQuestion marked = {{"Marked"}, {"x\x1a", "y"}, "1", {"mark \x1a here"}};
   KeyScript keys;
   NewFile(keys);
@@ -324,7 +324,7 @@ TEST(FaultsTest, TypedEndOfFileMarkSurvivesTheNextAppend) {
   const SessionResult result = RunKeys(keys);
   ASSERT_EQ(result.status, 0) << result.Dump();
   EXPECT_EQ(result.dir->Read("QUIZ.TTF"),
-            kHeader + "q>Marked\r\n1>x\x1a\r\n2>y\r\na>1\r\nc>mark \x1a here\r\n" + kSecondRecord);
+            kHeader + "q>Marked\r\n1>x\r\n2>y\r\na>1\r\nc>mark  here\r\n" + kSecondRecord);
 }
 
 }  // namespace
