@@ -8,9 +8,9 @@
 #include "console/console.h"
 #include "console/formatted.h"
 #include "console/termination_hold.h"
-#include "convert/game_file.h"
-#include "dialogue/fixed_names.h"
-#include "dialogue/screens.h"
+#include "gamefile/archiver_cleanup.h"
+#include "gamefile/fixed_names.h"
+#include "gamefile/game_file.h"
 #include "qafile/file_name.h"
 #include "qafile/reader.h"
 

@@ -2,9 +2,9 @@
 #include <utility>
 
 #include "console/ascii_case.h"
-#include "dialogue/fixed_names.h"
 #include "dialogue/name_order.h"
 #include "dialogue/screens.h"
+#include "gamefile/fixed_names.h"
 #include "qafile/file_name.h"
 
 namespace vellicor {

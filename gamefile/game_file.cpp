@@ -1,6 +1,6 @@
-#include "convert/game_file.h"
+#include "gamefile/game_file.h"
 
-#include "dialogue/fixed_names.h"
+#include "gamefile/fixed_names.h"
 
 namespace vellicor {
 

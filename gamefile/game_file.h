@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dialogue/screens.h"
+#include "console/console.h"
 
 namespace vellicor {
 
