@@ -76,14 +76,17 @@ Outcome Convert(Console& console, const std::string& name, bool force,
   if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty() &&
       console.FindExact(kArchiverWorkingName, kArchiverLinks).empty())
     return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
+  bool made = false;
   if (GameFileExists(console, game)) {
     if (!force)
       return {kProblemFound,
               "not converted: a " + game + " file already exists (--force replaces it)"};
-    console.DeleteFile(game);
+    made = ReplaceGameFile(console, name, game);
+  } else {
+    PackGameFile(console, name, game);
+    made = GameFileExists(console, game);
   }
-  PackGameFile(console, name, game);
-  if (!GameFileExists(console, game))
+  if (!made)
     return {kProblemFound,
             "not converted: for some reason the " + game + " file did not get converted"};
   return {kCommandDone, "converted to " + game};

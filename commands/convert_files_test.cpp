@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "qafile/format.h"
 #include "testing/commands_run.h"
 #include "testing/file_system_wrapper.h"
 #include "testing/session.h"
@@ -67,6 +69,102 @@ TEST(ConvertCommandTest, AnExistingGameFileIsKeptUnlessForceIsGiven) {
   EXPECT_EQ(forced.out, "QUIZ.TTF: converted to QUIZ.TRV\n");
   EXPECT_TRUE(IsArchive(dir.Read("QUIZ.TRV")));
   EXPECT_EQ(dir.Read("QUIZ.TTF"), kWorkedExampleFile);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+}
+
+// A forced conversion that makes no new game file leaves the old one as it was, and nothing
+// of its own in the folder.
+TEST(ConvertCommandTest, AFailedForcedConversionLeavesTheOldGameFile) {
+  struct Case {
+    const char* what;
+    std::string archiver_bytes;
+    bool write_protected;
+    std::string line;
+  };
+  const Case kCases[] = {
+      {"an archiver that cannot start", "not a program", false,
+       "QUIZ.TTF: not converted: for some reason the QUIZ.TRV file did not get converted\n"},
+      {"a write-protected game file", "", true,
+       "QUIZ.TTF: not converted: Path/File access error\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.archiver_bytes.empty()) {
+      LayArchiver(dir);
+    } else {
+      dir.Write("quorbelt.dat", c.archiver_bytes);
+    }
+    dir.Write("QUIZ.TTF", kWorkedExampleFile);
+    dir.Write("QUIZ.TRV", "old");
+    if (c.write_protected) dir.MakeReadOnly("QUIZ.TRV");
+    const ProgramResult result = Vellicor(dir, {"convert", "--force", "QUIZ.TTF"});
+    EXPECT_EQ(result.out, c.line);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.Read("QUIZ.TRV"), "old");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+  }
+}
+
+// A question file of `records` records of random bytes that a line may hold: its archive is
+// hardly smaller than the file.
+std::string ScrambledQuestionFile(int records) {
+  std::mt19937 bits(7);
+  const auto line = [&] {
+    std::string text;
+    while (text.size() < 70) {
+      const char byte = static_cast<char>(bits() & 0xFF);
+      if (IsFileCharacter(byte)) text += byte;
+    }
+    return text;
+  };
+  std::string file = "t>T\r\nb>A\r\n";
+  for (int i = 0; i < records; ++i)
+    file += "q>" + line() + "\r\n1>" + line() + "\r\n2>" + line() + "\r\na>1\r\nc>\r\n";
+  return file;
+}
+
+// The same for an archiver that dies as it works and one that a file-size limit stops (the
+// copy fits under the limit, the archive does not).
+TEST(ConvertCommandTest, AForcedConversionWhoseArchiverFailsLeavesTheOldGameFile) {
+  struct Case {
+    const char* what;
+    std::string archiver_script;  // the real archiver when empty
+    std::string limit;            // ulimit -f, in blocks of 512 bytes
+  };
+  const Case kCases[] = {
+      {"an archiver killed", "#!/bin/sh\nkill -KILL $$\n", ""},
+      {"a file-size limit", "", "1"},
+  };
+  const std::string questions = ScrambledQuestionFile(2);
+  ASSERT_LT(questions.size(), 512u);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    LayArchiver(dir);
+    if (!c.archiver_script.empty()) {
+      std::filesystem::remove(dir.PathOf("quorbelt.dat"));
+      dir.Write("quorbelt.dat", c.archiver_script);
+      std::filesystem::permissions(dir.PathOf("quorbelt.dat"), std::filesystem::perms::owner_all);
+    }
+    dir.Write("QUIZ.TTF", questions);
+    dir.Write("QUIZ.TRV", "old");
+    std::vector<std::string> command = {
+        "/bin/sh",
+        "-c",
+        "ulimit -f " + (c.limit.empty() ? "unlimited" : c.limit) + "; exec \"$0\" \"$@\"",
+        VellicorPath(VELLICOR_PROGRAM_PATH),
+        "convert",
+        "--force",
+        "QUIZ.TTF"};
+    const ProgramResult result = RunProgramIn(dir.path(), command);
+    EXPECT_EQ(result.out,
+              "QUIZ.TTF: not converted: for some reason the QUIZ.TRV file did not get converted\n");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(dir.Read("QUIZ.TRV"), "old");
+    EXPECT_EQ(dir.Read("QUIZ.TTF"), questions);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+  }
 }
 
 TEST(ConvertCommandTest, WhatStopsAConversionIsSaidOnItsLine) {

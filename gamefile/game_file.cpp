@@ -21,6 +21,9 @@ void PutLeftArchiverBack(Console& console) {
   console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
 }
 
+// Where a new game file is made while the old one keeps its name; the search never shows it.
+std::string NewGameFileName(const std::string& game) { return "." + game + ".new"; }
+
 }  // namespace
 
 bool GameFileExists(Console& console, const std::string& game, SourcePlace where) {
@@ -38,6 +41,31 @@ void PackGameFile(Console& console, const std::string& source, const std::string
   console.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
   console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
   console.DeleteFile(kTransferFile);
+  // The names back in order on the disk before any success is told: after a power cut the
+  // next start finds the archiver under its stored name.
+  console.SyncFolder();
+}
+
+bool ReplaceGameFile(Console& console, const std::string& source, const std::string& game) {
+  FolderLock lock = console.LockFolder();
+  const std::string made = NewGameFileName(game);
+  // Left by a run that ended between its archiver and the replacing; nobody else holds the
+  // folder, so it is nobody's now.
+  if (!console.FindExact(made).empty()) console.DeleteFile(made);
+  PackGameFile(console, source, made);
+  if (console.FindExact(made).empty()) return false;
+  try {
+    console.ReplaceFile(made, game);
+  } catch (const RunError&) {
+    try {
+      console.DeleteFile(made);
+    } catch (const RunError&) {
+      // The refusal is the failure to tell.
+    }
+    throw;
+  }
+  console.SyncFolder();
+  return true;
 }
 
 }  // namespace vellicor
