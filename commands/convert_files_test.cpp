@@ -15,6 +15,7 @@
 #include "testing/commands_run.h"
 #include "testing/file_system_wrapper.h"
 #include "testing/session.h"
+#include "testing/system_call_trace.h"
 #include "testing/worked_example.h"
 
 namespace vellicor::testing {
@@ -164,6 +165,54 @@ TEST(ConvertCommandTest, AForcedConversionWhoseArchiverFailsLeavesTheOldGameFile
     EXPECT_EQ(dir.Read("QUIZ.TRV"), "old");
     EXPECT_EQ(dir.Read("QUIZ.TTF"), questions);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+  }
+}
+
+// The line that tells of the conversion comes only once the archiver has its stored name back,
+// the transfer file is gone, a replaced game file is in its place, and all that is on the
+// disk: a power cut after the line keeps the folder as the line says.
+TEST(ConvertCommandTest, TheLineComesOnlyOnceTheNamesAreOnTheDisk) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "an old game file replaced" : "a new game file");
+    TempDir dir;
+    LayArchiver(dir);
+    dir.Write("QUIZ.TTF", kWorkedExampleFile);
+    if (replaced) dir.Write("QUIZ.TRV", "old");
+    TempDir traces;
+    // The tracer found along the path, as a shell would find it.
+    std::vector<std::string> command = {"/usr/bin/env"};
+    for (const std::string& argument : TracingCommand(traces.PathOf("trace")))
+      command.push_back(argument);
+    for (const std::string& argument : {VellicorPath(VELLICOR_PROGRAM_PATH), std::string("convert"),
+                                        std::string("--force"), std::string("QUIZ.TTF")})
+      command.push_back(argument);
+    const ProgramResult result = RunProgramIn(dir.path(), command);
+    ASSERT_EQ(result.out, "QUIZ.TTF: converted to QUIZ.TRV\n") << result.err;
+    EXPECT_TRUE(IsArchive(dir.Read("QUIZ.TRV")));
+
+    const std::vector<SystemCall> trace = ReadSystemCalls(traces.PathOf("trace"));
+    const auto renamed = [](const std::string& from, const std::string& to) {
+      return [=](const SystemCall& call) {
+        return call.name.starts_with("rename") && call.Names("\"" + from + "\"") &&
+               call.Names("\"" + to + "\"") && call.result == "0";
+      };
+    };
+    std::size_t at = FindCall(trace, 0, renamed("zip.exe", "quorbelt.dat"));
+    ASSERT_LT(at, trace.size()) << "no rename of zip.exe back to quorbelt.dat";
+    at = FindCall(trace, at, [](const SystemCall& call) {
+      return call.name.starts_with("unlink") && call.Names("\"trivia.q&a\"") && call.result == "0";
+    });
+    ASSERT_LT(at, trace.size()) << "no delete of trivia.q&a after the rename back";
+    if (replaced) {
+      at = FindCall(trace, at, renamed(".QUIZ.TRV.new", "QUIZ.TRV"));
+      ASSERT_LT(at, trace.size()) << "no rename of the new game file into its place";
+    }
+    const std::size_t synced = FindFolderSync(trace, at);
+    const std::size_t told = FindCall(trace, 0, [](const SystemCall& call) {
+      return call.name == "write" && call.Descriptor() == 1 && call.Names("converted to QUIZ.TRV");
+    });
+    ASSERT_LT(told, trace.size()) << "the line never reached standard output";
+    EXPECT_LT(synced, told) << "no folder sync between the last change and the line";
   }
 }
 
