@@ -71,10 +71,9 @@ Outcome Convert(Console& console, const std::string& name, bool force,
   // is out: its archiver is done and the names are back in order. While the command waits
   // for its turn in the folder, it ends at once.
   hold.emplace();
-  // Under its working name it is the archiver of a run that ended meanwhile, which the
-  // conversion gives its stored name back.
-  if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty() &&
-      console.FindExact(kArchiverWorkingName, kArchiverLinks).empty())
+  // An archiver under its working name alone is a dead run's, not a missing one.
+  PutLeftArchiverBack(console);
+  if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty())
     return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
   bool made = false;
   if (GameFileExists(console, game)) {

@@ -12,19 +12,17 @@ std::string ArgumentFor(const std::string& name) {
   return !name.empty() && name[0] == '-' ? "./" + name : name;
 }
 
-// A run that ended while its archiver worked leaves the archiver under its working name;
-// it gets its stored name back before this run converts. (The copy replaces the transfer
-// file that such a run leaves.)
-void PutLeftArchiverBack(Console& console) {
-  if (!console.FindExact(kArchiverDataFile, kArchiverLinks).empty()) return;
-  if (console.FindExact(kArchiverWorkingName, kArchiverLinks).empty()) return;
-  console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
-}
-
 // Where a new game file is made while the old one keeps its name; the search never shows it.
 std::string NewGameFileName(const std::string& game) { return "." + game + ".new"; }
 
 }  // namespace
+
+void PutLeftArchiverBack(Console& console) {
+  if (!console.FindExact(kArchiverDataFile, kArchiverLinks).empty()) return;
+  if (console.FindExact(kArchiverWorkingName, kArchiverLinks).empty()) return;
+  console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
+  console.SyncFolder();
+}
 
 bool GameFileExists(Console& console, const std::string& game, SourcePlace where) {
   return console.FindExact(game, Links::kRefused, where) == game;

@@ -8,6 +8,11 @@
 
 namespace vellicor {
 
+// A run that ended while its archiver worked leaves the archiver under its working name; it
+// gets its stored name back, on the disk. The caller holds the folder, so no run of its own
+// uses the name. (The next conversion's copy replaces the transfer file such a run leaves.)
+void PutLeftArchiverBack(Console& console);
+
 bool GameFileExists(Console& console, const std::string& game,
                     SourcePlace where = SourcePlace::Here());
 

@@ -406,6 +406,36 @@ TEST_F(ConversionEndToEndTest, ARunThatDiesWhileItsArchiverWorksKeepsTheFolderUn
   }
 }
 
+// A run killed while it converts, with nobody waiting, leaves the archiver under its working
+// name: the next start gives it its stored name back and goes on to the menu, and converts.
+TEST_F(ConversionEndToEndTest, AStartAfterARunKilledWhileConvertingPutsTheArchiverBack) {
+  ProgramRun killed;
+  HeldArchiver archiver;
+  ASSERT_GT(StartConversion(killed, archiver), 0) << killed.pane().Dump();
+  const pid_t pid = killed.Pid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGKILL);
+  EXPECT_EQ(killed.WaitForEnd(), 128 + SIGKILL) << killed.pane().Dump();
+  archiver.Release();
+
+  const testing::TempDir& folder = killed.work();
+  ProgramRun next(folder);
+  next.Start();
+  ASSERT_TRUE(next.pane().WaitForText(kMenuLine)) << next.pane().Dump();
+  EXPECT_TRUE(folder.Exists("quorbelt.dat"));
+  EXPECT_FALSE(folder.Exists("zip.exe"));
+  ASSERT_TRUE(ChooseToConvert(next, "1")) << next.pane().Dump();
+  ASSERT_TRUE(next.pane().WaitForText(" a QUIZ.TRV file already exists")) << next.pane().Dump();
+  next.pane().Press("y");
+  ASSERT_GT(archiver.WaitForStart(), 0) << next.pane().Dump();
+  archiver.Release();
+  KeepAndExit(next);
+  EXPECT_EQ(next.WaitForEnd(), 0) << next.pane().Dump();
+  EXPECT_EQ(Unpacked(folder, "QUIZ.TRV"), "t>A quiz\r\nb>Someone\r\n");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+  EXPECT_EQ(folder.Read("quorbelt.dat"), archiver.Script());
+}
+
 // Whatever happens to the terminal while the archiver runs, the screens after it are those of
 // a conversion that nothing disturbed, and a one-key answer needs no Enter.
 TEST_F(ConversionEndToEndTest, WhatHappensToTheTerminalMeanwhileLeavesNoTrace) {
