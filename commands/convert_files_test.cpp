@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/files.h"
 #include "qafile/format.h"
 #include "testing/commands_run.h"
 #include "testing/file_system_wrapper.h"
@@ -252,6 +253,39 @@ TEST(ConvertCommandTest, WhatStopsAConversionIsSaidOnItsLine) {
     EXPECT_FALSE(dir.Exists("trivia.q&a"));
     EXPECT_FALSE(dir.Exists("zip.exe"));
   }
+}
+
+// Whether the file at `path` holds `text`, looked at until it does or 10 s have gone by.
+bool WaitForTextInFile(const std::string& path, const std::string& text) {
+  for (int i = 0; i < 1000; ++i) {
+    if (ReadAll(path).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A convert holds the folder before it looks for the game file: one that another run makes
+// while the convert waits for its turn is found, not converted over.
+TEST(ConvertCommandTest, TheGameFileIsLookedForOnlyOnceTheFolderIsHeld) {
+  TempDir dir;
+  LayArchiver(dir);
+  dir.Write("QUIZ.TTF", kWorkedExampleFile);
+  DirectoryFileSystem other_run(dir.path());
+  ASSERT_EQ(other_run.LockFolder(false), 0);
+  TempDir traces;
+  ProgramRun convert(dir.path(),
+                     {"/usr/bin/env", "strace", "-o", traces.PathOf("trace"), "-e", "trace=flock",
+                      VellicorPath(VELLICOR_PROGRAM_PATH), "convert", "QUIZ.TTF"});
+  // The convert has found the folder held (the run goes on to let go of it whatever came).
+  EXPECT_TRUE(WaitForTextInFile(traces.PathOf("trace"), " = -1 EAGAIN"))
+      << ReadAll(traces.PathOf("trace"));
+  dir.Write("QUIZ.TRV", "the other run's");
+  other_run.UnlockFolder();
+  const ProgramResult result = convert.Wait();
+  EXPECT_EQ(result.out,
+            "QUIZ.TTF: not converted: a QUIZ.TRV file already exists (--force replaces it)\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(dir.Read("QUIZ.TRV"), "the other run's");
 }
 
 // Starts a convert of another file while the session holds the folder for its own
