@@ -239,7 +239,8 @@ TEST_F(ConversionEndToEndTest, AStoppedJobStopsAndGoesOnWithFg) {
     }
     return false;
   })) << run.pane().Dump();
-  EXPECT_TRUE(run.work().Exists("QUIZ.TRV"));
+  // The archiver, apart from the stopped job, writes the game file meanwhile.
+  EXPECT_TRUE(WaitForFile(run.work().PathOf("QUIZ.TRV"))) << run.pane().Dump();
 
   run.pane().Type("fg");
   run.pane().Press("Enter");
