@@ -205,7 +205,7 @@ TEST(ConvertCommandTest, TheLineComesOnlyOnceTheNamesAreOnTheDisk) {
     });
     ASSERT_LT(at, trace.size()) << "no delete of trivia.q&a after the rename back";
     if (replaced) {
-      at = FindCall(trace, at, renamed(".QUIZ.TRV.new", "QUIZ.TRV"));
+      at = FindCall(trace, at, renamed("QUIZ.TRV.new", "QUIZ.TRV"));
       ASSERT_LT(at, trace.size()) << "no rename of the new game file into its place";
     }
     const std::size_t synced = FindFolderSync(trace, at);

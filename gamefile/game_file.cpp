@@ -12,8 +12,9 @@ std::string ArgumentFor(const std::string& name) {
   return !name.empty() && name[0] == '-' ? "./" + name : name;
 }
 
-// Where a new game file is made while the old one keeps its name; the search never shows it.
-std::string NewGameFileName(const std::string& game) { return "." + game + ".new"; }
+// Where a new game file is made while the old one keeps its name. Not a hidden name: Windows
+// takes a name that starts with a dot for a hidden file, which the program never looks at.
+std::string NewGameFileName(const std::string& game) { return game + ".new"; }
 
 }  // namespace
 

@@ -23,11 +23,11 @@ bool GameFileExists(Console& console, const std::string& game,
 // afterwards tells whether it worked: the commands' outcomes are not read.
 void PackGameFile(Console& console, const std::string& source, const std::string& game);
 
-// The same for a game file that exists already: the new one is packed under a hidden name of
-// its own beside it and put in the old one's place only once it is whole, so that a failed or
-// interrupted conversion leaves the old game file as it was. Whether the new one took its
-// place. A write-protected old game file is not replaced: the new one goes again and the
-// RunError of the refusal is thrown on.
+// The same for a game file that exists already: the new one is packed under a name of its own
+// beside it (the game file's and ".new") and put in the old one's place only once it is
+// whole, so that a failed or interrupted conversion leaves the old game file as it was.
+// Whether the new one took its place. A write-protected old game file is not replaced: the
+// new one goes again and the RunError of the refusal is thrown on.
 bool ReplaceGameFile(Console& console, const std::string& source, const std::string& game);
 
 }  // namespace vellicor
