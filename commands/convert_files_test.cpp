@@ -74,6 +74,17 @@ TEST(ConvertCommandTest, AnExistingGameFileIsKeptUnlessForceIsGiven) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
 }
 
+// `vellicor ARGUMENTS...` with its `calls` traced into `trace_path`, the tracer found along the
+// path as a shell finds it.
+std::vector<std::string> Traced(const std::string& trace_path, const std::string& calls,
+                                const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {"/usr/bin/env"};
+  for (const std::string& argument : TracingCommand(trace_path, calls)) command.push_back(argument);
+  command.push_back(VellicorPath(VELLICOR_PROGRAM_PATH));
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
 // A forced conversion that makes no new game file leaves the old one as it was, and nothing
 // of its own in the folder.
 TEST(ConvertCommandTest, AFailedForcedConversionLeavesTheOldGameFile) {
@@ -180,14 +191,8 @@ TEST(ConvertCommandTest, TheLineComesOnlyOnceTheNamesAreOnTheDisk) {
     dir.Write("QUIZ.TTF", kWorkedExampleFile);
     if (replaced) dir.Write("QUIZ.TRV", "old");
     TempDir traces;
-    // The tracer found along the path, as a shell would find it.
-    std::vector<std::string> command = {"/usr/bin/env"};
-    for (const std::string& argument : TracingCommand(traces.PathOf("trace")))
-      command.push_back(argument);
-    for (const std::string& argument : {VellicorPath(VELLICOR_PROGRAM_PATH), std::string("convert"),
-                                        std::string("--force"), std::string("QUIZ.TTF")})
-      command.push_back(argument);
-    const ProgramResult result = RunProgramIn(dir.path(), command);
+    const ProgramResult result = RunProgramIn(
+        dir.path(), Traced(traces.PathOf("trace"), kFileCalls, {"convert", "--force", "QUIZ.TTF"}));
     ASSERT_EQ(result.out, "QUIZ.TTF: converted to QUIZ.TRV\n") << result.err;
     EXPECT_TRUE(IsArchive(dir.Read("QUIZ.TRV")));
 
@@ -273,9 +278,7 @@ TEST(ConvertCommandTest, TheGameFileIsLookedForOnlyOnceTheFolderIsHeld) {
   DirectoryFileSystem other_run(dir.path());
   ASSERT_EQ(other_run.LockFolder(false), 0);
   TempDir traces;
-  ProgramRun convert(dir.path(),
-                     {"/usr/bin/env", "strace", "-o", traces.PathOf("trace"), "-e", "trace=flock",
-                      VellicorPath(VELLICOR_PROGRAM_PATH), "convert", "QUIZ.TTF"});
+  ProgramRun convert(dir.path(), Traced(traces.PathOf("trace"), "flock", {"convert", "QUIZ.TTF"}));
   // The convert has found the folder held (the run goes on to let go of it whatever came).
   EXPECT_TRUE(WaitForTextInFile(traces.PathOf("trace"), " = -1 EAGAIN"))
       << ReadAll(traces.PathOf("trace"));

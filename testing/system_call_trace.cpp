@@ -5,20 +5,19 @@
 
 namespace vellicor::testing {
 
-std::vector<std::string> TracingCommand(const std::string& trace_path) {
+std::vector<std::string> TracingCommand(const std::string& trace_path, const std::string& calls) {
   // The leak checker of a sanitizer build cannot work under a tracer; the rest of it can.
-  return {
-      "strace",
-      "-f",
-      "-qq",
-      "-s",
-      "65536",
-      "-o",
-      trace_path,
-      "-E",
-      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
-      "-e",
-      "trace=openat,open,write,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat,close"};
+  return {"strace",
+          "-f",
+          "-qq",
+          "-s",
+          "65536",
+          "-o",
+          trace_path,
+          "-E",
+          "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
+          "-e",
+          "trace=" + calls};
 }
 
 int SystemCall::Descriptor() const {

@@ -7,10 +7,15 @@
 
 namespace vellicor::testing {
 
-// The strace command that runs a program with the calls that put files on the disk traced
-// into `trace_path`: opening, writing, syncing, renaming, deleting and closing, in every
+// The calls that put files on the disk: opening, writing, syncing, renaming, deleting and
+// closing.
+inline constexpr const char* kFileCalls =
+    "openat,open,write,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat,close";
+
+// The strace command that runs a program with the `calls` traced into `trace_path`, in every
 // process it starts, the written bytes shown in full.
-std::vector<std::string> TracingCommand(const std::string& trace_path);
+std::vector<std::string> TracingCommand(const std::string& trace_path,
+                                        const std::string& calls = kFileCalls);
 
 // One traced call: "write", its arguments as strace shows them ("3, \"t>T\\r\\n\"..., 10") and
 // its result ("10", "0", "-1 ENOSPC (No space left on device)").
