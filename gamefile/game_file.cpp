@@ -12,8 +12,8 @@ std::string ArgumentFor(const std::string& name) {
   return !name.empty() && name[0] == '-' ? "./" + name : name;
 }
 
-// Where a new game file is made while the old one keeps its name. Not a hidden name: Windows
-// takes a name that starts with a dot for a hidden file, which the program never looks at.
+// Where a new game file is made while the old one keeps its name. Not a name that starts with
+// a dot: under wine such a file counts as hidden, and the program passes hidden files by.
 std::string NewGameFileName(const std::string& game) { return game + ".new"; }
 
 }  // namespace
