@@ -8,9 +8,9 @@
 #include "console/console.h"
 #include "console/formatted.h"
 #include "console/termination_hold.h"
-#include "convert/game_file.h"
-#include "dialogue/fixed_names.h"
-#include "dialogue/screens.h"
+#include "gamefile/archiver_cleanup.h"
+#include "gamefile/fixed_names.h"
+#include "gamefile/game_file.h"
 #include "qafile/file_name.h"
 #include "qafile/reader.h"
 
@@ -71,19 +71,21 @@ Outcome Convert(Console& console, const std::string& name, bool force,
   // is out: its archiver is done and the names are back in order. While the command waits
   // for its turn in the folder, it ends at once.
   hold.emplace();
-  // Under its working name it is the archiver of a run that ended meanwhile, which the
-  // conversion gives its stored name back.
-  if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty() &&
-      console.FindExact(kArchiverWorkingName, kArchiverLinks).empty())
+  // An archiver under its working name alone is a dead run's, not a missing one.
+  PutLeftArchiverBack(console);
+  if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty())
     return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
+  bool made = false;
   if (GameFileExists(console, game)) {
     if (!force)
       return {kProblemFound,
               "not converted: a " + game + " file already exists (--force replaces it)"};
-    console.DeleteFile(game);
+    made = ReplaceGameFile(console, name, game);
+  } else {
+    PackGameFile(console, name, game);
+    made = GameFileExists(console, game);
   }
-  PackGameFile(console, name, game);
-  if (!GameFileExists(console, game))
+  if (!made)
     return {kProblemFound,
             "not converted: for some reason the " + game + " file did not get converted"};
   return {kCommandDone, "converted to " + game};

@@ -6,13 +6,17 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "console/files.h"
+#include "qafile/format.h"
 #include "testing/commands_run.h"
 #include "testing/file_system_wrapper.h"
 #include "testing/session.h"
+#include "testing/system_call_trace.h"
 #include "testing/worked_example.h"
 
 namespace vellicor::testing {
@@ -67,6 +71,155 @@ TEST(ConvertCommandTest, AnExistingGameFileIsKeptUnlessForceIsGiven) {
   EXPECT_EQ(forced.out, "QUIZ.TTF: converted to QUIZ.TRV\n");
   EXPECT_TRUE(IsArchive(dir.Read("QUIZ.TRV")));
   EXPECT_EQ(dir.Read("QUIZ.TTF"), kWorkedExampleFile);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+}
+
+// `vellicor ARGUMENTS...` with its `calls` traced into `trace_path`, the tracer found along the
+// path as a shell finds it.
+std::vector<std::string> Traced(const std::string& trace_path, const std::string& calls,
+                                const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {"/usr/bin/env"};
+  for (const std::string& argument : TracingCommand(trace_path, calls)) command.push_back(argument);
+  command.push_back(VellicorPath(VELLICOR_PROGRAM_PATH));
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+// A forced conversion that makes no new game file leaves the old one as it was, and nothing
+// of its own in the folder.
+TEST(ConvertCommandTest, AFailedForcedConversionLeavesTheOldGameFile) {
+  struct Case {
+    const char* what;
+    std::string archiver_bytes;
+    bool write_protected;
+    std::string line;
+  };
+  const Case kCases[] = {
+      {"an archiver that cannot start", "not a program", false,
+       "QUIZ.TTF: not converted: for some reason the QUIZ.TRV file did not get converted\n"},
+      {"a write-protected game file", "", true,
+       "QUIZ.TTF: not converted: Path/File access error\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.archiver_bytes.empty()) {
+      LayArchiver(dir);
+    } else {
+      dir.Write("quorbelt.dat", c.archiver_bytes);
+    }
+    dir.Write("QUIZ.TTF", kWorkedExampleFile);
+    dir.Write("QUIZ.TRV", "old");
+    if (c.write_protected) dir.MakeReadOnly("QUIZ.TRV");
+    const ProgramResult result = Vellicor(dir, {"convert", "--force", "QUIZ.TTF"});
+    EXPECT_EQ(result.out, c.line);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(dir.Read("QUIZ.TRV"), "old");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+  }
+}
+
+// A question file of `records` records of random bytes that a line may hold: its archive is
+// hardly smaller than the file.
+std::string ScrambledQuestionFile(int records) {
+  std::mt19937 bits(7);
+  const auto line = [&] {
+    std::string text;
+    while (text.size() < 70) {
+      const char byte = static_cast<char>(bits() & 0xFF);
+      if (IsFileCharacter(byte)) text += byte;
+    }
+    return text;
+  };
+  std::string file = "t>T\r\nb>A\r\n";
+  for (int i = 0; i < records; ++i)
+    file += "q>" + line() + "\r\n1>" + line() + "\r\n2>" + line() + "\r\na>1\r\nc>\r\n";
+  return file;
+}
+
+// The same for an archiver that dies as it works and one that a file-size limit stops (the
+// copy fits under the limit, the archive does not).
+TEST(ConvertCommandTest, AForcedConversionWhoseArchiverFailsLeavesTheOldGameFile) {
+  struct Case {
+    const char* what;
+    std::string archiver_script;  // the real archiver when empty
+    std::string limit;            // ulimit -f, in blocks of 512 bytes
+  };
+  const Case kCases[] = {
+      {"an archiver killed", "#!/bin/sh\nkill -KILL $$\n", ""},
+      {"a file-size limit", "", "1"},
+  };
+  const std::string questions = ScrambledQuestionFile(2);
+  ASSERT_LT(questions.size(), 512u);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    LayArchiver(dir);
+    if (!c.archiver_script.empty()) {
+      std::filesystem::remove(dir.PathOf("quorbelt.dat"));
+      dir.Write("quorbelt.dat", c.archiver_script);
+      std::filesystem::permissions(dir.PathOf("quorbelt.dat"), std::filesystem::perms::owner_all);
+    }
+    dir.Write("QUIZ.TTF", questions);
+    dir.Write("QUIZ.TRV", "old");
+    std::vector<std::string> command = {
+        "/bin/sh",
+        "-c",
+        "ulimit -f " + (c.limit.empty() ? "unlimited" : c.limit) + "; exec \"$0\" \"$@\"",
+        VellicorPath(VELLICOR_PROGRAM_PATH),
+        "convert",
+        "--force",
+        "QUIZ.TTF"};
+    const ProgramResult result = RunProgramIn(dir.path(), command);
+    EXPECT_EQ(result.out,
+              "QUIZ.TTF: not converted: for some reason the QUIZ.TRV file did not get converted\n");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(dir.Read("QUIZ.TRV"), "old");
+    EXPECT_EQ(dir.Read("QUIZ.TTF"), questions);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+  }
+}
+
+// The line that tells of the conversion comes only once the archiver has its stored name back,
+// the transfer file is gone, a replaced game file is in its place, and all that is on the
+// disk: a power cut after the line keeps the folder as the line says.
+TEST(ConvertCommandTest, TheLineComesOnlyOnceTheNamesAreOnTheDisk) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "an old game file replaced" : "a new game file");
+    TempDir dir;
+    LayArchiver(dir);
+    dir.Write("QUIZ.TTF", kWorkedExampleFile);
+    if (replaced) dir.Write("QUIZ.TRV", "old");
+    TempDir traces;
+    const ProgramResult result = RunProgramIn(
+        dir.path(), Traced(traces.PathOf("trace"), kFileCalls, {"convert", "--force", "QUIZ.TTF"}));
+    ASSERT_EQ(result.out, "QUIZ.TTF: converted to QUIZ.TRV\n") << result.err;
+    EXPECT_TRUE(IsArchive(dir.Read("QUIZ.TRV")));
+
+    const std::vector<SystemCall> trace = ReadSystemCalls(traces.PathOf("trace"));
+    const auto renamed = [](const std::string& from, const std::string& to) {
+      return [=](const SystemCall& call) {
+        return call.name.starts_with("rename") && call.Names("\"" + from + "\"") &&
+               call.Names("\"" + to + "\"") && call.result == "0";
+      };
+    };
+    std::size_t at = FindCall(trace, 0, renamed("zip.exe", "quorbelt.dat"));
+    ASSERT_LT(at, trace.size()) << "no rename of zip.exe back to quorbelt.dat";
+    at = FindCall(trace, at, [](const SystemCall& call) {
+      return call.name.starts_with("unlink") && call.Names("\"trivia.q&a\"") && call.result == "0";
+    });
+    ASSERT_LT(at, trace.size()) << "no delete of trivia.q&a after the rename back";
+    if (replaced) {
+      at = FindCall(trace, at, renamed("QUIZ.TRV.new", "QUIZ.TRV"));
+      ASSERT_LT(at, trace.size()) << "no rename of the new game file into its place";
+    }
+    const std::size_t synced = FindFolderSync(trace, at);
+    const std::size_t told = FindCall(trace, 0, [](const SystemCall& call) {
+      return call.name == "write" && call.Descriptor() == 1 && call.Names("converted to QUIZ.TRV");
+    });
+    ASSERT_LT(told, trace.size()) << "the line never reached standard output";
+    EXPECT_LT(synced, told) << "no folder sync between the last change and the line";
+  }
 }
 
 TEST(ConvertCommandTest, WhatStopsAConversionIsSaidOnItsLine) {
@@ -105,6 +258,37 @@ TEST(ConvertCommandTest, WhatStopsAConversionIsSaidOnItsLine) {
     EXPECT_FALSE(dir.Exists("trivia.q&a"));
     EXPECT_FALSE(dir.Exists("zip.exe"));
   }
+}
+
+// Whether the file at `path` holds `text`, looked at until it does or 10 s have gone by.
+bool WaitForTextInFile(const std::string& path, const std::string& text) {
+  for (int i = 0; i < 1000; ++i) {
+    if (ReadAll(path).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A convert holds the folder before it looks for the game file: one that another run makes
+// while the convert waits for its turn is found, not converted over.
+TEST(ConvertCommandTest, TheGameFileIsLookedForOnlyOnceTheFolderIsHeld) {
+  TempDir dir;
+  LayArchiver(dir);
+  dir.Write("QUIZ.TTF", kWorkedExampleFile);
+  DirectoryFileSystem other_run(dir.path());
+  ASSERT_EQ(other_run.LockFolder(false), 0);
+  TempDir traces;
+  ProgramRun convert(dir.path(), Traced(traces.PathOf("trace"), "flock", {"convert", "QUIZ.TTF"}));
+  // The convert has found the folder held (the run goes on to let go of it whatever came).
+  EXPECT_TRUE(WaitForTextInFile(traces.PathOf("trace"), " = -1 EAGAIN"))
+      << ReadAll(traces.PathOf("trace"));
+  dir.Write("QUIZ.TRV", "the other run's");
+  other_run.UnlockFolder();
+  const ProgramResult result = convert.Wait();
+  EXPECT_EQ(result.out,
+            "QUIZ.TTF: not converted: a QUIZ.TRV file already exists (--force replaces it)\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(dir.Read("QUIZ.TRV"), "the other run's");
 }
 
 // Starts a convert of another file while the session holds the folder for its own

@@ -73,11 +73,18 @@ class Console {
   bool IsNameTaken(std::string_view name, SourcePlace where = SourcePlace::Here());
   void RenameFile(const std::string& from, const std::string& to, Links links = Links::kRefused,
                   SourcePlace where = SourcePlace::Here());
+  // Puts the file `from` in the place of the file `to` in one step, so that the name never
+  // stands for neither; a write-protected `to` is refused, as its deletion would be.
+  void ReplaceFile(const std::string& from, const std::string& to,
+                   SourcePlace where = SourcePlace::Here());
   // Deletes exactly the named file; "*" and "?" are characters of the name.
   void DeleteFile(const std::string& name, SourcePlace where = SourcePlace::Here());
   // Deletes the file when it is there and holds nothing, as a file left by a failed write is;
   // used while another failure is being reported, so it never fails itself.
   void DeleteIfEmpty(const std::string& name);
+  // Puts the names made, renamed or deleted in the folder before it on the disk, so that a
+  // power cut after it keeps them; a failure counts as a failed write.
+  void SyncFolder(SourcePlace where = SourcePlace::Here());
   // Runs in one folder take turns at the fixed names: waits while another run holds the
   // folder, with a line of its own on the bottom row, which goes when the wait is over; Esc
   // then y ends the run from the wait, and so does a terminating signal. Nested locks are

@@ -86,6 +86,20 @@ void Console::RenameFile(const std::string& from, const std::string& to, Links l
   if (result < 0) ThrowErrno(-result, FileAction::kRename, where);
 }
 
+void Console::ReplaceFile(const std::string& from, const std::string& to, SourcePlace where) {
+  if (!IsHostFileName(from) || !IsHostFileName(to)) throw RunError(ErrorCode::kBadFileName, where);
+  if (channels_.IsFileOpen(from) || channels_.IsFileOpen(to)) {
+    throw RunError(ErrorCode::kFileAlreadyOpen, where);
+  }
+  int result = files_.StatRegular(to);
+  if (result < 0) ThrowErrno(MeansNoFile(-result) ? ENOENT : -result, FileAction::kRename, where);
+  if (result == FileSystem::kReadOnlyFile) throw RunError(ErrorCode::kPathFileAccessError, where);
+  result = files_.StatRegular(from);
+  if (result < 0) ThrowErrno(MeansNoFile(-result) ? ENOENT : -result, FileAction::kRename, where);
+  result = files_.RenameReplace(from, to);
+  if (result < 0) ThrowErrno(-result, FileAction::kRename, where);
+}
+
 void Console::DeleteFile(const std::string& name, SourcePlace where) {
   if (!IsHostFileName(name)) throw RunError(ErrorCode::kBadFileName, where);
   if (channels_.IsFileOpen(name)) throw RunError(ErrorCode::kFileAlreadyOpen, where);
@@ -109,6 +123,11 @@ void Console::DeleteIfEmpty(const std::string& name) {
   } catch (const RunError&) {
     // The failure being reported is the one that counts.
   }
+}
+
+void Console::SyncFolder(SourcePlace where) {
+  const int result = files_.SyncFolder();
+  if (result < 0) ThrowErrno(-result, FileAction::kWrite, where);
 }
 
 FolderLock Console::LockFolder(SourcePlace where) {

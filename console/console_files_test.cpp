@@ -147,6 +147,43 @@ TEST_F(ConsoleFilesTest, RenameNeverReplacesAndRefusesFilesInUse) {
   EXPECT_FALSE(dir_.Exists("zip.exe.2"));
 }
 
+// The old file's place taken in one step; what its deletion would refuse is refused too, and
+// then nothing changes.
+TEST_F(ConsoleFilesTest, ReplaceTakesTheOldFilesPlaceOrChangesNothing) {
+  struct Case {
+    const char* label;
+    const char* from;
+    const char* to;
+    ErrorCode code;
+  };
+  const Case kCases[] = {
+      {"old file write-protected", "NEW", "KEPT.TRV", ErrorCode::kPathFileAccessError},
+      {"no old file", "NEW", "NONE.TRV", ErrorCode::kFileNotFound},
+      {"no new file", "NONE", "QUIZ.TRV", ErrorCode::kFileNotFound},
+      {"a folder in the old file's place", "NEW", "folder", ErrorCode::kFileNotFound},
+      {"old file open", "NEW", "open.ttf", ErrorCode::kFileAlreadyOpen},
+      {"directory in the name", "NEW", "../QUIZ.TRV", ErrorCode::kBadFileName},
+  };
+  dir_.Write("NEW", "new");
+  dir_.Write("QUIZ.TRV", "old");
+  dir_.Write("KEPT.TRV", "kept");
+  dir_.MakeReadOnly("KEPT.TRV");
+  dir_.MakeFolder("folder");
+  console_.OpenForOutput(2, "open.ttf");
+  const std::vector<std::string> before = dir_.Names();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(ErrorCodeOf([&] { console_.ReplaceFile(c.from, c.to); }), static_cast<int>(c.code));
+    EXPECT_EQ(dir_.Names(), before);
+  }
+  EXPECT_EQ(dir_.Read("KEPT.TRV"), "kept");
+  console_.CloseFile(2);
+
+  console_.ReplaceFile("NEW", "QUIZ.TRV");
+  EXPECT_EQ(dir_.Read("QUIZ.TRV"), "new");
+  EXPECT_FALSE(dir_.Exists("NEW"));
+}
+
 TEST_F(ConsoleFilesTest, DeleteRemovesExactlyTheNamedFile) {
   dir_.Write("a.ttf", "gone");
   dir_.Write("a.ttf.bak", "keep");
@@ -233,6 +270,8 @@ TEST_F(ConsoleFilesTest, FileSystemFailuresBecomeTheirCodes) {
        [](Console& c) { c.OpenForOutput(2, "QUIZ.TTF"); }, ErrorCode::kPermissionDenied},
       {"open without a free handle", FileOp::kOpen, EMFILE,
        [](Console& c) { c.OpenForAppend(2, "QUIZ.TTF"); }, ErrorCode::kTooManyFiles},
+      {"folder sync on a failing disk", FileOp::kSyncFolder, EIO,
+       [](Console& c) { c.SyncFolder(); }, ErrorCode::kDeviceFault},
   };
   dir_.Write("trivia.q&a", "x");
   for (const auto& c : kCases) {

@@ -2,6 +2,7 @@
 // permission to execute, our terminal untouched. What both systems do is in
 // command_contract_test.cpp.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/command.h"
+#include "testing/child_process.h"
 #include "testing/temp_dir.h"
 
 namespace vellicor {
@@ -130,6 +133,37 @@ TEST_F(RunProgramTest, AProgramNobodyMayExecuteIsSilent) {
   EXPECT_NO_THROW(RunProgram(files_, "zip", {"-ex", "A.TRV", "trivia.q&a"}, true));
   EXPECT_EQ(output.Finish(), "");
   EXPECT_FALSE(dir_.Exists("argv.out"));
+}
+
+// The started program holds a copy of the open folder, and with it the folder's lock: a run
+// that ends while its program works leaves the folder held until the program is done.
+TEST_F(RunProgramTest, AStartedProgramHoldsTheFolderAfterTheRunHasEnded) {
+  ASSERT_EQ(::mkfifo(dir_.PathOf("go").c_str(), 0600), 0);
+  dir_.Write("held.exe", "#!/bin/sh\nread go <go\n");
+  ::chmod(dir_.PathOf("held.exe").c_str(), 0755);
+  const pid_t run = ::fork();
+  ASSERT_GE(run, 0);
+  if (run == 0) {
+    // The run: it holds the folder, starts the program and ends at once.
+    DirectoryFileSystem folder(dir_.path());
+    if (folder.LockFolder(false) != 0) ::_exit(2);
+    RunProgram(folder, "held", {}, true, [](const std::function<bool()>&) { ::_exit(0); });
+    ::_exit(3);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(run, &status, 0), run);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run answered " << status;
+
+  const int probed = testing::RunToEnd(VELLICOR_LOCK_PROBE_PATH, {dir_.path()});
+  EXPECT_EQ(probed, 1) << "another process did not find the folder held (0: free)";
+  // Opening the pipe waits until the program reads it.
+  const int go = ::open(dir_.PathOf("go").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(go, 0);
+  EXPECT_EQ(::write(go, "go\n", 3), 3);
+  ::close(go);
+  // The lock comes once the program has ended.
+  EXPECT_EQ(files_.LockFolder(true), 0);
+  files_.UnlockFolder();
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "convert/game_file.h"
 #include "dialogue/screens.h"
+#include "gamefile/game_file.h"
 #include "qafile/file_name.h"
 
 namespace vellicor {

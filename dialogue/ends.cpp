@@ -1,33 +1,10 @@
-#include <string>
-
-#include "console/ascii_case.h"
-#include "dialogue/fixed_names.h"
 #include "dialogue/screens.h"
+#include "gamefile/archiver_cleanup.h"
 
 namespace vellicor {
 
-namespace {
-
-bool IsPresent(Console& console, const std::string& name, Links links = Links::kRefused,
-               SourcePlace where = SourcePlace::Here()) {
-  return LowerAscii(console.FindExact(name, links, where)) == name;
-}
-
-}  // namespace
-
-void ArchiverCleanup(Dialogue& dialogue) { ArchiverCleanup(dialogue.console); }
-
-void ArchiverCleanup(Console& console) {
-  FolderLock lock = console.LockFolder();
-  console.CloseAll();
-  if (IsPresent(console, kArchiverWorkingName, kArchiverLinks)) {
-    console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
-  }
-  if (IsPresent(console, kLeftoverTemporary)) console.DeleteFile(kLeftoverTemporary);
-}
-
 void ExitProgram(Dialogue& dialogue) {
-  ArchiverCleanup(dialogue);
+  ArchiverCleanup(dialogue.console);
   dialogue.console.ClearScreen();
   dialogue.console.EndProgram();
 }
@@ -43,7 +20,7 @@ Next ArchiverMissingScreen(Dialogue& dialogue) {
   console.WriteMessage(" at " + dialogue.settings.maintainer_web, true);
   console.WriteMessage(" write me at " + dialogue.settings.maintainer_email, true);
   console.WriteMessage(" my phone number is " + dialogue.settings.maintainer_phone, true);
-  ArchiverCleanup(dialogue);
+  ArchiverCleanup(dialogue.console);
   console.MoveCursor(11, 1);
   console.EndProgram();
 }

@@ -35,9 +35,6 @@ Next MainMenu(Dialogue& dialogue);
 Next ExistingFileMenu(Dialogue& dialogue);
 Next ArchiverMissingScreen(Dialogue& dialogue);
 [[noreturn]] void ExitProgram(Dialogue& dialogue);
-void ArchiverCleanup(Dialogue& dialogue);
-// The same for a run without the screens.
-void ArchiverCleanup(Console& console);
 void ScanSavedFiles(Dialogue& dialogue);
 
 // The saved-file picker (dialogue/).

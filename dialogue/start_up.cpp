@@ -2,9 +2,10 @@
 #include <utility>
 
 #include "console/ascii_case.h"
-#include "dialogue/fixed_names.h"
 #include "dialogue/name_order.h"
 #include "dialogue/screens.h"
+#include "gamefile/fixed_names.h"
+#include "gamefile/game_file.h"
 #include "qafile/file_name.h"
 
 namespace vellicor {
@@ -40,6 +41,9 @@ Next StartUp(Dialogue& dialogue) {
   console.MoveCursor(1, 20);
   console.WriteMessage(kTitleLine, true);
   FolderLock lock = console.LockFolder();
+  // The archiver under its working name alone is what a dead run's conversion leaves, not a
+  // missing archiver: it gets its stored name back, and the start goes on.
+  PutLeftArchiverBack(console);
   if (LowerAscii(console.FindExact(kArchiverDataFile, kArchiverLinks)).empty()) {
     dialogue.state.folder_lock = std::move(lock);
     return {ArchiverMissingScreen};

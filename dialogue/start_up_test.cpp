@@ -55,9 +55,7 @@ TEST(ArchiverMissing, ShowsSevenLinesCleansUpAndLeavesCursorOnRow11) {
   };
   const Case cases[] = {
       {"nothing left over", {}, {}},
-      {"working name and temporary file left over",
-       {{"zip.exe", "archiver"}, {"trivia.tmp", "x"}},
-       {"quorbelt.dat"}},
+      {"temporary file left over", {{"trivia.tmp", "x"}}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,10 +79,24 @@ TEST(ArchiverMissing, ShowsSevenLinesCleansUpAndLeavesCursorOnRow11) {
     EXPECT_EQ(result.screen.CursorColumn(), 1);
     EXPECT_TRUE(result.wait_screens.empty()) << "no key is asked for";
     EXPECT_EQ(result.dir->Names(), c.after);
-    if (!c.after.empty()) {
-      EXPECT_EQ(result.dir->Read("quorbelt.dat"), "archiver");
-    }
   }
+}
+
+// The archiver under its working name alone is what a run that died while converting leaves:
+// it gets its stored name back, and the start goes on to the menu.
+TEST(StartUp, ADeadRunsArchiverUnderItsWorkingNameGetsItsNameBackFirst) {
+  SessionOptions options = WithQuizFile(KeyScript().Keys("{Esc}y"));
+  options.archiver = false;
+  options.files["zip.exe"] = "archiver";
+  options.files["trivia.q&a"] = "t>q\r\nb>a\r\n";
+  SessionResult result = RunSession(options);
+  EXPECT_EQ(result.status, 0);
+  ASSERT_FALSE(result.wait_screens.empty()) << result.Dump();
+  EXPECT_TRUE(ShowsMainMenu(result.wait_screens.front())) << result.wait_screens.front().Dump();
+  // The transfer file waits for the next conversion's copy, which replaces it.
+  EXPECT_EQ(result.dir->Names(),
+            (std::vector<std::string>{"QUIZ.TTF", "quorbelt.dat", "trivia.q&a"}));
+  EXPECT_EQ(result.dir->Read("quorbelt.dat"), "archiver");
 }
 
 #ifndef _WIN32

@@ -5,7 +5,7 @@
 
 namespace vellicor::testing {
 
-std::vector<std::string> TracingCommand(const std::string& trace_path) {
+std::vector<std::string> TracingCommand(const std::string& trace_path, const std::string& calls) {
   // The leak checker of a sanitizer build cannot work under a tracer; the rest of it can.
   return {"strace",
           "-f",
@@ -17,7 +17,7 @@ std::vector<std::string> TracingCommand(const std::string& trace_path) {
           "-E",
           "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
           "-e",
-          "trace=openat,open,write,fsync,fdatasync,rename,renameat,renameat2,close"};
+          "trace=" + calls};
 }
 
 int SystemCall::Descriptor() const {
@@ -43,6 +43,27 @@ std::vector<SystemCall> ReadSystemCalls(const std::string& trace_path) {
                      line.substr(equals + 3)});
   }
   return calls;
+}
+
+std::size_t FindCall(const std::vector<SystemCall>& trace, std::size_t from,
+                     const std::function<bool(const SystemCall&)>& matches) {
+  for (std::size_t i = from; i < trace.size(); ++i) {
+    if (matches(trace[i])) return i;
+  }
+  return trace.size();
+}
+
+std::size_t FindFolderSync(const std::vector<SystemCall>& trace, std::size_t from) {
+  for (std::size_t at = from; at < trace.size(); ++at) {
+    if (trace[at].name != "fsync" || trace[at].result != "0") continue;
+    const std::string fd = std::to_string(trace[at].Descriptor());
+    for (std::size_t i = at; i-- > 0;) {
+      if (!trace[i].name.starts_with("open") || trace[i].result != fd) continue;
+      if (trace[i].Names("O_DIRECTORY")) return at;
+      break;
+    }
+  }
+  return trace.size();
 }
 
 }  // namespace vellicor::testing

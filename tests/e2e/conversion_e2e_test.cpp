@@ -224,7 +224,8 @@ TEST_F(ConversionEndToEndTest, AStoppedJobStopsAndGoesOnWithFg) {
     }
     return false;
   })) << run.pane().Dump();
-  EXPECT_TRUE(run.work().Exists("QUIZ.TRV"));
+  // The archiver, apart from the stopped job, writes the game file meanwhile.
+  EXPECT_TRUE(WaitForFile(run.work().PathOf("QUIZ.TRV"))) << run.pane().Dump();
 
   run.pane().Type("fg");
   run.pane().Press("Enter");
@@ -389,6 +390,36 @@ TEST_F(ConversionEndToEndTest, ARunThatDiesWhileItsArchiverWorksKeepsTheFolderUn
               (std::vector<std::string>{"A.TRV", "A.TTF", "B.TRV", "B.TTF", "quorbelt.dat"}));
     EXPECT_EQ(folder.Read("quorbelt.dat"), archiver.Script());
   }
+}
+
+// A run killed while it converts, with nobody waiting, leaves the archiver under its working
+// name: the next start gives it its stored name back and goes on to the menu, and converts.
+TEST_F(ConversionEndToEndTest, AStartAfterARunKilledWhileConvertingPutsTheArchiverBack) {
+  ProgramRun killed;
+  HeldArchiver archiver;
+  ASSERT_GT(StartConversion(killed, archiver), 0) << killed.pane().Dump();
+  const pid_t pid = killed.Pid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGKILL);
+  EXPECT_EQ(killed.WaitForEnd(), 128 + SIGKILL) << killed.pane().Dump();
+  archiver.Release();
+
+  const testing::TempDir& folder = killed.work();
+  ProgramRun next(folder);
+  next.Start();
+  ASSERT_TRUE(next.pane().WaitForText(kMenuLine)) << next.pane().Dump();
+  EXPECT_TRUE(folder.Exists("quorbelt.dat"));
+  EXPECT_FALSE(folder.Exists("zip.exe"));
+  ASSERT_TRUE(ChooseToConvert(next, "1")) << next.pane().Dump();
+  ASSERT_TRUE(next.pane().WaitForText(" a QUIZ.TRV file already exists")) << next.pane().Dump();
+  next.pane().Press("y");
+  ASSERT_GT(archiver.WaitForStart(), 0) << next.pane().Dump();
+  archiver.Release();
+  KeepAndExit(next);
+  EXPECT_EQ(next.WaitForEnd(), 0) << next.pane().Dump();
+  EXPECT_EQ(Unpacked(folder, "QUIZ.TRV"), "t>A quiz\r\nb>Someone\r\n");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+  EXPECT_EQ(folder.Read("quorbelt.dat"), archiver.Script());
 }
 
 // Whatever happens to the terminal while the archiver runs, the screens after it are those of

@@ -1,4 +1,5 @@
-// The saving of a question as the system sees it: the built program's own calls, traced.
+// The saving of a question and the conversion as the system sees them: the built program's
+// own calls, traced.
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "testing/session.h"
 #include "testing/system_call_trace.h"
 #include "testing/temp_dir.h"
+#include "tests/e2e/conversion_road.h"
 #include "tests/e2e/program_run.h"
 
 namespace vellicor::e2e {
@@ -91,6 +94,40 @@ TEST(SavingEndToEndTest, HeaderAndRecordOf35LinesTakeOneWriteEachSyncedBeforeThe
   });
   ASSERT_NE(message, trace.end()) << "the message never reached the terminal";
   EXPECT_GT(static_cast<std::size_t>(message - trace.begin()), openings[1].closed_at);
+}
+
+// The success screen comes only once the archiver has its stored name back, the transfer
+// file is gone and both are on the disk: after a power cut at the screen, the next start
+// finds the archiver.
+TEST(SavingEndToEndTest, TheConversionTellsItsSuccessOnlyOnceTheNamesAreBackOnTheDisk) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  ProgramRun run;
+  run.work().Write("QUIZ.TTF", "t>A quiz\r\nb>Someone\r\n");
+  LayArchiver(run.work(), testing::ReadAll(testing::ArchiverPath()));
+  testing::TempDir traces;
+  run.Start({}, testing::TracingCommand(traces.PathOf("trace")));
+  ASSERT_TRUE(ChooseToConvert(run, "1")) << run.pane().Dump();
+  ASSERT_TRUE(run.Play({" would you like to delete it now Y or N", {}, "n"})) << run.pane().Dump();
+  ASSERT_TRUE(run.Play({" press E to exit program", {}, "e"})) << run.pane().Dump();
+  ASSERT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
+  ASSERT_EQ(run.work().Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+
+  const std::vector<SystemCall> trace = testing::ReadSystemCalls(traces.PathOf("trace"));
+  const std::size_t named_back = testing::FindCall(trace, 0, [](const SystemCall& call) {
+    return call.name.starts_with("rename") && call.Names("\"zip.exe\"") &&
+           call.Names("\"quorbelt.dat\"") && call.result == "0";
+  });
+  ASSERT_LT(named_back, trace.size()) << "no rename of zip.exe back to quorbelt.dat";
+  const std::size_t deleted = testing::FindCall(trace, named_back, [](const SystemCall& call) {
+    return call.name.starts_with("unlink") && call.Names("\"trivia.q&a\"") && call.result == "0";
+  });
+  ASSERT_LT(deleted, trace.size()) << "no delete of trivia.q&a after the rename back";
+  const std::size_t synced = testing::FindFolderSync(trace, deleted);
+  const std::size_t told = testing::FindCall(trace, 0, [](const SystemCall& call) {
+    return call.name == "write" && call.Names("file has been converted");
+  });
+  ASSERT_LT(told, trace.size()) << "the success screen never reached the terminal";
+  EXPECT_LT(synced, told) << "no folder sync between the delete and the success screen";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/entry_keys.h"
@@ -131,6 +132,7 @@ class LoggedFaults : public FaultyFileSystem {
   }
   int RenameReplace(const std::string& from, const std::string& to) override {
     Note(FileOp::kRename, true);  // only the copy replaces a name
+    copy_renamed_ = true;
     return FaultyFileSystem::RenameReplace(from, to);
   }
   int Unlink(const std::string& name) override {
@@ -138,7 +140,8 @@ class LoggedFaults : public FaultyFileSystem {
     return FaultyFileSystem::Unlink(name);
   }
   int SyncFolder() override {
-    Note(FileOp::kSyncFolder, true);  // only the copy renames into place
+    // The copy's sync follows its rename into place; the conversion's its names put back.
+    Note(FileOp::kSyncFolder, std::exchange(copy_renamed_, false));
     return FaultyFileSystem::SyncFolder();
   }
 
@@ -147,6 +150,7 @@ class LoggedFaults : public FaultyFileSystem {
 
   std::shared_ptr<CallLog> log_;
   std::map<int, bool> copy_fds_;
+  bool copy_renamed_ = false;
 };
 
 const TypedQuestion kFirst = {{"Which river is longest?"}, {"Nile", "Rhine"}, "1", {"By far."}};

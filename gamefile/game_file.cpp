@@ -1,6 +1,6 @@
-#include "convert/game_file.h"
+#include "gamefile/game_file.h"
 
-#include "dialogue/fixed_names.h"
+#include "gamefile/fixed_names.h"
 
 namespace vellicor {
 
@@ -12,16 +12,18 @@ std::string ArgumentFor(const std::string& name) {
   return !name.empty() && name[0] == '-' ? "./" + name : name;
 }
 
-// A run that ended while its archiver worked leaves the archiver under its working name;
-// it gets its stored name back before this run converts. (The copy replaces the transfer
-// file that such a run leaves.)
+// Where a new game file is made while the old one keeps its name. Not a name that starts with
+// a dot: under wine such a file counts as hidden, and the program passes hidden files by.
+std::string NewGameFileName(const std::string& game) { return game + ".new"; }
+
+}  // namespace
+
 void PutLeftArchiverBack(Console& console) {
   if (!console.FindExact(kArchiverDataFile, kArchiverLinks).empty()) return;
   if (console.FindExact(kArchiverWorkingName, kArchiverLinks).empty()) return;
   console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
+  console.SyncFolder();
 }
-
-}  // namespace
 
 bool GameFileExists(Console& console, const std::string& game, SourcePlace where) {
   return console.FindExact(game, Links::kRefused, where) == game;
@@ -38,6 +40,31 @@ void PackGameFile(Console& console, const std::string& source, const std::string
   console.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
   console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
   console.DeleteFile(kTransferFile);
+  // The names back in order on the disk before any success is told: after a power cut the
+  // next start finds the archiver under its stored name.
+  console.SyncFolder();
+}
+
+bool ReplaceGameFile(Console& console, const std::string& source, const std::string& game) {
+  FolderLock lock = console.LockFolder();
+  const std::string made = NewGameFileName(game);
+  // Left by a run that ended between its archiver and the replacing; nobody else holds the
+  // folder, so it is nobody's now.
+  if (!console.FindExact(made).empty()) console.DeleteFile(made);
+  PackGameFile(console, source, made);
+  if (console.FindExact(made).empty()) return false;
+  try {
+    console.ReplaceFile(made, game);
+  } catch (const RunError&) {
+    try {
+      console.DeleteFile(made);
+    } catch (const RunError&) {
+      // The refusal is the failure to tell.
+    }
+    throw;
+  }
+  console.SyncFolder();
+  return true;
 }
 
 }  // namespace vellicor
