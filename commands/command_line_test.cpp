@@ -46,13 +46,27 @@ TEST(CommandLineTest, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
        "vellicor: export: option '--to' needs a value; see 'vellicor --help'\n"},
       {{"check"}, "vellicor: check: no question file named; see 'vellicor --help'\n"},
       {{"convert"}, "vellicor: convert: no question file named; see 'vellicor --help'\n"},
-      {{"export", "A.TTF", "--to", "xml"},
+      {{"export", "A.TTF"},
        "vellicor: export: one FILE.TTF and --to csv or --to text are needed; see 'vellicor "
+       "--help'\n"},
+      {{"export", "A.TTF", "--to", "xml"},
+       "vellicor: export: --to takes csv or text, not 'xml'; see 'vellicor --help'\n"},
+      {{"export", "A.TTF", "B.TTF", "--to", "csv"},
+       "vellicor: export: one FILE.TTF only, and 'B.TTF' is one more; see 'vellicor --help'\n"},
+      {{"import", "bank.csv", "--title", "T", "--author", "A", "quiz", "more"},
+       "vellicor: import: one BANK and one NAME only, and 'more' is one more; see 'vellicor "
+       "--help'\n"},
+      {{"import", "bank.csv", "--title", "T", "--title=U", "--author", "A", "quiz"},
+       "vellicor: import: option '--title' given twice; see 'vellicor --help'\n"},
+      {{"convert", "--force", "A.TTF", "--force"},
+       "vellicor: convert: option '--force' given twice; see 'vellicor --help'\n"},
+      {{"import", "-", "--title", "T", "--author", "A", "quiz"},
+       "vellicor: import: a bank on standard input needs --from csv or text; see 'vellicor "
        "--help'\n"},
       {{"import", "bank.csv", "quiz"},
        "vellicor: import: BANK, --title, --author and NAME are needed; see 'vellicor --help'\n"},
       {{"import", "bank.csv", "--title", "T", "--author", "A", "--from", "xml", "quiz"},
-       "vellicor: import: --from takes csv or text; see 'vellicor --help'\n"},
+       "vellicor: import: --from takes csv or text, not 'xml'; see 'vellicor --help'\n"},
   };
   TempDir dir;
   for (const Case& c : kCases) {
