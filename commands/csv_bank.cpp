@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/bank_text.h"
+#include "commands/shown_text.h"
 #include "console/ascii_case.h"
 #include "qafile/format.h"
 
@@ -78,7 +79,7 @@ void CsvBankReader::HeaderCell(std::string_view text, int line) {
   header_line_ = line;
   const int column = ColumnNamed(text);
   if (column < 0) {
-    handler_.Problem(line, "unknown column \"" + std::string(text) + "\"");
+    handler_.Problem(line, "unknown column \"" + Excerpt(text) + "\"");
     header_faulty_ = true;
   } else if (given_[column]) {
     handler_.Problem(line, "the column \"" + ColumnName(column) + "\" named twice");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/bank_text.h"
+#include "commands/shown_text.h"
 #include "console/number_text.h"
 #include "qafile/format.h"
 
@@ -152,7 +153,7 @@ const EntryBuffers* QuestionTyping::Finish() {
   } else if (named < 1 || named > answers_.count) {
     // What is taken, for the answers this question has.
     const int most = std::clamp(answers_.count, 1, kMaxAnswers);
-    Report(correct_line_, "correct answer \"" + std::string(correct) +
+    Report(correct_line_, "correct answer \"" + Excerpt(correct) +
                               "\" names no answer: give a number 1-" + std::to_string(most) +
                               " or a letter A-" + static_cast<char>('A' + most - 1));
   } else {

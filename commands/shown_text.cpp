@@ -20,6 +20,12 @@ bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 }  // namespace
 
+std::string Excerpt(std::string_view text) {
+  constexpr std::size_t kMost = 40;
+  if (text.size() <= kMost) return std::string(text);
+  return std::string(text.substr(0, kMost)).append("...");
+}
+
 std::string ShownUtf8(std::string_view bytes) {
   std::string shown;
   shown.reserve(bytes.size());

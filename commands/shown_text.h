@@ -9,6 +9,9 @@
 
 namespace vellicor {
 
+// The start of a text quoted in a message: a cell of the bank may be far longer than a line.
+std::string Excerpt(std::string_view text);
+
 // Bytes meant as UTF-8: a bank's text, a name given on the command line.
 std::string ShownUtf8(std::string_view bytes);
 // Bytes of a question file, in the PC character set: shown as their characters.
