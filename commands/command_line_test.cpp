@@ -12,16 +12,30 @@ namespace {
 
 TEST(CommandLineTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
   TempDir dir;
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"--help"}, {"-h"}, {"check", "--help"}, {"import", "-h", "x"}}) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--help"},
+                                             {"-h"},
+                                             {"check", "--help"},
+                                             {"import", "-h", "x"},
+                                             {"import", "bank.csv", "--title", "T", "--help"}}) {
     SCOPED_TRACE(arguments.back());
     const ProgramResult result = Vellicor(dir, arguments);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.rfind("usage: vellicor", 0), 0u) << result.out;
     for (const char* command : {"check", "convert", "import", "export"})
       EXPECT_NE(result.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+    for (const char* option : {"--from csv|text", "--force", "--to csv|text", "'-'", "100"})
+      EXPECT_NE(result.out.find(option), std::string::npos) << option;
     EXPECT_EQ(result.err, "");
   }
+  // An option's value is a value, whatever it reads like.
+  TempDir quiet;
+  quiet.Write("bank.csv", "question,answer 1,answer 2,correct\nq,a,b,1\n");
+  const ProgramResult titled =
+      Vellicor(quiet, {"import", "bank.csv", "--title", "--help", "--author", "-h", "quiz"});
+  EXPECT_EQ(titled.status, 0) << titled.err;
+  EXPECT_EQ(titled.out, "QUIZ.TTF: 1 question\n");
+  EXPECT_EQ(quiet.Read("QUIZ.TTF").substr(0, 16), "t>--help\r\nb>-h\r\n");
   const ProgramResult version = Vellicor(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "vellicor " VELLICOR_VERSION "\n");

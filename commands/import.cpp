@@ -77,7 +77,11 @@ class BankFeed {
     reader_.Feed(chunk);
   }
   void Finish() { reader_.Finish(); }
-  std::string_view first_line() const { return first_line_; }
+  std::string_view first_line() const {
+    std::string_view line = first_line_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
 
  private:
   Reader reader_;

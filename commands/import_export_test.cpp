@@ -213,6 +213,100 @@ TEST(ImportTest, AFaultyBankIsRefusedWithItsLineAndNothingIsWritten) {
   }
 }
 
+TEST(ImportTest, WhatIsRefusedSaysWhy) {
+  const std::string kHeader = "question,answer 1,answer 2,correct\n";
+  struct Case {
+    const char* what;
+    std::string bank, content;
+    std::vector<std::string> arguments;  // after "import BANK"
+    std::string err;                     // a line of standard error
+    int status;
+  };
+  const Case kCases[] = {
+      {"a device's name",
+       "b.csv",
+       kHeader + "q,a,b,1\n",
+       {"--title", "T", "--author", "A", "con"},
+       "vellicor: import: 'con' is no name for a question file: the computer keeps that name for "
+       "a device\n",
+       2},
+      {"a device's name with the extension",
+       "b.csv",
+       kHeader + "q,a,b,1\n",
+       {"--title", "T", "--author", "A", "COM1.ttf"},
+       "vellicor: import: 'COM1.ttf' is no name for a question file: the computer keeps that "
+       "name for a device\n",
+       2},
+      {"a name of other characters",
+       "b.csv",
+       kHeader + "q,a,b,1\n",
+       {"--title", "T", "--author", "A", "my-quiz"},
+       "vellicor: import: 'my-quiz' is no name for a question file: 1 to 8 letters or digits\n",
+       2},
+      {"a title the file cannot hold",
+       "b.csv",
+       kHeader + "q,a,b,1\n",
+       {"--title", "a\tb", "--author", "A", "quiz"},
+       "vellicor: import: the title cannot be written: character U+0009, which cannot be typed "
+       "into a line\n",
+       2},
+      {"a header row and no question",
+       "b.csv",
+       kHeader,
+       {"--title", "T", "--author", "A", "quiz"},
+       "vellicor: import: QUIZ.TTF not written: b.csv holds no question\n",
+       1},
+      {"an empty bank",
+       "b.txt",
+       "",
+       {"--title", "T", "--author", "A", "quiz"},
+       "vellicor: import: QUIZ.TTF not written: b.txt holds no question\n",
+       1},
+      {"blank lines only",
+       "b.txt",
+       "\n  \n\t\n",
+       {"--title", "T", "--author", "A", "quiz"},
+       "vellicor: import: QUIZ.TTF not written: b.txt holds no question\n",
+       1},
+      {"a CSV bank named as the text form",
+       "b.txt",
+       kHeader + "q,a,b,1\n",
+       {"--title", "T", "--author", "A", "quiz"},
+       "vellicor: import: b.txt begins with a CSV header row; --from csv reads it as CSV\n",
+       1},
+      {"a CSV bank of quoted names, read as the text form",
+       "b.csv",
+       "\"Question\";\"Answer 1\";\"Answer 2\";\"Correct\"\r\nq;a;b;1\r\n",
+       {"--from", "text", "--title", "T", "--author", "A", "quiz"},
+       "vellicor: import: b.csv begins with a CSV header row; --from csv reads it as CSV\n",
+       1},
+      {"bytes of UTF-16 in a header row",
+       "b.csv",
+       std::string("\xFF\xFEq\0u\0\n\0", 9),
+       {"--title", "T", "--author", "A", "quiz"},
+       "b.csv:1: unknown column \"\\xFF\\xFEq\\x00u\\x00\"\n",
+       1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write(c.bank, c.content);
+    std::vector<std::string> arguments = {"import", c.bank};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramResult result = Vellicor(dir, arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{c.bank});
+  }
+  // A text-form bank's problems give no such hint.
+  TempDir dir;
+  dir.Write("b.txt", "Q\nA. a\nB. b\n");
+  const ProgramResult plain = Vellicor(dir, Import("b.txt", "quiz"));
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.err.find("CSV"), std::string::npos) << plain.err;
+}
+
 TEST(ImportTest, AnExistingFileIsKeptUnlessForceIsGiven) {
   TempDir dir;
   dir.Write("bank.csv", kWorkedCsv);
