@@ -354,6 +354,52 @@ std::vector<TypedQuestion> LimitQuestions() {
   };
 }
 
+// The CSV as spreadsheets read it: every column named in the header, a CRLF after each row,
+// a field quoted only when it holds a separator, a quote, a line break or blanks at an end.
+TEST(ExportTest, TheCsvHasItsShape) {
+  TempDir dir;
+  dir.Write("WORLD.TTF", kWorkedExampleFile);
+  dir.Write("QUOTE.TTF", FileText({"t>T", "b>A", "q> lead", "1>a;b", "2>say \"hi\"", "3>tail ",
+                                   "4>caf\x82", "a>4", "c>plain", "two"}));
+  const std::string kHeaderRow =
+      "question,answer 1,answer 2,answer 3,answer 4,answer 5,answer 6,answer 7,answer 8,answer "
+      "9,correct,comment\r\n";
+  struct Case {
+    const char* file;
+    std::string csv;
+  };
+  const Case kCases[] = {
+      {"WORLD.TTF",
+       kHeaderRow + "\"Which city is the capital\nof Australia?\",Sydney,Canberra,Melbourne,,,,,"
+                    ",,2,\"Sydney and Melbourne are larger,\nbut neither is the capital.\"\r\n"
+                    "How many legs has a spider?,six,eight,,,,,,,,2,\r\n"},
+      {"QUOTE.TTF", kHeaderRow +
+                        "\" lead\",\"a;b\",\"say \"\"hi\"\"\",\"tail \",caf\xC3\xA9,,,,,,4,"
+                        "\"plain\ntwo\"\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const ProgramResult result = Vellicor(dir, {"export", c.file, "--to", "csv"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, c.csv);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// The correct cell as the screens read a typed number, blanks around it dropped.
+TEST(ImportTest, TheCorrectCellIsReadWithoutItsOuterBlanks) {
+  const char* const kCells[] = {"2", " 2 ", "b", " B", "B  ", "2.0", " 1.5", "\"  b\""};
+  for (const char* cell : kCells) {
+    SCOPED_TRACE(cell);
+    TempDir dir;
+    dir.Write("b.csv", std::string("question,answer 1,answer 2,correct\nq,a,b,") + cell + "\n");
+    const ProgramResult result = Vellicor(dir, Import("b.csv", "quiz"));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(dir.Read("QUIZ.TTF"),
+              FileText({"t>World capitals", "b>Quiz club", "q>q", "1>a", "2>b", "a>2", "c>"}));
+  }
+}
+
 TEST(ExportTest, ExportThenImportGivesBackTheSameBytes) {
   TempDir dir;
   const std::string limits = TypedFile(LimitQuestions(), Text('t', 78), Text('b', 78));
