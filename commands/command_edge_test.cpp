@@ -16,6 +16,18 @@
 namespace vellicor::testing {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 const std::string kHeader = "question,answer 1,answer 2,correct\n";
 
 std::vector<std::string> Import(const std::string& bank, const std::string& name) {
@@ -204,7 +216,11 @@ TEST(ReportSizeTest, AHundredProblemsAreShownAndThenHowManyMoreThereWere) {
   EXPECT_EQ(LineCount(wide.err), 102u);
   EXPECT_NE(wide.err.find("wide.csv: 3999904 more problems not shown\n"), std::string::npos)
       << wide.err.substr(wide.err.size() - 200);
-  EXPECT_LT(wide.peak_memory_kb - narrow.peak_memory_kb, 4096) << wide.peak_memory_kb;
+  // The address sanitizer keeps freed memory back for a while, so there the peak grows with
+  // what was ever allocated.
+  if (!kAddressSanitizer) {
+    EXPECT_LT(wide.peak_memory_kb - narrow.peak_memory_kb, 4096) << wide.peak_memory_kb;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/commands_run.h"
+#include "testing/worked_example.h"
 
 namespace vellicor::testing {
 namespace {
@@ -91,6 +92,38 @@ TEST(CommandLineTest, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
     EXPECT_EQ(result.err, c.err);
   }
   EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(CommandLineTest, ADashIsStandardInput) {
+  TempDir dir;
+  dir.Write("WORLD.TTF", kWorkedExampleFile);
+  dir.Write("BAD.TTF", "t>T\r\n");
+  dir.Write("bank.csv", "question,answer 1,answer 2,correct\nq,a,b,1\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string in;  // the file on standard input
+    std::string out;
+    int status;
+  };
+  const Case kCases[] = {
+      {{"check", "-"}, "WORLD.TTF", "", 0},
+      {{"check", "-"}, "BAD.TTF", "-:2: no author line (b>)\n", 1},
+      {{"export", "-", "--to", "text"}, "BAD.TTF", "", 1},
+      {{"import", "-", "--from", "csv", "--title", "T", "--author", "A", "quiz"},
+       "bank.csv",
+       "QUIZ.TTF: 1 question\n",
+       0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.in);
+    const ProgramResult result = Vellicor(dir, c.arguments, {.in = dir.PathOf(c.in), .out = ""});
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.status, c.status) << result.err;
+  }
+  const ProgramResult exported =
+      Vellicor(dir, {"export", "-", "--to", "csv"}, {.in = dir.PathOf("QUIZ.TTF"), .out = ""});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(exported.out.find("\r\nq,a,b,,,,,,,,1,\r\n"), std::string::npos) << exported.out;
 }
 
 }  // namespace
