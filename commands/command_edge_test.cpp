@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "commands/command_output.h"
 #include "console/run_error.h"
 #include "testing/commands_run.h"
+#include "testing/session.h"
 #include "testing/worked_example.h"
 
 namespace vellicor::testing {
@@ -47,6 +49,7 @@ TEST(StandardOutputTest, AFailedWriteIsOneLineOnStandardErrorAndStatusTwo) {
   dir.Write("SMALL.TTF", kWorkedExampleFile);
   dir.Write("BAD.TTF", "t>T\r\n");
   dir.Write("small.csv", kHeader + "q,a,b,1\n");
+  std::filesystem::copy_file(ArchiverPath(), dir.PathOf("quorbelt.dat"));
   struct Case {
     std::vector<std::string> arguments;
   };
@@ -57,6 +60,7 @@ TEST(StandardOutputTest, AFailedWriteIsOneLineOnStandardErrorAndStatusTwo) {
       {{"--help"}},
       {{"--version"}},
       {{"import", "small.csv", "--title", "T", "--author", "A", "fresh"}},
+      {{"convert", "SMALL.TTF"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());

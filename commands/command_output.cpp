@@ -27,6 +27,14 @@ bool WriteOut(CommandContext& context, std::string_view text) {
   return false;
 }
 
+bool FlushOut(CommandContext& context) {
+  if (context.out_error != 0) return false;
+  errno = 0;
+  if (std::fflush(context.out) == 0) return true;
+  context.out_error = errno != 0 ? errno : EIO;
+  return false;
+}
+
 void Complain(CommandContext& context, const std::string& complaint) {
   const std::string line = "vellicor: " + ShownUtf8(complaint) + "\n";
   std::fputs(line.c_str(), context.err);
@@ -46,10 +54,7 @@ CommandStatus RunToTheEnd(CommandContext& context, const std::function<CommandSt
   } catch (...) {
     return LastResort(context, "an unforeseen failure");
   }
-  errno = 0;
-  if (context.out_error == 0 && std::fflush(context.out) != 0)
-    context.out_error = errno != 0 ? errno : EIO;
-  if (context.out_error == 0 && std::ferror(context.out)) context.out_error = EIO;
+  if (FlushOut(context) && std::ferror(context.out)) context.out_error = EIO;
   if (context.out_error != 0) {
     return LastResort(context,
                       "standard output: " + FileErrorText(context.out_error, FileAction::kWrite));

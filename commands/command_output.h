@@ -16,6 +16,10 @@ namespace vellicor {
 // written.
 bool WriteOut(CommandContext& context, std::string_view text);
 
+// Hands what standard output holds to the system now, as a line that a script waits for;
+// false when that fails, as for a failed write.
+bool FlushOut(CommandContext& context);
+
 // "vellicor: " and the complaint, on standard error.
 void Complain(CommandContext& context, const std::string& complaint);
 

@@ -123,7 +123,7 @@ CommandStatus ConvertCommand(const Arguments& arguments, CommandContext& context
     std::optional<TerminationHold> hold;
     const Outcome outcome = ConvertFile(path, arguments.Has("--force"), context, hold);
     WriteOut(context, ShownUtf8(path) + ": " + ShownUtf8(outcome.line) + "\n");
-    std::fflush(context.out);
+    FlushOut(context);
     status = Combined(status, outcome.status);
   }
   return status;
