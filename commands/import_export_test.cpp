@@ -282,7 +282,7 @@ TEST(ImportTest, WhatIsRefusedSaysWhy) {
        1},
       {"bytes of UTF-16 in a header row",
        "b.csv",
-       std::string("\xFF\xFEq\0u\0\n\0", 9),
+       std::string("\xFF\xFEq\0u\0\n\0", 8),
        {"--title", "T", "--author", "A", "quiz"},
        "b.csv:1: unknown column \"\\xFF\\xFEq\\x00u\\x00\"\n",
        1},
