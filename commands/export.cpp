@@ -175,7 +175,7 @@ CommandStatus ExportCommand(const Arguments& arguments, CommandContext& context)
     return kCannotRun;
   }
   std::optional<std::string> error;
-  int problems = 0;
+  long long problems = 0;
   if (*form == "csv") {
     CsvExporter exporter(context, path);
     exporter.Header();

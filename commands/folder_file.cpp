@@ -47,26 +47,21 @@ FileInput::~FileInput() {
     if (sequential_) {
       ::close(fd_);
     } else {
-      files_.Close(fd_);
+      files_->Close(fd_);
     }
   }
 }
 
-void FileInput::TakeStandardInput() {
-  fd_ = 0;
-  sequential_ = true;
-  owned_ = false;
-  buffer_.resize(kChunkSize);
-}
+FileInput::FileInput(StandardInput) : fd_(0), sequential_(true) { buffer_.resize(kChunkSize); }
 
 #ifdef _WIN32
 
 std::optional<std::string> FileInput::Open(const std::string& name, std::string_view) {
   // Looked for as the screens look for a file: a directory or device is none.
   if (!IsHostFileName(name)) return FileErrorText(ENOENT, FileAction::kSearch);
-  const int stat = files_.StatRegular(name);
+  const int stat = files_->StatRegular(name);
   if (stat < 0) return FileErrorText(-stat, FileAction::kSearch);
-  fd_ = files_.Open(name, O_RDONLY, 0);
+  fd_ = files_->Open(name, O_RDONLY, 0);
   if (fd_ < 0) return FileErrorText(-fd_, FileAction::kOpen);
   owned_ = true;
   buffer_.resize(kChunkSize);
@@ -78,7 +73,7 @@ std::optional<std::string> FileInput::Open(const std::string& name, std::string_
 std::optional<std::string> FileInput::Open(const std::string& name, std::string_view what) {
   if (!IsHostFileName(name)) return FileErrorText(ENOENT, FileAction::kSearch);
   // Only read, so a link may be followed; what is written is never written through one.
-  const int fd = ::openat(files_.DirectoryHandle(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::openat(files_->DirectoryHandle(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return FileErrorText(errno, FileAction::kSearch);
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
@@ -114,7 +109,7 @@ std::optional<std::string> FileInput::Read(std::string_view& chunk) {
     } while (got < 0 && errno == EINTR);
     if (got < 0) got = -errno;
   } else {
-    got = files_.ReadAt(fd_, buffer_.data(), buffer_.size(), offset_);
+    got = files_->ReadAt(fd_, buffer_.data(), buffer_.size(), offset_);
   }
   if (got < 0) return FileErrorText(static_cast<int>(-got), FileAction::kOpen);
   offset_ += got;
@@ -124,9 +119,7 @@ std::optional<std::string> FileInput::Read(std::string_view& chunk) {
 
 std::optional<std::string> NamedFileInput::Open(const std::string& path, std::string_view what) {
   if (path == kStandardInputName) {
-    folder_ = std::make_unique<DirectoryFileSystem>(".");
-    input_.emplace(*folder_);
-    input_->TakeStandardInput();
+    input_.emplace(FileInput::StandardInput{});
     return std::nullopt;
   }
   OpenedFolderFile opened = OpenFolderFile(path);

@@ -34,7 +34,10 @@ std::string FileErrorText(int error_number, FileAction action);
 // device is refused with what it is.
 class FileInput {
  public:
-  explicit FileInput(FileSystem& files) : files_(files) {}
+  explicit FileInput(FileSystem& files) : files_(&files) {}
+  // Standard input, read as it comes.
+  struct StandardInput {};
+  explicit FileInput(StandardInput);
   ~FileInput();
   FileInput(const FileInput&) = delete;
   FileInput& operator=(const FileInput&) = delete;
@@ -49,10 +52,7 @@ class FileInput {
   static constexpr std::string_view kBank = "a bank";
 
  private:
-  friend class NamedFileInput;
-  void TakeStandardInput();
-
-  FileSystem& files_;
+  FileSystem* files_ = nullptr;  // none for standard input
   int fd_ = -1;
   bool sequential_ = false;  // read as it comes, not at an offset: a pipe, standard input
   bool owned_ = false;       // opened here, closed here
@@ -86,8 +86,8 @@ class NamedFileInput {
   FileInput& input() { return *input_; }
 
  private:
-  std::unique_ptr<FileSystem> folder_;
-  std::optional<FileInput> input_;  // goes before the folder it reads from
+  std::unique_ptr<FileSystem> folder_;  // none for standard input
+  std::optional<FileInput> input_;      // goes before the folder it reads from
 };
 
 }  // namespace vellicor

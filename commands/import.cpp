@@ -171,7 +171,7 @@ std::optional<std::string> ReadBank(FileInput& input, BankWriter& writer, std::s
 // Puts the file in place when the whole bank went into it.
 CommandStatus Commit(const ImportRequest& request, const ImportFiles& files, NewFile& file,
                      BankWriter& writer, std::string_view first_line, CommandContext& context) {
-  const int problems = writer.report().count();
+  const long long problems = writer.report().count();
   if (problems > 0) {
     Complain(context, "import: " + files.name + " not written: " + std::to_string(problems) +
                           (problems == 1 ? " problem" : " problems") + " in " + request.bank);

@@ -16,7 +16,7 @@ void ProblemReport::Problem(int line, std::string_view message) {
 }
 
 void ProblemReport::Finish() {
-  const int more = count_ - kMaxShownProblems;
+  const long long more = count_ - kMaxShownProblems;
   if (more <= 0) return;
   Line(file_ + ": " + std::to_string(more) + (more == 1 ? " more problem" : " more problems") +
        " not shown\n");

@@ -27,7 +27,7 @@ class ProblemReport {
   void Problem(int line, std::string_view message);
   // The line of the problems not shown, once they are all in.
   void Finish();
-  int count() const { return count_; }
+  long long count() const { return count_; }
 
  private:
   void Line(const std::string& text);
@@ -36,7 +36,7 @@ class ProblemReport {
   std::FILE* stream_;
   std::string file_;  // as shown
   Bytes bytes_;
-  int count_ = 0;
+  long long count_ = 0;
 };
 
 }  // namespace vellicor
