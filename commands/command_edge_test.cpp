@@ -168,6 +168,8 @@ TEST(InputTest, AFolderOrADeviceIsRefusedWithWhatItIs) {
        "vellicor: QUIZ.TTF: is a folder, not a question file\n"},
       {Import("bank.csv", "new"), "vellicor: bank.csv: is a folder, not a bank\n"},
       {{"check", "/dev/null"}, "vellicor: /dev/null: is a device, not a question file\n"},
+      {{"check", "."}, "vellicor: .: is a folder, not a question file\n"},
+      {{"export", "..", "--to", "csv"}, "vellicor: ..: is a folder, not a question file\n"},
       {{"import", "/dev/zero", "--from", "csv", "--title", "T", "--author", "A", "new"},
        "vellicor: /dev/zero: is a device, not a bank\n"},
   };

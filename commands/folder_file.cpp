@@ -71,7 +71,8 @@ std::optional<std::string> FileInput::Open(const std::string& name, std::string_
 #else
 
 std::optional<std::string> FileInput::Open(const std::string& name, std::string_view what) {
-  if (!IsHostFileName(name)) return FileErrorText(ENOENT, FileAction::kSearch);
+  // The name holds no "/" by now; "." and ".." are folders, refused as such below.
+  if (name.empty()) return FileErrorText(ENOENT, FileAction::kSearch);
   // Only read, so a link may be followed; what is written is never written through one.
   const int fd = ::openat(files_->DirectoryHandle(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return FileErrorText(errno, FileAction::kSearch);
