@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "commands/bank_text.h"
@@ -9,7 +11,6 @@
 #include "commands/problem_report.h"
 #include "commands/text_bank.h"
 #include "console/ascii_case.h"
-#include "console/formatted.h"
 #include "qafile/file_name.h"
 #include "qafile/format.h"
 
