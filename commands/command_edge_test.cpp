@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/command_output.h"
+#include "console/run_end.h"
 #include "console/run_error.h"
 #include "testing/commands_run.h"
 #include "testing/session.h"
@@ -80,6 +81,8 @@ TEST(LastResortTest, AFailureThatEscapesACommandIsOneLineAndStatusTwo) {
       {"no memory", []() -> CommandStatus { throw std::bad_alloc(); }, "vellicor: out of memory\n"},
       {"the console's error", []() -> CommandStatus { throw RunError(ErrorCode::kDiskFull); },
        "vellicor: Disk full\n"},
+      {"the console's end of a wait", []() -> CommandStatus { throw RunEnd{}; },
+       "vellicor: ended before the work was done\n"},
       {"any other", []() -> CommandStatus { throw std::runtime_error("the wait ended"); },
        "vellicor: the wait ended\n"},
       {"not even an exception", []() -> CommandStatus { throw 7; },

@@ -6,6 +6,7 @@
 
 #include "commands/folder_file.h"
 #include "commands/shown_text.h"
+#include "console/run_end.h"
 #include "console/run_error.h"
 
 namespace vellicor {
@@ -47,6 +48,9 @@ CommandStatus RunToTheEnd(CommandContext& context, const std::function<CommandSt
     status = command();
   } catch (const RunError& error) {
     return LastResort(context, std::string(ErrorText(static_cast<int>(error.code()))));
+  } catch (const RunEnd&) {
+    // The console's end of a wait: asked to end before the work was done.
+    return LastResort(context, "ended before the work was done");
   } catch (const std::bad_alloc&) {
     return LastResort(context, "out of memory");
   } catch (const std::exception& error) {
