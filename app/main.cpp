@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   using namespace vellicor;
   if (argc > 1) {
     CommandContext context{stdout, stderr};
-    const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
-    return std::fflush(stdout) == 0 ? status : 2;
+    // Standard output is checked and the last resort taken inside.
+    return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
   }
   if (const char* reason = UnfitTerminalReason(STDIN_FILENO, STDOUT_FILENO)) {
     PrintTo(stderr, "vellicor: %s\n", reason);

@@ -34,11 +34,12 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     // Exports are written byte for byte, their line ends included; every line ends as on
     // the other systems.
+    _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     CommandContext context{stdout, stderr};
-    const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
-    return std::fflush(stdout) == 0 ? status : 2;
+    // Standard output is checked and the last resort taken inside.
+    return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
   }
   if (!IsConsole(STD_INPUT_HANDLE) || !IsConsole(STD_OUTPUT_HANDLE)) {
     std::fputs("vellicor: needs a console for keyboard and screen\n", stderr);

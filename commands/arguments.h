@@ -29,9 +29,11 @@ struct Arguments {
 struct ParsedArguments {
   Arguments arguments;
   std::string complaint;  // empty when they fit
+  bool help = false;      // "--help" or "-h" given as an option, not as a value
 };
 
-// "--" ends the options; an option's value follows it or stands behind "=".
+// "--" ends the options; an option's value follows it or stands behind "=", whatever it is.
+// An option given twice is refused. Help asked for wins over a complaint.
 ParsedArguments ParseArguments(std::span<const std::string> arguments, const ArgumentRules& rules);
 
 }  // namespace vellicor

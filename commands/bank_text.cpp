@@ -9,6 +9,7 @@
 #include "commands/byte_words.h"
 #include "console/codepage437.h"
 #include "console/formatted.h"
+#include "console/utf8.h"
 #include "qafile/format.h"
 
 namespace vellicor {
@@ -50,38 +51,6 @@ std::string Outside(char32_t code_point) {
                                : "character U+%04X outside the PC character set",
              static_cast<unsigned>(code_point));
   return text;
-}
-
-// The code point of the sequence at `at`, moving past it; nothing when it is no UTF-8.
-std::optional<char32_t> Decode(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  int more = 0;
-  char32_t code_point = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    more = 1;
-    code_point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    more = 2;
-    code_point = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    more = 3;
-    code_point = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (at + more >= text.size()) return std::nullopt;
-  for (int i = 1; i <= more; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    code_point = (code_point << 6) | (next & 0x3F);
-  }
-  // Overlong forms, surrogates and code points beyond Unicode are no UTF-8.
-  static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (code_point < kLeast[more] || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF))
-    return std::nullopt;
-  at += more + 1;
-  return code_point;
 }
 
 // The ASCII characters that a line may hold as they are.
@@ -132,13 +101,20 @@ std::optional<std::string> AppendFileCharacters(std::string_view utf8, std::stri
       ++at;
       continue;
     }
-    const std::optional<char32_t> code_point = Decode(utf8, at);
-    if (!code_point) return "bytes that are not UTF-8";
-    const std::optional<std::uint8_t> byte = ByteOf(*code_point);
-    if (!byte) return Outside(*code_point);
+    const Utf8Sequence sequence = DecodeUtf8(utf8.substr(at));
+    if (sequence.kind != Utf8Sequence::Kind::kCharacter) return "bytes that are not UTF-8";
+    const std::optional<std::uint8_t> byte = ByteOf(sequence.code_point);
+    if (!byte) return Outside(sequence.code_point);
     out += static_cast<char>(*byte);
+    at += sequence.length;
   }
   return std::nullopt;
+}
+
+std::string_view WithoutOuterBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 void AppendBankText(std::string_view file_bytes, std::string& out) {

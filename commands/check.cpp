@@ -1,59 +1,53 @@
-#include <algorithm>
 #include <string>
 
 #include "commands/commands.h"
 #include "commands/folder_file.h"
+#include "commands/problem_report.h"
 #include "qafile/reader.h"
 
 namespace vellicor {
 
 namespace {
 
-// Every problem as FILE:LINE: message, the form editors jump to.
-class ProblemPrinter : public QaFileReader::Handler {
+// Every problem on standard output, where scripts read the report.
+class CheckedFile : public QaFileReader::Handler {
  public:
-  ProblemPrinter(std::FILE* out, const std::string& path) : out_(out), path_(path) {}
+  CheckedFile(CommandContext& context, const std::string& path)
+      : report_(context, context.out, path, ProblemReport::Bytes::kQuestionFile) {}
   void Record(const EntryBuffers&, int) override {}
   void Problem(const FileProblem& problem) override {
-    PrintProblem(out_, path_, problem.line, problem.message);
+    report_.Problem(problem.line, problem.message);
   }
+  ProblemReport& report() { return report_; }
 
  private:
-  std::FILE* out_;
-  const std::string& path_;
+  ProblemReport report_;
 };
 
-int CheckFile(const std::string& path, CommandContext& context) {
+CommandStatus CheckFile(const std::string& path, CommandContext& context) {
   NamedFileInput named;
   if (auto error = named.Open(path)) {
     Complain(context, *error);
     return kCannotRun;
   }
-  FileInput& input = named.input();
-  ProblemPrinter printer(context.out, path);
-  QaFileReader reader(printer);
-  for (std::string_view chunk;;) {
-    if (auto error = input.Read(chunk)) {
-      Complain(context, path + ": " + *error);
-      return kCannotRun;
-    }
-    if (chunk.empty()) break;
-    reader.Feed(chunk);
+  CheckedFile checked(context, path);
+  QaFileReader reader(checked);
+  const std::optional<std::string> error = ReadThrough(named.input(), reader);
+  checked.report().Finish();
+  if (error) {
+    Complain(context, path + ": " + *error);
+    return kCannotRun;
   }
-  reader.Finish();
   return reader.FoundProblem() ? kProblemFound : kCommandDone;
 }
 
 }  // namespace
 
-int CheckCommand(const Arguments& arguments, CommandContext& context) {
-  if (arguments.operands.empty()) {
-    Complain(context, "check: no question file named; see 'vellicor --help'");
-    return kCannotRun;
-  }
-  int status = kCommandDone;
+CommandStatus CheckCommand(const Arguments& arguments, CommandContext& context) {
+  if (arguments.operands.empty()) return WrongCommandLine(context, "check: no question file named");
+  CommandStatus status = kCommandDone;
   for (const std::string& path : arguments.operands)
-    status = std::max(status, CheckFile(path, context));
+    status = Combined(status, CheckFile(path, context));
   return status;
 }
 

@@ -138,6 +138,8 @@ TEST(CheckTest, EveryFaultyFileIsReportedAtItsLine) {
        "14: more than 9 answers\n"},
       {"correct answer names no answer", Replaced(8, {"a>4"}),
        "8: correct answer 4 names no answer: the record has 3\n"},
+      {"a correct answer in the PC character set, shown as its character", Replaced(8, {"a>\x82"}),
+       "8: correct answer \xC3\xA9 names no answer: the record has 3\n"},
       {"correct-answer line of two characters", Replaced(8, {"a>23"}),
        "8: the correct-answer line holds 2 characters, not one\n"},
       {"no correct-answer line", Replaced(8, {}),

@@ -4,7 +4,6 @@
 #include <span>
 
 #include "commands/commands.h"
-#include "console/formatted.h"
 
 #ifndef VELLICOR_VERSION
 #error "the build gives the version"
@@ -21,10 +20,15 @@ constexpr const char kUsage[] =
     "commands:\n"
     "  check FILE.TTF...             report every problem as FILE:LINE: message\n"
     "  convert [--force] FILE.TTF... make the game file of each (--force: replace one)\n"
-    "  import BANK --title TITLE --author AUTHOR [--force] NAME\n"
+    "  import BANK --title TITLE --author AUTHOR [--from csv|text] [--force] NAME\n"
     "                                write NAME.TTF from a bank: CSV or the text form\n"
-    "                                (question, lettered answers, ANSWER: X)\n"
+    "                                (question, lettered answers, ANSWER: X); the form\n"
+    "                                by BANK's ending (.csv) unless --from names it\n"
     "  export FILE.TTF --to csv|text write the questions to standard output in that form\n"
+    "\n"
+    "A FILE.TTF or BANK of '-' is standard input (import needs --from then); a pipe or a\n"
+    "link is read as a file, a folder or a device is refused. Each file's report shows\n"
+    "its first 100 problems, then how many more there were.\n"
     "\n"
     "options:\n"
     "  -h, --help                    this text\n"
@@ -36,7 +40,7 @@ constexpr const char kUsage[] =
 struct Command {
   const char* name;
   ArgumentRules rules;
-  int (*run)(const Arguments&, CommandContext&);
+  CommandStatus (*run)(const Arguments&, CommandContext&);
 };
 
 const Command kCommands[] = {
@@ -54,43 +58,53 @@ bool AsksForHelp(std::span<const std::string> arguments) {
   return false;
 }
 
-int WrongCommandLine(CommandContext& context, const std::string& complaint) {
+}  // namespace
+
+CommandStatus WrongCommandLine(CommandContext& context, const std::string& complaint) {
   Complain(context, complaint + "; see 'vellicor --help'");
   return kCannotRun;
 }
 
-}  // namespace
+namespace {
 
-void Complain(CommandContext& context, const std::string& complaint) {
-  PrintTo(context.err, "vellicor: %s\n", complaint.c_str());
-}
-
-void PrintProblem(std::FILE* stream, const std::string& file, int line,
-                  const std::string& message) {
-  PrintTo(stream, "%s:%d: %s\n", file.c_str(), line, message.c_str());
-}
-
-int RunCommandLine(const std::vector<std::string>& arguments, CommandContext& context) {
-  const std::span<const std::string> all(arguments);
+CommandStatus Dispatch(std::span<const std::string> all, CommandContext& context) {
   if (all.empty()) return kCommandDone;
   const std::string& first = all.front();
   if (first == "--version") {
-    std::fputs("vellicor " VELLICOR_VERSION "\n", context.out);
+    WriteOut(context, "vellicor " VELLICOR_VERSION "\n");
     return kCommandDone;
   }
-  if (AsksForHelp(all.first(1)) || (first[0] != '-' && AsksForHelp(all))) {
-    std::fputs(kUsage, context.out);
-    return kCommandDone;
+  if (first[0] == '-') {
+    if (AsksForHelp(all.first(1))) {
+      WriteOut(context, kUsage);
+      return kCommandDone;
+    }
+    return WrongCommandLine(context, "unknown option '" + first + "'");
   }
-  if (first[0] == '-') return WrongCommandLine(context, "unknown option '" + first + "'");
   const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                     [&](const Command& c) { return first == c.name; });
-  if (command == std::end(kCommands))
+  if (command == std::end(kCommands)) {
+    if (AsksForHelp(all)) {
+      WriteOut(context, kUsage);
+      return kCommandDone;
+    }
     return WrongCommandLine(context, "unknown command '" + first + "'");
+  }
   const ParsedArguments parsed = ParseArguments(all.subspan(1), command->rules);
+  if (parsed.help) {
+    WriteOut(context, kUsage);
+    return kCommandDone;
+  }
   if (!parsed.complaint.empty())
     return WrongCommandLine(context, std::string(command->name) + ": " + parsed.complaint);
   return command->run(parsed.arguments, context);
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& arguments, CommandContext& context) {
+  return static_cast<int>(RunToTheEnd(
+      context, [&] { return Dispatch(std::span<const std::string>(arguments), context); }));
 }
 
 }  // namespace vellicor

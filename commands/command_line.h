@@ -13,10 +13,13 @@ namespace vellicor {
 struct CommandContext {
   std::FILE* out;
   std::FILE* err;
+  int out_error = 0;  // the errno of the first write to standard output that failed
 };
 
 // Runs the command line (the arguments after the program's name) and gives the exit status:
-// 0 done, 1 a problem in a file, 2 a wrong command line or a file that cannot be read.
+// 0 done, 1 a problem in a file, 2 a wrong command line, a file that cannot be read or
+// standard output that cannot be written. Nothing escapes it: a failure that no command
+// foresaw is one line on standard error and status 2.
 int RunCommandLine(const std::vector<std::string>& arguments, CommandContext& context);
 
 }  // namespace vellicor

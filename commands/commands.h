@@ -2,24 +2,25 @@
 
 // The commands of the command line, each given its own arguments; each gives its exit status.
 
+#include <string>
+
 #include "commands/arguments.h"
 #include "commands/command_line.h"
+#include "commands/command_output.h"
+#include "commands/command_status.h"
 
 namespace vellicor {
 
-inline constexpr int kCommandDone = 0;
-inline constexpr int kProblemFound = 1;
-inline constexpr int kCannotRun = 2;
+inline constexpr CommandStatus kCommandDone = CommandStatus::kDone;
+inline constexpr CommandStatus kProblemFound = CommandStatus::kProblemFound;
+inline constexpr CommandStatus kCannotRun = CommandStatus::kCannotRun;
 
-int CheckCommand(const Arguments& arguments, CommandContext& context);
-int ConvertCommand(const Arguments& arguments, CommandContext& context);
-int ExportCommand(const Arguments& arguments, CommandContext& context);
-int ImportCommand(const Arguments& arguments, CommandContext& context);
+CommandStatus CheckCommand(const Arguments& arguments, CommandContext& context);
+CommandStatus ConvertCommand(const Arguments& arguments, CommandContext& context);
+CommandStatus ExportCommand(const Arguments& arguments, CommandContext& context);
+CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context);
 
-// "vellicor: " and the complaint, on standard error.
-void Complain(CommandContext& context, const std::string& complaint);
-
-// A problem in a file or a bank as FILE:LINE: message, the form editors jump to.
-void PrintProblem(std::FILE* stream, const std::string& file, int line, const std::string& message);
+// A complaint about the command line: the complaint and where to look, status 2.
+CommandStatus WrongCommandLine(CommandContext& context, const std::string& complaint);
 
 }  // namespace vellicor

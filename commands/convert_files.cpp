@@ -3,8 +3,10 @@
 
 #include "commands/commands.h"
 #include "commands/folder_file.h"
+#include "commands/name_fault_text.h"
 #include "commands/no_screen.h"
-#include "console/ascii_case.h"
+#include "commands/problem_report.h"
+#include "commands/shown_text.h"
 #include "console/console.h"
 #include "console/formatted.h"
 #include "console/termination_hold.h"
@@ -18,29 +20,24 @@ namespace vellicor {
 
 namespace {
 
-// Counts the problems of the file and reports each on standard error.
+// Reports each problem of the file on standard error.
 class ProblemCounter : public QaFileReader::Handler {
  public:
-  ProblemCounter(std::FILE* err, const std::string& path) : err_(err), path_(path) {}
+  ProblemCounter(CommandContext& context, const std::string& path)
+      : report_(context, context.err, path, ProblemReport::Bytes::kQuestionFile) {}
   void Record(const EntryBuffers&, int) override {}
   void Problem(const FileProblem& problem) override {
-    PrintProblem(err_, path_, problem.line, problem.message);
+    report_.Problem(problem.line, problem.message);
   }
+  ProblemReport& report() { return report_; }
 
  private:
-  std::FILE* err_;
-  const std::string& path_;
+  ProblemReport report_;
 };
-
-bool HasQuestionFileExtension(const std::string& name) {
-  const std::size_t length = kQaFileExtension.size();
-  return name.size() > length &&
-         EqualsIgnoringCase(std::string_view(name).substr(name.size() - length), kQaFileExtension);
-}
 
 // The outcome for one file: its line on standard output and whether it counts as done.
 struct Outcome {
-  int status;
+  CommandStatus status;
   std::string line;
 };
 
@@ -48,14 +45,11 @@ Outcome CheckedFile(FileSystem& folder, const std::string& name, const std::stri
                     CommandContext& context) {
   FileInput input(folder);
   if (auto error = input.Open(name)) return {kCannotRun, "not converted: " + *error};
-  ProblemCounter counter(context.err, path);
+  ProblemCounter counter(context, path);
   QaFileReader reader(counter);
-  for (std::string_view chunk;;) {
-    if (auto error = input.Read(chunk)) return {kCannotRun, "not converted: " + *error};
-    if (chunk.empty()) break;
-    reader.Feed(chunk);
-  }
-  reader.Finish();
+  const std::optional<std::string> error = ReadThrough(input, reader);
+  counter.report().Finish();
+  if (error) return {kCannotRun, "not converted: " + *error};
   if (reader.FoundProblem())
     return {kProblemFound, "not converted: the file has problems (see vellicor check)"};
   return {kCommandDone, ""};
@@ -97,8 +91,11 @@ Outcome ConvertFile(const std::string& path, bool force, CommandContext& context
   if (!opened.file) return {kCannotRun, "not converted: " + opened.error};
   FileSystem& folder = *opened.file->folder;
   const std::string& name = opened.file->name;
-  if (!HasQuestionFileExtension(name))
+  if (!HasQaFileExtension(name))
     return {kProblemFound, "not converted: a question file's name ends in .TTF"};
+  if (const NameFault fault = FaultOfQaFileName(name); fault != NameFault::kNone)
+    return {kProblemFound, "not converted: '" + name + "' is no name for a question file: " +
+                               std::string(NameFaultText(fault))};
   Outcome checked = CheckedFile(folder, name, path, context);
   if (checked.status != kCommandDone) return checked;
   NoScreen screen;
@@ -120,18 +117,16 @@ Outcome ConvertFile(const std::string& path, bool force, CommandContext& context
 
 }  // namespace
 
-int ConvertCommand(const Arguments& arguments, CommandContext& context) {
-  if (arguments.operands.empty()) {
-    Complain(context, "convert: no question file named; see 'vellicor --help'");
-    return kCannotRun;
-  }
-  int status = kCommandDone;
+CommandStatus ConvertCommand(const Arguments& arguments, CommandContext& context) {
+  if (arguments.operands.empty())
+    return WrongCommandLine(context, "convert: no question file named");
+  CommandStatus status = kCommandDone;
   for (const std::string& path : arguments.operands) {
     std::optional<TerminationHold> hold;
     const Outcome outcome = ConvertFile(path, arguments.Has("--force"), context, hold);
-    PrintTo(context.out, "%s: %s\n", path.c_str(), outcome.line.c_str());
-    std::fflush(context.out);
-    status = std::max(status, outcome.status);
+    WriteOut(context, ShownUtf8(path) + ": " + ShownUtf8(outcome.line) + "\n");
+    FlushOut(context);
+    status = Combined(status, outcome.status);
   }
   return status;
 }

@@ -239,6 +239,14 @@ TEST(ConvertCommandTest, WhatStopsAConversionIsSaidOnItsLine) {
       {"no such file", true, "", "NONE.TTF", "NONE.TTF: not converted: File not found\n", 2},
       {"not a question file's name", true, "", "notes.txt",
        "notes.txt: not converted: a question file's name ends in .TTF\n", 1},
+      {"a device's name", true, "", "con.ttf",
+       "con.ttf: not converted: 'con.ttf' is no name for a question file: the computer keeps "
+       "that name for a device\n",
+       1},
+      {"a name the new-file screen refuses", true, "", "my quiz.TTF",
+       "my quiz.TTF: not converted: 'my quiz.TTF' is no name for a question file: 1 to 8 "
+       "letters or digits\n",
+       1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -251,6 +259,8 @@ TEST(ConvertCommandTest, WhatStopsAConversionIsSaidOnItsLine) {
     }
     dir.Write("QUIZ.TTF", kWorkedExampleFile);
     dir.Write("notes.txt", kWorkedExampleFile);
+    dir.Write("con.ttf", kWorkedExampleFile);
+    dir.Write("my quiz.TTF", kWorkedExampleFile);
     const ProgramResult result = Vellicor(dir, {"convert", c.name});
     EXPECT_EQ(result.out, c.line);
     EXPECT_EQ(result.status, c.status);

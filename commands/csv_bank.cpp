@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "commands/bank_text.h"
+#include "commands/shown_text.h"
 #include "console/ascii_case.h"
 #include "qafile/format.h"
 
@@ -11,15 +13,40 @@ namespace {
 
 // The name as the header may give it: blanks around it dropped, letters in either case.
 std::string Normalised(std::string_view name) {
-  const std::size_t first = name.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  name = name.substr(first, name.find_last_not_of(' ') - first + 1);
-  std::string lower(name);
-  for (char& c : lower) c = LowerAscii(c);
-  return lower;
+  return LowerAscii(std::string(WithoutOuterBlanks(name)));
+}
+
+// The column a header cell names, or -1.
+int ColumnNamed(std::string_view cell) {
+  const std::string name = Normalised(cell);
+  for (int c = 0; c < kColumnCount; ++c) {
+    if (name == ColumnName(c)) return c;
+  }
+  return -1;
 }
 
 }  // namespace
+
+bool IsCsvHeaderRow(std::string_view line) {
+  for (const char separator : {',', ';'}) {
+    int named = 0;
+    for (std::string_view rest = line;;) {
+      const std::size_t end = rest.find(separator);
+      std::string_view cell = rest.substr(0, end);
+      if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
+        cell = cell.substr(1, cell.size() - 2);
+      if (ColumnNamed(cell) < 0) {
+        named = 0;
+        break;
+      }
+      ++named;
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+    }
+    if (named >= 2) return true;
+  }
+  return false;
+}
 
 std::string ColumnName(int column) {
   if (column == kQuestionColumn) return "question";
@@ -35,10 +62,11 @@ void CsvBankReader::Problem(int line, const std::string& message) {
 
 void CsvBankReader::Cell(std::string& text, int line) {
   if (!header_done_) return HeaderCell(text, line);
+  if (header_faulty_) return;
   if (position_ == 0) row_line_ = line;
   if (position_ >= columns_.size()) {
-    if (!text.empty() && position_ == columns_.size())
-      Problem(line, "more fields than the header row names");
+    // Each field past the header's columns that holds text, at its own line.
+    if (!text.empty()) Problem(line, "more fields than the header row names");
     ++position_;
     return;
   }
@@ -49,21 +77,19 @@ void CsvBankReader::Cell(std::string& text, int line) {
 
 void CsvBankReader::HeaderCell(std::string_view text, int line) {
   header_line_ = line;
-  const std::string name = Normalised(text);
-  int column = -1;
-  for (int c = 0; c < kColumnCount; ++c) {
-    if (name == ColumnName(c)) column = c;
-  }
+  const int column = ColumnNamed(text);
   if (column < 0) {
-    handler_.Problem(line, "unknown column \"" + std::string(text) + "\"");
+    handler_.Problem(line, "unknown column \"" + Excerpt(text) + "\"");
     header_faulty_ = true;
   } else if (given_[column]) {
-    handler_.Problem(line, "the column \"" + name + "\" named twice");
+    handler_.Problem(line, "the column \"" + ColumnName(column) + "\" named twice");
     header_faulty_ = true;
   } else {
     given_[column] = true;
   }
-  columns_.push_back(std::max(column, 0));
+  // A faulty header row types no question, so what follows it is not kept: a row of any
+  // length costs no memory.
+  if (!header_faulty_) columns_.push_back(column);
 }
 
 void CsvBankReader::HeaderEnd() {

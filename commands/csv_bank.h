@@ -22,6 +22,9 @@ inline constexpr int kCommentColumn = 11;
 inline constexpr int kColumnCount = 12;
 // The column's name in the header row.
 std::string ColumnName(int column);
+// Whether a line reads as a header row: two or more column names, parted by commas or by
+// semicolons.
+bool IsCsvHeaderRow(std::string_view line);
 
 class CsvBankReader : public CsvReader::Handler {
  public:

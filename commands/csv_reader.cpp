@@ -35,7 +35,7 @@ void CsvReader::Feed(std::string_view bytes) {
       // A field that begins with a byte of no meaning to the reader is unquoted, and that
       // byte begins its run.
       const char c = bytes[at];
-      if (!kSpecial[static_cast<unsigned char>(c)] && c != separator_) {
+      if (!kSpecial[static_cast<unsigned char>(c)] && !Separates(c)) {
         cell_line_ = line_;
         state_ = State::kUnquoted;
       }
@@ -46,7 +46,7 @@ void CsvReader::Feed(std::string_view bytes) {
       std::size_t end = at;
       if (state_ == State::kQuoted) {
         end = FindAnyOf(bytes, at, '"', '\r', '\n');
-      } else if (separator_ != '\0') {
+      } else if (separator_ != kSeparatorNotKnown) {
         end = FindAnyOf(bytes, at, static_cast<unsigned char>(separator_), '\r', '\n');
       } else {
         while (end < bytes.size() && !kSpecial[static_cast<unsigned char>(bytes[end])]) ++end;
@@ -59,6 +59,13 @@ void CsvReader::Feed(std::string_view bytes) {
   }
 }
 
+bool CsvReader::Separates(char c) const {
+  // Before the header row shows the separator, either may be it; no byte stands for "not
+  // known", a NUL of the bank no more than any other.
+  if (separator_ == kSeparatorNotKnown) return first_row_ && (c == ',' || c == ';');
+  return c == separator_;
+}
+
 void CsvReader::Append(std::string_view run) {
   const std::size_t room = kMaxCell - std::min(kMaxCell, cell_.size());
   if (run.size() > room) cell_too_long_ = true;
@@ -66,8 +73,7 @@ void CsvReader::Append(std::string_view run) {
 }
 
 void CsvReader::Take(char c) {
-  const bool separates =
-      c == separator_ || (separator_ == '\0' && first_row_ && (c == ',' || c == ';'));
+  const bool separates = Separates(c);
   const bool breaks = c == '\n' || c == '\r';
   if (c == '\r') carriage_return_ = true;
   switch (state_) {
@@ -81,7 +87,7 @@ void CsvReader::Take(char c) {
       [[fallthrough]];
     case State::kUnquoted:
       if (separates) {
-        if (separator_ == '\0') separator_ = c;
+        if (separator_ == kSeparatorNotKnown) separator_ = c;
         return EndCell();
       }
       if (breaks) {
@@ -105,7 +111,7 @@ void CsvReader::Take(char c) {
         break;
       }
       if (separates) {
-        if (separator_ == '\0') separator_ = c;
+        if (separator_ == kSeparatorNotKnown) separator_ = c;
         return EndCell();
       }
       if (breaks) {
@@ -138,7 +144,7 @@ void CsvReader::EndRow() {
   EndCell();
   handler_.RowEnd();
   row_has_cells_ = false;
-  if (first_row_ && separator_ == '\0') separator_ = ',';
+  if (first_row_ && separator_ == kSeparatorNotKnown) separator_ = ',';
   first_row_ = false;
 }
 

@@ -37,7 +37,10 @@ class CsvReader {
 
   Handler& handler_;
   State state_ = State::kCellStart;
-  char separator_ = '\0';  // not known before the header row shows it
+  static constexpr char kSeparatorNotKnown = '\0';  // before the header row shows it
+  bool Separates(char c) const;
+
+  char separator_ = kSeparatorNotKnown;
   bool first_row_ = true;
   bool carriage_return_ = false;
   int line_ = 1;

@@ -4,8 +4,8 @@
 #include "commands/commands.h"
 #include "commands/csv_bank.h"
 #include "commands/folder_file.h"
+#include "commands/problem_report.h"
 #include "commands/text_bank.h"
-#include "console/ascii_case.h"
 #include "qafile/format.h"
 #include "qafile/reader.h"
 
@@ -18,27 +18,25 @@ constexpr std::string_view kRowEnd = "\r\n";
 
 class Exporter : public QaFileReader::Handler {
  public:
-  Exporter(CommandContext& context, const std::string& path) : context_(context), path_(path) {}
+  Exporter(CommandContext& context, const std::string& path)
+      : context_(context),
+        report_(context, context.err, path, ProblemReport::Bytes::kQuestionFile) {}
 
   void Problem(const FileProblem& problem) override { Report(problem.line, problem.message); }
 
-  int problems() const { return problems_; }
+  ProblemReport& report() { return report_; }
 
  protected:
-  void Report(int line, const std::string& message) {
-    ++problems_;
-    PrintProblem(context_.err, path_, line, message);
-  }
+  void Report(int line, const std::string& message) { report_.Problem(line, message); }
   void Out(std::string_view bytes) {
-    if (problems_ == 0) std::fwrite(bytes.data(), 1, bytes.size(), context_.out);
+    if (report_.count() == 0) WriteOut(context_, bytes);
   }
 
   CommandContext& context_;
-  const std::string& path_;
   std::string text_;
 
  private:
-  int problems_ = 0;
+  ProblemReport report_;
 };
 
 class CsvExporter : public Exporter {
@@ -142,59 +140,51 @@ class TextExporter : public Exporter {
   int comments_left_out() const { return comments_left_out_; }
 
  private:
+  // A question line that the text form would read as something else.
   static bool Writable(std::string_view line) {
-    const bool blank = line.find_first_not_of(" \t") == std::string_view::npos;
-    const bool answer = line.size() >= 2 && line[0] == 'A' && (line[1] == '.' || line[1] == ')');
-    bool correct = line.size() >= kCorrectMarker.size();
-    for (std::size_t i = 0; correct && i < kCorrectMarker.size(); ++i)
-      correct = UpperAscii(line[i]) == kCorrectMarker[i];
-    return !blank && !answer && !correct;
+    return !IsBlankLine(line) && AnswerLetterOf(line) != 'A' && !IsCorrectLine(line);
   }
 
   int records_ = 0;
   int comments_left_out_ = 0;
 };
 
-std::optional<std::string> ReadFile(FileInput& input, QaFileReader& reader) {
-  for (std::string_view chunk;;) {
-    if (auto error = input.Read(chunk)) return error;
-    if (chunk.empty()) break;
-    reader.Feed(chunk);
-  }
-  reader.Finish();
-  return std::nullopt;
+template <typename Exporter>
+std::optional<std::string> ExportFile(FileInput& input, Exporter& exporter) {
+  QaFileReader reader(exporter);
+  std::optional<std::string> error = ReadThrough(input, reader);
+  exporter.report().Finish();
+  return error;
 }
 
 }  // namespace
 
-int ExportCommand(const Arguments& arguments, CommandContext& context) {
+CommandStatus ExportCommand(const Arguments& arguments, CommandContext& context) {
   const auto form = arguments.Value("--to");
-  if (arguments.operands.size() != 1 || !form || (*form != "csv" && *form != "text")) {
-    Complain(context,
-             "export: one FILE.TTF and --to csv or --to text are needed; see 'vellicor "
-             "--help'");
-    return kCannotRun;
-  }
+  if (arguments.operands.empty() || !form)
+    return WrongCommandLine(context, "export: one FILE.TTF and --to csv or --to text are needed");
+  if (arguments.operands.size() > 1)
+    return WrongCommandLine(
+        context, "export: one FILE.TTF only, and '" + arguments.operands[1] + "' is one more");
+  if (*form != "csv" && *form != "text")
+    return WrongCommandLine(context, "export: --to takes csv or text, not '" + *form + "'");
   const std::string& path = arguments.operands[0];
   NamedFileInput named;
   if (auto error = named.Open(path)) {
     Complain(context, *error);
     return kCannotRun;
   }
-  FileInput& input = named.input();
   std::optional<std::string> error;
-  int problems = 0;
+  long long problems = 0;
   if (*form == "csv") {
     CsvExporter exporter(context, path);
     exporter.Header();
-    QaFileReader reader(exporter);
-    error = ReadFile(input, reader);
-    problems = exporter.problems();
+    error = ExportFile(named.input(), exporter);
+    problems = exporter.report().count();
   } else {
     TextExporter exporter(context, path);
-    QaFileReader reader(exporter);
-    error = ReadFile(input, reader);
-    problems = exporter.problems();
+    error = ExportFile(named.input(), exporter);
+    problems = exporter.report().count();
     if (exporter.comments_left_out() > 0) {
       Complain(context, "export: the text form has no comments: " +
                             std::to_string(exporter.comments_left_out()) + " left out");

@@ -1,14 +1,16 @@
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "commands/bank_text.h"
 #include "commands/commands.h"
 #include "commands/csv_bank.h"
 #include "commands/folder_file.h"
+#include "commands/name_fault_text.h"
 #include "commands/new_file.h"
+#include "commands/problem_report.h"
 #include "commands/text_bank.h"
 #include "console/ascii_case.h"
-#include "console/formatted.h"
 #include "qafile/file_name.h"
 #include "qafile/format.h"
 
@@ -17,12 +19,30 @@ namespace vellicor {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Enough of a bank's first line to tell a header row.
+constexpr std::size_t kFirstLineKept = 1 << 10;
+
+// What the command line asks for.
+struct ImportRequest {
+  std::string bank;
+  std::string target;
+  std::string form;  // "csv" or "text"
+  std::string title_bytes, author_bytes;
+  bool force = false;
+};
+
+// The question file's folder and name, and the bank, opened.
+struct ImportFiles {
+  std::unique_ptr<FileSystem> folder;
+  std::string name;
+  NamedFileInput bank;
+};
 
 // Writes each whole question into the new file and reports every problem with its bank line.
 class BankWriter : public BankHandler {
  public:
-  BankWriter(NewFile& file, std::FILE* err, const std::string& bank)
-      : file_(file), err_(err), bank_(bank) {}
+  BankWriter(NewFile& file, CommandContext& context, const std::string& bank)
+      : file_(file), report_(context, context.err, bank, ProblemReport::Bytes::kUtf8) {}
   void Question(const EntryBuffers& question) override {
     ++questions_;
     ForEachRecordLine(question, [&](const std::string& line) {
@@ -30,133 +50,180 @@ class BankWriter : public BankHandler {
       file_.Write(kLineEnd);
     });
   }
-  void Problem(int line, const std::string& message) override {
-    ++problems_;
-    PrintProblem(err_, bank_, line, message);
-  }
+  void Problem(int line, const std::string& message) override { report_.Problem(line, message); }
   int questions() const { return questions_; }
-  int problems() const { return problems_; }
+  ProblemReport& report() { return report_; }
 
  private:
   NewFile& file_;
-  std::FILE* err_;
-  const std::string& bank_;
+  ProblemReport report_;
   int questions_ = 0;
-  int problems_ = 0;
 };
 
-bool EndsWithCsv(const std::string& path) {
-  return path.size() >= 4 && EqualsIgnoringCase(path.substr(path.size() - 4), ".csv");
-}
+// A bank reader behind the byte-order mark that spreadsheets put in front, keeping the
+// bank's first line for the hint of another form.
+template <typename Reader>
+class BankFeed {
+ public:
+  explicit BankFeed(BankHandler& handler) : reader_(handler) {}
+  void Feed(std::string_view chunk) {
+    if (first_chunk_ && chunk.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+      chunk.remove_prefix(kByteOrderMark.size());
+    first_chunk_ = false;
+    if (!first_line_done_) {
+      const std::size_t end = chunk.find('\n');
+      first_line_.append(chunk.substr(0, std::min(end, kFirstLineKept - first_line_.size())));
+      first_line_done_ = end != std::string_view::npos || first_line_.size() == kFirstLineKept;
+    }
+    reader_.Feed(chunk);
+  }
+  void Finish() { reader_.Finish(); }
+  std::string_view first_line() const {
+    std::string_view line = first_line_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
+
+ private:
+  Reader reader_;
+  bool first_chunk_ = true;
+  bool first_line_done_ = false;
+  std::string first_line_;
+};
 
 // A title or author given on the command line, as its line of the file.
 std::optional<std::string> HeaderText(const std::string& given, const char* what,
                                       std::string& bytes) {
   if (auto fault = AppendFileCharacters(given, bytes))
-    return std::string("import: the ") + what + " holds a " + *fault;
+    return std::string("import: the ") + what + " cannot be written: " + *fault;
   if (bytes.size() > kTextLimit)
     return std::string("import: the ") + what + " is longer than 78 characters";
   return std::nullopt;
 }
 
-template <typename Reader>
-std::optional<std::string> ReadBank(FileInput& input, Reader& reader) {
-  bool first = true;
-  for (std::string_view chunk;;) {
-    if (auto error = input.Read(chunk)) return error;
-    if (chunk.empty()) break;
-    if (first && chunk.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-      chunk.remove_prefix(kByteOrderMark.size());
-    first = false;
-    reader.Feed(chunk);
-  }
-  reader.Finish();
-  return std::nullopt;
-}
-
-}  // namespace
-
-int ImportCommand(const Arguments& arguments, CommandContext& context) {
+// The request, or the status of a command line that asks for none.
+std::optional<CommandStatus> ReadRequest(const Arguments& arguments, CommandContext& context,
+                                         ImportRequest& request) {
   const auto title = arguments.Value("--title");
   const auto author = arguments.Value("--author");
-  if (arguments.operands.size() != 2 || !title || !author) {
-    Complain(context, "import: BANK, --title, --author and NAME are needed; see 'vellicor --help'");
-    return kCannotRun;
-  }
-  const std::string& bank = arguments.operands[0];
-  const std::string& target = arguments.operands[1];
-  const std::string form = arguments.Value("--from").value_or(EndsWithCsv(bank) ? "csv" : "text");
-  if (form != "csv" && form != "text") {
-    Complain(context, "import: --from takes csv or text; see 'vellicor --help'");
-    return kCannotRun;
-  }
-  std::string title_bytes, author_bytes;
-  for (auto complaint :
-       {HeaderText(*title, "title", title_bytes), HeaderText(*author, "author", author_bytes)}) {
+  if (arguments.operands.size() < 2 || !title || !author)
+    return WrongCommandLine(context, "import: BANK, --title, --author and NAME are needed");
+  if (arguments.operands.size() > 2)
+    return WrongCommandLine(context, "import: one BANK and one NAME only, and '" +
+                                         arguments.operands[2] + "' is one more");
+  request.bank = arguments.operands[0];
+  request.target = arguments.operands[1];
+  const auto from = arguments.Value("--from");
+  if (!from && request.bank == kStandardInputName)
+    return WrongCommandLine(context, "import: a bank on standard input needs --from csv or text");
+  request.form = from.value_or(EndsWithIgnoringCase(request.bank, ".csv") ? "csv" : "text");
+  if (request.form != "csv" && request.form != "text")
+    return WrongCommandLine(context,
+                            "import: --from takes csv or text, not '" + request.form + "'");
+  for (auto complaint : {HeaderText(*title, "title", request.title_bytes),
+                         HeaderText(*author, "author", request.author_bytes)}) {
     if (complaint) {
       Complain(context, *complaint);
       return kCannotRun;
     }
   }
-  OpenedFolderFile out_folder = OpenFolderFile(target);
+  request.force = arguments.Has("--force");
+  return std::nullopt;
+}
+
+// The target's folder and name and the bank, or the status of what cannot be opened.
+std::optional<CommandStatus> OpenFiles(const ImportRequest& request, CommandContext& context,
+                                       ImportFiles& files) {
+  OpenedFolderFile out_folder = OpenFolderFile(request.target);
   if (!out_folder.file) {
-    Complain(context, target + ": " + out_folder.error);
+    Complain(context, request.target + ": " + out_folder.error);
     return kCannotRun;
   }
-  const std::optional<std::string> name = QaFileNameOf(out_folder.file->name);
-  if (!name) {
-    Complain(context, "import: '" + out_folder.file->name +
-                          "' is no name for a question file: 1 to 8 letters or digits");
+  const std::string& given = out_folder.file->name;
+  const NameFault fault = FaultOfQaFileName(given);
+  if (fault != NameFault::kNone) {
+    Complain(context, "import: '" + given +
+                          "' is no name for a question file: " + std::string(NameFaultText(fault)));
     return kCannotRun;
   }
-  FileSystem& folder = *out_folder.file->folder;
-  const bool force = arguments.Has("--force");
-  if (!force && folder.StatRegular(*name) >= 0) {
-    Complain(context, "import: " + *name + " exists; --force replaces it");
+  files.folder = std::move(out_folder.file->folder);
+  files.name = *QaFileNameOf(given);
+  if (!request.force && files.folder->StatRegular(files.name) >= 0) {
+    Complain(context, "import: " + files.name + " exists; --force replaces it");
     return kProblemFound;
   }
-
-  NamedFileInput named;
-  if (auto error = named.Open(bank)) {
+  if (auto error = files.bank.Open(request.bank, FileInput::kBank)) {
     Complain(context, *error);
     return kCannotRun;
   }
-  FileInput& input = named.input();
-  NewFile file(folder, *name);
-  if (auto error = file.Create()) {
-    Complain(context, *name + ": " + *error);
+  return std::nullopt;
+}
+
+// Reads the whole bank into the file; the error text when the bank cannot be read on.
+template <typename Reader>
+std::optional<std::string> ReadBank(FileInput& input, BankWriter& writer, std::string& first_line) {
+  BankFeed<Reader> feed(writer);
+  std::optional<std::string> error = ReadThrough(input, feed);
+  writer.report().Finish();
+  first_line = feed.first_line();
+  return error;
+}
+
+// Puts the file in place when the whole bank went into it.
+CommandStatus Commit(const ImportRequest& request, const ImportFiles& files, NewFile& file,
+                     BankWriter& writer, std::string_view first_line, CommandContext& context) {
+  const long long problems = writer.report().count();
+  if (problems > 0) {
+    Complain(context, "import: " + files.name + " not written: " + std::to_string(problems) +
+                          (problems == 1 ? " problem" : " problems") + " in " + request.bank);
+    if (request.form == "text" && IsCsvHeaderRow(first_line))
+      Complain(context, "import: " + request.bank +
+                            " begins with a CSV header row; --from csv reads it as CSV");
     return kProblemFound;
   }
-  file.Write(TitleLine(title_bytes));
+  if (writer.questions() == 0) {
+    Complain(context,
+             "import: " + files.name + " not written: " + request.bank + " holds no question");
+    return kProblemFound;
+  }
+  if (auto error = file.Commit(request.force)) {
+    Complain(context, files.name + ": " + *error);
+    return kProblemFound;
+  }
+  const std::string done = files.name + ": " + std::to_string(writer.questions()) +
+                           (writer.questions() == 1 ? " question\n" : " questions\n");
+  WriteOut(context, done);
+  return kCommandDone;
+}
+
+}  // namespace
+
+CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context) {
+  ImportRequest request;
+  if (auto refused = ReadRequest(arguments, context, request)) return *refused;
+  ImportFiles files;
+  if (auto refused = OpenFiles(request, context, files)) return *refused;
+
+  NewFile file(*files.folder, files.name);
+  if (auto error = file.Create()) {
+    Complain(context, files.name + ": " + *error);
+    return kProblemFound;
+  }
+  file.Write(TitleLine(request.title_bytes));
   file.Write(kLineEnd);
-  file.Write(AuthorLine(author_bytes));
+  file.Write(AuthorLine(request.author_bytes));
   file.Write(kLineEnd);
 
-  BankWriter writer(file, context.err, bank);
-  std::optional<std::string> read_error;
-  if (form == "csv") {
-    CsvBankReader reader(writer);
-    read_error = ReadBank(input, reader);
-  } else {
-    TextBankReader reader(writer);
-    read_error = ReadBank(input, reader);
-  }
+  BankWriter writer(file, context, request.bank);
+  std::string first_line;
+  const std::optional<std::string> read_error =
+      request.form == "csv" ? ReadBank<CsvBankReader>(files.bank.input(), writer, first_line)
+                            : ReadBank<TextBankReader>(files.bank.input(), writer, first_line);
   if (read_error) {
-    Complain(context, bank + ": " + *read_error);
+    Complain(context, request.bank + ": " + *read_error);
     return kCannotRun;
   }
-  if (writer.problems() > 0) {
-    Complain(context, "import: " + *name + " not written: " + std::to_string(writer.problems()) +
-                          (writer.problems() == 1 ? " problem" : " problems") + " in " + bank);
-    return kProblemFound;
-  }
-  if (auto error = file.Commit(force)) {
-    Complain(context, *name + ": " + *error);
-    return kProblemFound;
-  }
-  PrintTo(context.out, "%s: %d %s\n", name->c_str(), writer.questions(),
-          writer.questions() == 1 ? "question" : "questions");
-  return kCommandDone;
+  return Commit(request, files, file, writer, first_line, context);
 }
 
 }  // namespace vellicor

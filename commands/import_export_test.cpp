@@ -149,11 +149,14 @@ TEST(ImportTest, AFaultyBankIsRefusedWithItsLineAndNothingIsWritten) {
       {"an answer after an empty one", "b.csv", kHeader + "q,a,b,,1,\nq,a,,c,1,\n",
        "3: answer after an empty one, which ends the answers\n3: fewer than 2 answers\n"},
       {"correct answer names no answer", "b.csv", kHeader + "q,a,b,,3,\n",
-       "2: correct answer \"3\" names no answer\n"},
+       "2: correct answer \"3\" names no answer: give a number 1-2 or a letter A-B\n"},
       {"correct letter names no answer", "b.csv", kHeader + "q,a,b,c,D,\n",
-       "2: correct answer \"D\" names no answer\n"},
-      {"no correct answer", "b.csv", kHeader + "q,a,b,,,\n",
-       "2: correct answer \"\" names no answer\n"},
+       "2: correct answer \"D\" names no answer: give a number 1-3 or a letter A-C\n"},
+      {"no correct answer", "b.csv", kHeader + "q,a,b,,,\n", "2: no correct answer given\n"},
+      {"a correct cell of blanks", "b.csv", kHeader + "q,a,b,,  ,\n",
+       "2: no correct answer given\n"},
+      {"a correct answer beyond nine", "b.csv", kHeader + "q,a,b,,10,\n",
+       "2: correct answer \"10\" names no answer: give a number 1-2 or a letter A-B\n"},
       {"a character outside the PC character set", "b.csv", kHeader + "q,a,\xe2\x82\xac 5,,1,\n",
        "2: character U+20AC outside the PC character set\n"},
       {"a tab", "b.csv", kHeader + "q\tx,a,b,,1,\n",
@@ -163,12 +166,18 @@ TEST(ImportTest, AFaultyBankIsRefusedWithItsLineAndNothingIsWritten) {
        "2: a quoted field that the bank never closes\n"},
       {"more fields than columns", "b.csv", kHeader + "q,a,b,,1,,extra\n",
        "2: more fields than the header row names\n"},
+      {"text in the second field past the columns", "b.csv", kHeader + "q,a,b,,1,,,lost text\n",
+       "2: more fields than the header row names\n"},
+      {"each field past the columns at its line", "b.csv", kHeader + "q,a,b,,1,,x,\"y\nz\",,w\n",
+       "2: more fields than the header row names\n2: more fields than the header row names\n"
+       "3: more fields than the header row names\n"},
       {"a line that would read as an answer", "b.csv", kHeader + "\"q\n1>x\",a,b,,1,\n",
        "3: a question line beginning \"1>\" would be read as the first answer\n"},
       {"a comment line that would read as a question", "b.csv", kHeader + "q,a,b,,1,\"c\nq>x\"\n",
        "3: a comment line beginning \"q>\" would be read as the next question\n"},
       {"the problem rows among sound ones", "b.csv", kHeader + "q,a,b,,1,\nq,a,,,1,\nq,a,b,,9,\n",
-       "3: fewer than 2 answers\n4: correct answer \"9\" names no answer\n"},
+       "3: fewer than 2 answers\n4: correct answer \"9\" names no answer: give a number 1-2 or "
+       "a letter A-B\n"},
       {"text form: no ANSWER line", "b.txt", "Q\nA. a\nB. b\n\nQ2\nA. a\nB. b\nANSWER: A\n",
        "4: a blank line before the question's ANSWER: line\n"},
       {"text form: letters out of order", "b.txt", "Q\nA. a\nC. c\nANSWER: A\n",
@@ -202,6 +211,100 @@ TEST(ImportTest, AFaultyBankIsRefusedWithItsLineAndNothingIsWritten) {
     // Not even a temporary file is left.
     EXPECT_EQ(dir.Names(), std::vector<std::string>{c.bank});
   }
+}
+
+TEST(ImportTest, WhatIsRefusedSaysWhy) {
+  const std::string kHeader = "question,answer 1,answer 2,correct\n";
+  struct Case {
+    const char* what;
+    std::string bank, content;
+    std::vector<std::string> arguments;  // after "import BANK"
+    std::string err;                     // a line of standard error
+    int status;
+  };
+  const Case kCases[] = {
+      {"a device's name",
+       "b.csv",
+       kHeader + "q,a,b,1\n",
+       {"--title", "T", "--author", "A", "con"},
+       "vellicor: import: 'con' is no name for a question file: the computer keeps that name for "
+       "a device\n",
+       2},
+      {"a device's name with the extension",
+       "b.csv",
+       kHeader + "q,a,b,1\n",
+       {"--title", "T", "--author", "A", "COM1.ttf"},
+       "vellicor: import: 'COM1.ttf' is no name for a question file: the computer keeps that "
+       "name for a device\n",
+       2},
+      {"a name of other characters",
+       "b.csv",
+       kHeader + "q,a,b,1\n",
+       {"--title", "T", "--author", "A", "my-quiz"},
+       "vellicor: import: 'my-quiz' is no name for a question file: 1 to 8 letters or digits\n",
+       2},
+      {"a title the file cannot hold",
+       "b.csv",
+       kHeader + "q,a,b,1\n",
+       {"--title", "a\tb", "--author", "A", "quiz"},
+       "vellicor: import: the title cannot be written: character U+0009, which cannot be typed "
+       "into a line\n",
+       2},
+      {"a header row and no question",
+       "b.csv",
+       kHeader,
+       {"--title", "T", "--author", "A", "quiz"},
+       "vellicor: import: QUIZ.TTF not written: b.csv holds no question\n",
+       1},
+      {"an empty bank",
+       "b.txt",
+       "",
+       {"--title", "T", "--author", "A", "quiz"},
+       "vellicor: import: QUIZ.TTF not written: b.txt holds no question\n",
+       1},
+      {"blank lines only",
+       "b.txt",
+       "\n  \n\t\n",
+       {"--title", "T", "--author", "A", "quiz"},
+       "vellicor: import: QUIZ.TTF not written: b.txt holds no question\n",
+       1},
+      {"a CSV bank named as the text form",
+       "b.txt",
+       kHeader + "q,a,b,1\n",
+       {"--title", "T", "--author", "A", "quiz"},
+       "vellicor: import: b.txt begins with a CSV header row; --from csv reads it as CSV\n",
+       1},
+      {"a CSV bank of quoted names, read as the text form",
+       "b.csv",
+       "\"Question\";\"Answer 1\";\"Answer 2\";\"Correct\"\r\nq;a;b;1\r\n",
+       {"--from", "text", "--title", "T", "--author", "A", "quiz"},
+       "vellicor: import: b.csv begins with a CSV header row; --from csv reads it as CSV\n",
+       1},
+      {"bytes of UTF-16 in a header row",
+       "b.csv",
+       std::string("\xFF\xFEq\0u\0\n\0", 8),
+       {"--title", "T", "--author", "A", "quiz"},
+       "b.csv:1: unknown column \"\\xFF\\xFEq\\x00u\\x00\"\n",
+       1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write(c.bank, c.content);
+    std::vector<std::string> arguments = {"import", c.bank};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramResult result = Vellicor(dir, arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{c.bank});
+  }
+  // A text-form bank's problems give no such hint.
+  TempDir dir;
+  dir.Write("b.txt", "Q\nA. a\nB. b\n");
+  const ProgramResult plain = Vellicor(dir, Import("b.txt", "quiz"));
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.err.find("CSV"), std::string::npos) << plain.err;
 }
 
 TEST(ImportTest, AnExistingFileIsKeptUnlessForceIsGiven) {
@@ -249,6 +352,52 @@ std::vector<TypedQuestion> LimitQuestions() {
        "2",
        {"q>", "b>z", "c>"}},
   };
+}
+
+// The CSV as spreadsheets read it: every column named in the header, a CRLF after each row,
+// a field quoted only when it holds a separator, a quote, a line break or blanks at an end.
+TEST(ExportTest, TheCsvHasItsShape) {
+  TempDir dir;
+  dir.Write("WORLD.TTF", kWorkedExampleFile);
+  dir.Write("QUOTE.TTF", FileText({"t>T", "b>A", "q> lead", "1>a;b", "2>say \"hi\"", "3>tail ",
+                                   "4>caf\x82", "a>4", "c>plain", "two"}));
+  const std::string kHeaderRow =
+      "question,answer 1,answer 2,answer 3,answer 4,answer 5,answer 6,answer 7,answer 8,answer "
+      "9,correct,comment\r\n";
+  struct Case {
+    const char* file;
+    std::string csv;
+  };
+  const Case kCases[] = {
+      {"WORLD.TTF",
+       kHeaderRow + "\"Which city is the capital\nof Australia?\",Sydney,Canberra,Melbourne,,,,,"
+                    ",,2,\"Sydney and Melbourne are larger,\nbut neither is the capital.\"\r\n"
+                    "How many legs has a spider?,six,eight,,,,,,,,2,\r\n"},
+      {"QUOTE.TTF", kHeaderRow +
+                        "\" lead\",\"a;b\",\"say \"\"hi\"\"\",\"tail \",caf\xC3\xA9,,,,,,4,"
+                        "\"plain\ntwo\"\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const ProgramResult result = Vellicor(dir, {"export", c.file, "--to", "csv"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, c.csv);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// The correct cell as the screens read a typed number, blanks around it dropped.
+TEST(ImportTest, TheCorrectCellIsReadWithoutItsOuterBlanks) {
+  const char* const kCells[] = {"2", " 2 ", "b", " B", "B  ", "2.0", " 1.5", "\"  b\""};
+  for (const char* cell : kCells) {
+    SCOPED_TRACE(cell);
+    TempDir dir;
+    dir.Write("b.csv", std::string("question,answer 1,answer 2,correct\nq,a,b,") + cell + "\n");
+    const ProgramResult result = Vellicor(dir, Import("b.csv", "quiz"));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(dir.Read("QUIZ.TTF"),
+              FileText({"t>World capitals", "b>Quiz club", "q>q", "1>a", "2>b", "a>2", "c>"}));
+  }
 }
 
 TEST(ExportTest, ExportThenImportGivesBackTheSameBytes) {

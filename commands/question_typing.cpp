@@ -1,6 +1,9 @@
 #include "commands/question_typing.h"
 
+#include <algorithm>
+
 #include "commands/bank_text.h"
+#include "commands/shown_text.h"
 #include "console/number_text.h"
 #include "qafile/format.h"
 
@@ -9,12 +12,6 @@ namespace vellicor {
 namespace {
 
 constexpr char kRefusedMark = '?';
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The number of a correct answer given as a letter, A (or a) for the first.
 int LetterNumber(std::string_view text) {
@@ -145,14 +142,20 @@ const EntryBuffers* QuestionTyping::Finish() {
   entry_.AnswerCount = static_cast<float>(answers_.count);
   if (answers_.count < kMinAnswers) Report(line_, "fewer than 2 answers");
 
-  const std::string_view correct = Trimmed(correct_);
+  const std::string_view correct = WithoutOuterBlanks(correct_);
   float number = static_cast<float>(LetterNumber(correct));
   // A number too large to be held names no answer either.
   if (number == 0) number = TryNumericValue(correct).value_or(-1);
   const std::optional<std::string> correct_line = CorrectAnswerLineFor(number);
   const int named = correct_line ? NamedAnswerOf(*correct_line) : -1;
-  if (named < 1 || named > answers_.count) {
-    Report(correct_line_, "correct answer \"" + std::string(correct) + "\" names no answer");
+  if (correct.empty()) {
+    Report(correct_line_, "no correct answer given");
+  } else if (named < 1 || named > answers_.count) {
+    // What is taken, for the answers this question has.
+    const int most = std::clamp(answers_.count, 1, kMaxAnswers);
+    Report(correct_line_, "correct answer \"" + Excerpt(correct) +
+                              "\" names no answer: give a number 1-" + std::to_string(most) +
+                              " or a letter A-" + static_cast<char>('A' + most - 1));
   } else {
     entry_.CorrectAnswerLine = *correct_line;
   }

@@ -9,25 +9,6 @@ namespace {
 // Far more than an answer of four-byte characters can take.
 constexpr std::size_t kMaxLine = 1 << 12;
 
-bool IsBlank(std::string_view line) {
-  return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-// The letter of an answer line ("A." or "A)"), or '\0'.
-char LetterOf(std::string_view line) {
-  if (line.size() >= 2 && line[0] >= 'A' && line[0] <= 'Z' && (line[1] == '.' || line[1] == ')'))
-    return line[0];
-  return '\0';
-}
-
-bool IsCorrectLine(std::string_view line) {
-  if (line.size() < kCorrectMarker.size()) return false;
-  for (std::size_t i = 0; i < kCorrectMarker.size(); ++i) {
-    if (UpperAscii(line[i]) != kCorrectMarker[i]) return false;
-  }
-  return true;
-}
-
 // The text behind a marker, without the one blank that follows it.
 std::string_view Behind(std::string_view line, std::size_t marker) {
   line.remove_prefix(marker);
@@ -36,6 +17,21 @@ std::string_view Behind(std::string_view line, std::size_t marker) {
 }
 
 }  // namespace
+
+bool IsBlankLine(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+char AnswerLetterOf(std::string_view line) {
+  if (line.size() >= 2 && line[0] >= 'A' && line[0] <= 'Z' && (line[1] == '.' || line[1] == ')'))
+    return line[0];
+  return '\0';
+}
+
+bool IsCorrectLine(std::string_view line) {
+  return line.size() >= kCorrectMarker.size() &&
+         EqualsIgnoringCase(line.substr(0, kCorrectMarker.size()), kCorrectMarker);
+}
 
 void TextBankReader::Feed(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -67,7 +63,7 @@ void TextBankReader::Finish() {
 
 void TextBankReader::TakeLine(std::string_view line) {
   if (line_too_long_) handler_.Problem(line_number_, "line longer than any question holds");
-  const bool blank = IsBlank(line);
+  const bool blank = IsBlankLine(line);
   switch (part_) {
     case Part::kBetween:
       if (blank) return;
@@ -76,7 +72,7 @@ void TextBankReader::TakeLine(std::string_view line) {
       next_letter_ = 'A';
       [[fallthrough]];
     case Part::kQuestion:
-      if (LetterOf(line) == 'A') {
+      if (AnswerLetterOf(line) == 'A') {
         part_ = Part::kAnswers;
         break;
       }
@@ -108,7 +104,7 @@ void TextBankReader::TakeLine(std::string_view line) {
     part_ = Part::kBetween;
     return;
   }
-  const char letter = LetterOf(line);
+  const char letter = AnswerLetterOf(line);
   if (letter == '\0') {
     handler_.Problem(line_number_, std::string("expected answer ") + next_letter_ +
                                        " or the ANSWER: line; an answer has one line");

@@ -31,7 +31,14 @@ class TextBankReader {
   int line_number_ = 1;
 };
 
-// The marker that begins answer lines, and the line of the correct answer.
+// The marker that begins the line of the correct answer.
 inline constexpr std::string_view kCorrectMarker = "ANSWER:";
+
+// How the text form reads a line: blank (blanks and tabs only, which part questions), an
+// answer ("A." or "A)": its letter, else '\0'), or the line of the correct answer (its
+// marker in either case).
+bool IsBlankLine(std::string_view line);
+char AnswerLetterOf(std::string_view line);
+bool IsCorrectLine(std::string_view line);
 
 }  // namespace vellicor

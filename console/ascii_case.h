@@ -24,6 +24,12 @@ constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether the text ends in `ending` when A to Z count as a to z.
+constexpr bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() &&
+         EqualsIgnoringCase(text.substr(text.size() - ending.size()), ending);
+}
+
 inline std::string LowerAscii(std::string text) {
   for (char& c : text) c = LowerAscii(c);
   return text;

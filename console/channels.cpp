@@ -16,7 +16,6 @@ namespace vellicor {
 
 namespace {
 
-constexpr char kEndOfFileMark = 26;
 constexpr off_t kMarkSearchLength = 128;
 constexpr mode_t kNewFileMode = 0666;
 // Room for a long record, so that it is gathered without moving.

@@ -5,6 +5,7 @@
 #include "console/ascii_case.h"
 #include "console/codepage437.h"
 #include "console/scan_codes.h"
+#include "console/utf8.h"
 
 namespace vellicor {
 
@@ -232,30 +233,14 @@ Step Ss3Step(std::string_view s, bool time_is_up) {
 }
 
 Step Utf8Step(std::string_view s, bool time_is_up) {
-  const auto lead = static_cast<unsigned char>(s[0]);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07, least = 0x10000;
-  } else {
-    return RefusedStep(1);
-  }
-  for (std::size_t i = 1; i < length; ++i) {
+  const Utf8Sequence sequence = DecodeUtf8(s);
+  if (sequence.kind == Utf8Sequence::Kind::kIncomplete)
     // Begun: over a slow link its rest may come late, as a sequence's may.
-    if (i == s.size()) return time_is_up ? RefusedStep(i) : NeedMore(false);
-    const auto c = static_cast<unsigned char>(s[i]);
-    if ((c & 0xC0) != 0x80) return RefusedStep(i);
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return RefusedStep(length);
-  const auto byte = UnicodeToCp437(cp);
-  if (!byte) return RefusedStep(length);
-  return KeyStep(length, std::string(1, static_cast<char>(*byte)));
+    return time_is_up ? RefusedStep(sequence.length) : NeedMore(false);
+  if (sequence.kind == Utf8Sequence::Kind::kRefused) return RefusedStep(sequence.length);
+  const auto byte = UnicodeToCp437(sequence.code_point);
+  if (!byte) return RefusedStep(sequence.length);
+  return KeyStep(sequence.length, std::string(1, static_cast<char>(*byte)));
 }
 
 Step PlainStep(std::string_view s, bool utf8, bool time_is_up) {

@@ -59,13 +59,25 @@ NameFault FaultOfName(std::string_view typed) {
   return NameFault::kNone;
 }
 
+bool HasQaFileExtension(std::string_view file_name) {
+  return EndsWithIgnoringCase(file_name, kQaFileExtension);
+}
+
+namespace {
+
+std::string_view BaseName(std::string_view file_name) {
+  if (file_name.size() > kQaFileExtension.size() && HasQaFileExtension(file_name))
+    file_name.remove_suffix(kQaFileExtension.size());
+  return file_name;
+}
+
+}  // namespace
+
+NameFault FaultOfQaFileName(std::string_view file_name) { return FaultOfName(BaseName(file_name)); }
+
 std::optional<std::string> QaFileNameOf(std::string_view given) {
-  const std::size_t extension = kQaFileExtension.size();
-  if (given.size() > extension &&
-      EqualsIgnoringCase(given.substr(given.size() - extension), kQaFileExtension))
-    given.remove_suffix(extension);
-  if (FaultOfName(given) != NameFault::kNone) return std::nullopt;
-  return QaFileName(UpperAscii(std::string(given)));
+  if (FaultOfQaFileName(given) != NameFault::kNone) return std::nullopt;
+  return QaFileName(UpperAscii(std::string(BaseName(given))));
 }
 
 }  // namespace vellicor

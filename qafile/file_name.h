@@ -29,6 +29,13 @@ inline constexpr std::size_t kMaxNameLength = 8;
 enum class NameFault { kNone, kEmpty, kTooLong, kBadCharacter, kDeviceName };
 NameFault FaultOfName(std::string_view typed);
 
+// Whether a file's name ends in the question file's extension, in any letter case.
+bool HasQaFileExtension(std::string_view file_name);
+// The question files this program writes and converts: a name the new-file screen takes,
+// in either case, with or without the extension behind it. The fault of the name before the
+// extension, or of the whole name when it has none.
+NameFault FaultOfQaFileName(std::string_view file_name);
+
 // The question file for a name given with or without its extension (QUIZ, quiz or quiz.ttf
 // give QUIZ.TTF), or nothing when the name has a fault.
 std::optional<std::string> QaFileNameOf(std::string_view given);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/ascii_case.h"
 #include "console/files.h"
 
 namespace vellicor {
@@ -58,6 +59,54 @@ TEST(FileNameTest, GameFileReplacesTheLastThreeCharacters) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.qa_file_name);
     EXPECT_EQ(GameFileName(c.qa_file_name), c.game);
+  }
+}
+
+// Every name the PC keeps for a device, in either case and with the extension or without,
+// beside names that only come close.
+TEST(FileNameTest, EveryDeviceNameIsRefusedAndOnlyThose) {
+  const char* const kDevices[] = {
+      "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+      "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+  };
+  for (const char* device : kDevices) {
+    for (const std::string& name : {std::string(device), LowerAscii(device),
+                                    std::string(device) + ".TTF", LowerAscii(device) + ".ttf"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(FaultOfQaFileName(name), NameFault::kDeviceName);
+      EXPECT_EQ(QaFileNameOf(name), std::nullopt);
+    }
+  }
+  for (const char* near : {"COM0", "LPT0", "COM", "LPT", "CON1", "NULL", "AUX2", "PRNT", "CONS"}) {
+    SCOPED_TRACE(near);
+    EXPECT_EQ(FaultOfQaFileName(near), NameFault::kNone);
+  }
+}
+
+// The rule for the question files this program writes and converts.
+TEST(FileNameTest, AQuestionFileIsANameTheScreensTakeWithItsExtension) {
+  struct Case {
+    std::string name;
+    bool extension;
+    NameFault fault;
+    std::optional<std::string> file;
+  };
+  const Case kCases[] = {
+      {"QUIZ.TTF", true, NameFault::kNone, "QUIZ.TTF"},
+      {"quiz.ttf", true, NameFault::kNone, "QUIZ.TTF"},
+      {"quiz", false, NameFault::kNone, "QUIZ.TTF"},
+      {"my quiz.TTF", true, NameFault::kBadCharacter, std::nullopt},
+      {"con.ttf", true, NameFault::kDeviceName, std::nullopt},
+      {"toolong12.TTF", true, NameFault::kTooLong, std::nullopt},
+      {".TTF", true, NameFault::kBadCharacter, std::nullopt},
+      {"quiz.txt", false, NameFault::kBadCharacter, std::nullopt},
+      {"", false, NameFault::kEmpty, std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HasQaFileExtension(c.name), c.extension);
+    EXPECT_EQ(FaultOfQaFileName(c.name), c.fault);
+    EXPECT_EQ(QaFileNameOf(c.name), c.file);
   }
 }
 

@@ -13,10 +13,16 @@
 namespace vellicor::testing {
 
 // `vellicor ARGUMENTS...` in the folder.
-inline ProgramResult Vellicor(const TempDir& dir, const std::vector<std::string>& arguments) {
+inline ProgramResult Vellicor(const TempDir& dir, const std::vector<std::string>& arguments,
+                              const ProgramStreams& streams = {}) {
   std::vector<std::string> all = {VellicorPath(VELLICOR_PROGRAM_PATH)};
   all.insert(all.end(), arguments.begin(), arguments.end());
-  return RunProgramIn(dir.path(), all);
+  return RunProgramIn(dir.path(), all, streams);
+}
+
+// A shell command line in the folder, the built program as "$0": for pipes and the like.
+inline ProgramResult VellicorInShell(const TempDir& dir, const std::string& script) {
+  return RunProgramIn(dir.path(), {"/bin/sh", "-c", script, VellicorPath(VELLICOR_PROGRAM_PATH)});
 }
 
 // The file QUIZ.TTF that typing these questions through the screens writes, each saved.

@@ -14,12 +14,21 @@ struct ProgramResult {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   std::string out;
   std::string err;
+  long peak_memory_kb = 0;  // the most memory the process held at once
+};
+
+// Where the program's standard input comes from and its standard output goes; the output is
+// caught when no file is named.
+struct ProgramStreams {
+  std::string in = "/dev/null";
+  std::string out;
 };
 
 class ProgramRun {
  public:
   // Starts `arguments` (the program's path first) in `folder`, standard input the null device.
-  ProgramRun(const std::string& folder, const std::vector<std::string>& arguments);
+  ProgramRun(const std::string& folder, const std::vector<std::string>& arguments,
+             const ProgramStreams& streams = {});
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
@@ -31,11 +40,13 @@ class ProgramRun {
  private:
   pid_t pid_ = -1;
   int status_ = -1;
+  long peak_memory_kb_ = 0;
   std::string out_path_, err_path_, catch_folder_;
 };
 
 // Runs the program to its end.
-ProgramResult RunProgramIn(const std::string& folder, const std::vector<std::string>& arguments);
+ProgramResult RunProgramIn(const std::string& folder, const std::vector<std::string>& arguments,
+                           const ProgramStreams& streams = {});
 
 }  // namespace vellicor::testing
 

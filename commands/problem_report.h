@@ -1,0 +1,42 @@
+#pragma once
+
+// The problems of one file or bank, each as FILE:LINE: message, the form editors jump to.
+// Only the first hundred are shown, so that no file, however broken, makes the report grow
+// with it; one more line says how many followed.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "commands/command_line.h"
+
+namespace vellicor {
+
+inline constexpr int kMaxShownProblems = 100;
+
+class ProblemReport {
+ public:
+  // How the file's own bytes in a message are meant: a bank's as UTF-8, a question file's
+  // in the PC character set.
+  enum class Bytes { kUtf8, kQuestionFile };
+  // Written to standard output when `stream` is the context's, else to standard error.
+  ProblemReport(CommandContext& context, std::FILE* stream, std::string_view file, Bytes bytes);
+  ProblemReport(const ProblemReport&) = delete;
+  ProblemReport& operator=(const ProblemReport&) = delete;
+
+  void Problem(int line, std::string_view message);
+  // The line of the problems not shown, once they are all in.
+  void Finish();
+  long long count() const { return count_; }
+
+ private:
+  void Line(const std::string& text);
+
+  CommandContext& context_;
+  std::FILE* stream_;
+  std::string file_;  // as shown
+  Bytes bytes_;
+  long long count_ = 0;
+};
+
+}  // namespace vellicor
