@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/whole_file.h"
 #include "testing/entry_keys.h"
 #include "testing/faulty_files.h"
 #include "testing/qa_file_check.h"
@@ -51,6 +52,12 @@ const char* OpName(FileOp op) {
       return "sync";
     case FileOp::kSyncFolder:
       return "folder sync";
+    case FileOp::kListHidden:
+      return "list hidden";
+    case FileOp::kHold:
+      return "hold";
+    case FileOp::kRemoveUnheld:
+      return "remove unheld";
   }
   return "?";
 }
@@ -92,7 +99,7 @@ class LoggedFaults : public FaultyFileSystem {
   }
   int Open(const std::string& name, int flags, mode_t mode) override {
     // The copy alone reads a file, and alone writes under a hidden temporary name.
-    const bool copy = (flags & O_ACCMODE) == O_RDONLY || name.starts_with(".copy-");
+    const bool copy = (flags & O_ACCMODE) == O_RDONLY || name.starts_with(kTemporaryPrefix);
     Note(FileOp::kOpen, copy);
     const int fd = FaultyFileSystem::Open(name, flags, mode);
     if (fd >= 0) copy_fds_[fd] = copy;
@@ -134,7 +141,7 @@ class LoggedFaults : public FaultyFileSystem {
     return FaultyFileSystem::RenameReplace(from, to);
   }
   int Unlink(const std::string& name) override {
-    Note(FileOp::kUnlink, name.starts_with(".copy-"));
+    Note(FileOp::kUnlink, name.starts_with(kTemporaryPrefix));
     return FaultyFileSystem::Unlink(name);
   }
   int SyncFolder() override {
