@@ -8,6 +8,7 @@
 #include "console/key_prompt.h"
 #include "console/keys.h"
 #include "console/run_end.h"
+#include "console/whole_file.h"
 
 namespace vellicor {
 
@@ -116,6 +117,8 @@ FolderLock Console::LockFolder(SourcePlace where) {
     int result = files_.LockFolder(false);
     if (result == -EWOULDBLOCK) result = WaitForFolder(where);
     folder_locked_ = result == 0;
+    // With the folder to itself, the run clears what dead runs left there.
+    if (folder_locked_) ClearDeadTemporaries(files_, true);
   }
   ++folder_locks_;
   return FolderLock(*this);
