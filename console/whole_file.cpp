@@ -55,19 +55,23 @@ std::optional<WholeFileFailure> WholeFile::Create() {
   failure_.reset();
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string name = TemporaryName();
+    // Known before it exists, so that a signal that ends the run the moment it is made still
+    // finds it (a name of this process that a dead run left is no loss either).
+    const int slot = RememberLiveTemporary(files_.DirectoryHandle(), name);
     const int fd = files_.Open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    // A name that another process left in the folder is passed over for the next one.
-    if (fd == -EEXIST) continue;
-    if (fd < 0) return WholeFileFailure{Step::kCreate, -fd};
-    // A run that cleared it as a dead run's the moment it was made has removed it: another.
-    // A folder where files cannot be held goes without: nobody removes an unheld file there.
-    if (files_.HoldOpenFile(fd) == -ENOENT) {
-      files_.Close(fd);
-      continue;
+    // A run that cleared it as a dead run's the moment it was made has removed it, and a name
+    // that another process left is passed over: the next name. A folder where files cannot
+    // be held goes without: nobody removes an unheld file there.
+    const bool taken = fd == -EEXIST || (fd >= 0 && files_.HoldOpenFile(fd) == -ENOENT);
+    if (fd < 0 || taken) {
+      ForgetLiveTemporary(slot);
+      if (fd >= 0) files_.Close(fd);
+      if (taken) continue;
+      return WholeFileFailure{Step::kCreate, -fd};
     }
     fd_ = fd;
     temporary_ = std::move(name);
-    live_slot_ = RememberLiveTemporary(files_.DirectoryHandle(), temporary_);
+    live_slot_ = slot;
     return std::nullopt;
   }
   return WholeFileFailure{Step::kCreate, EEXIST};
