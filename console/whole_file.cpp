@@ -100,10 +100,15 @@ std::optional<WholeFileFailure> WholeFile::Commit(const std::string& name, Repla
     fd_ = -1;
     if (!failure_ && closed < 0) failure_ = WholeFileFailure{Step::kClose, -closed};
   }
-  // Its owner protected it, and that holds for whoever runs the program.
-  if (!failure_ && replace == Replace::kUnlessProtected &&
-      files_.StatRegular(name) == FileSystem::kReadOnlyFile) {
-    failure_ = WholeFileFailure{Step::kProtected, 0};
+  // Its owner protected it, and that holds for whoever runs the program. A name that cannot
+  // be looked up is no name to put the file under either.
+  if (!failure_ && replace == Replace::kUnlessProtected) {
+    const int found = files_.StatRegular(name);
+    if (found == FileSystem::kReadOnlyFile) {
+      failure_ = WholeFileFailure{Step::kProtected, 0};
+    } else if (found < 0 && found != -ENOENT && found != -ENOTDIR) {
+      failure_ = WholeFileFailure{Step::kRename, -found};
+    }
   }
   if (!failure_) {
     const int renamed = replace == Replace::kNever ? files_.RenameNoReplace(temporary_, name)

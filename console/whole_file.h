@@ -35,7 +35,8 @@ struct WholeFileFailure {
     kWrite,      // a write or the sync of the temporary file
     kClose,      // the close of the temporary file
     kProtected,  // the name holds a file that nobody may write (no errno)
-    kRename,     // the temporary file cannot take the name (EEXIST: the name is taken)
+    kRename,     // the temporary file cannot take the name (EEXIST: the name is taken), or
+                 // the name cannot be looked up
     kSyncFolder  // the file is in place, but its name may not survive a power cut
   };
   Step step;

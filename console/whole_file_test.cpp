@@ -208,6 +208,8 @@ TEST_F(WholeFileFaultTest, AFailingCallLeavesTheOldFileWholeAndNoTemporary) {
        ENOSPC},
       {"rename", [](FaultyFileSystem& f) { f.FailCall(FileOp::kRename, 1, EIO); }, Step::kRename,
        EIO},
+      {"look-up of the name", [](FaultyFileSystem& f) { f.FailCall(FileOp::kStat, 1, EACCES); },
+       Step::kRename, EACCES},
       {"folder sync", [](FaultyFileSystem& f) { f.FailCall(FileOp::kSyncFolder, 1, EIO); },
        Step::kSyncFolder, EIO},
   };
