@@ -111,7 +111,7 @@ TEST(SavingEndToEndTest, HeaderAndRecordOf35LinesTakeOneWriteEachSyncedBeforeThe
     return call.name == "write" && call.Names("have been written to the QUIZ.TTF file");
   });
   ASSERT_NE(message, trace.end()) << "the message never reached the terminal";
-  EXPECT_GT(static_cast<std::size_t>(message - trace.begin()), openings[1].closed_at);
+  EXPECT_GT(static_cast<std::size_t>(message - trace.begin()), openings[0].closed_at);
 }
 
 }  // namespace
