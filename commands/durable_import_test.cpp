@@ -1,15 +1,10 @@
 // vellicor import and convert where the run is cut short or the file cannot grow: signals, a
-// kill, a file-size limit, a name taken meanwhile, a write-protected file. Through the built
-// program run as a process.
+// kill, a file-size limit, a write-protected file. Through the built program run as a process.
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,53 +25,28 @@ std::vector<std::string> Program(const std::vector<std::string>& arguments) {
   return all;
 }
 
-// A bank large enough that its import is still writing when a signal comes.
+// A bank whose file takes several writes.
 std::string LargeBank() {
   std::string bank = "question,answer 1,answer 2,correct\r\n";
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     bank += "Question number " + std::to_string(i) + " of a large bank?,yes,no,1\r\n";
   }
   return bank;
 }
 
-// The hidden files of the folder, where a run keeps its temporary file.
-std::vector<std::string> Temporaries(const TempDir& dir) {
-  std::vector<std::string> found;
-  for (const std::string& name : dir.Names()) {
-    if (name.starts_with(".")) found.push_back(name);
-  }
-  return found;
+// The program, sent `signal` by a tracer when it makes its third write: the new file is half
+// written then (the program writes nothing else before its last line).
+std::vector<std::string> SignalledMidWrite(int signal, const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {
+      STRACE_PATH, "-qq",
+      "-o",        "/dev/null",
+      "-E",        "ASAN_OPTIONS=detect_leaks=0",
+      "-e",        "trace=write",
+      "-e",        "inject=write:signal=" + std::to_string(signal) + ":when=3"};
+  const std::vector<std::string> program = Program(arguments);
+  all.insert(all.end(), program.begin(), program.end());
+  return all;
 }
-
-// Watches the folder for the temporary file of a run; the wait ends when one is made.
-class TemporaryWatch {
- public:
-  explicit TemporaryWatch(const TempDir& dir) : dir_(dir) {
-    fd_ = inotify_init1(IN_CLOEXEC);
-    if (fd_ >= 0) inotify_add_watch(fd_, dir.path().c_str(), IN_CREATE);
-  }
-  ~TemporaryWatch() {
-    if (fd_ >= 0) close(fd_);
-  }
-  TemporaryWatch(const TemporaryWatch&) = delete;
-  TemporaryWatch& operator=(const TemporaryWatch&) = delete;
-
-  // The temporary file's name, or nothing when none came (the run ended first, or a minute
-  // passed: a guard against a hang, not a timing).
-  std::optional<std::string> Wait() {
-    for (;;) {
-      if (auto names = Temporaries(dir_); !names.empty()) return names.front();
-      pollfd ready{fd_, POLLIN, 0};
-      if (poll(&ready, 1, 60000) <= 0) return std::nullopt;
-      alignas(inotify_event) char events[4096];
-      if (read(fd_, events, sizeof events) <= 0) return std::nullopt;
-    }
-  }
-
- private:
-  const TempDir& dir_;
-  int fd_ = -1;
-};
 
 // Ctrl+C, a terminate and a hang-up stop the import at once and take its temporary file with
 // it; nothing of the new file is left, and nothing under its name.
@@ -86,11 +56,8 @@ TEST(DurableImportTest, AnEndingSignalMidImportLeavesNoTemporaryFile) {
     SCOPED_TRACE(strsignal(signal));
     TempDir dir;
     dir.Write("bank.csv", bank);
-    TemporaryWatch watch(dir);
-    ProgramRun run(dir.path(), Program(Import("bank.csv", "big")));
-    ASSERT_TRUE(watch.Wait().has_value()) << run.Wait().err;
-    kill(run.Pid(), signal);
-    const ProgramResult result = run.Wait();
+    const ProgramResult result =
+        RunProgramIn(dir.path(), SignalledMidWrite(signal, Import("bank.csv", "big")));
     EXPECT_EQ(result.status, 128 + signal) << result.err;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"bank.csv"});
   }
@@ -104,13 +71,12 @@ TEST(DurableImportTest, AKilledImportsTemporaryNeverBlocksTheNextAndIsCleared) {
   dir.Write("small.csv", "question,answer 1,answer 2,correct\r\nQ?,a,b,2\r\n");
   for (const bool force : {false, true}) {
     SCOPED_TRACE(force ? "with --force" : "without --force");
-    TemporaryWatch watch(dir);
-    ProgramRun run(dir.path(), Program(Import("bank.csv", "big")));
-    const std::optional<std::string> temporary = watch.Wait();
-    ASSERT_TRUE(temporary.has_value()) << run.Wait().err;
-    kill(run.Pid(), SIGKILL);
-    EXPECT_EQ(run.Wait().status, 128 + SIGKILL);
-    ASSERT_TRUE(dir.Exists(*temporary)) << "a kill leaves the temporary file";
+    const ProgramResult killed =
+        RunProgramIn(dir.path(), SignalledMidWrite(SIGKILL, Import("bank.csv", "big")));
+    EXPECT_EQ(killed.status, 128 + SIGKILL);
+    const std::vector<std::string> left = dir.Names();
+    ASSERT_EQ(left.size(), 3u) << "a kill leaves the temporary file";
+    EXPECT_TRUE(left.front().starts_with(".")) << left.front();
 
     std::vector<std::string> again = Import("small.csv", "big");
     if (force) again.emplace_back("--force");
@@ -120,22 +86,6 @@ TEST(DurableImportTest, AKilledImportsTemporaryNeverBlocksTheNextAndIsCleared) {
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BIG.TTF", "bank.csv", "small.csv"}));
     std::filesystem::remove(dir.PathOf("BIG.TTF"));
   }
-}
-
-// A file of the name that appears while the import reads its bank is not replaced without
-// --force: the new file takes a free name or none.
-TEST(DurableImportTest, ANameTakenWhileImportingIsNotReplaced) {
-  TempDir dir;
-  dir.Write("bank.csv", LargeBank());
-  TemporaryWatch watch(dir);
-  ProgramRun run(dir.path(), Program(Import("bank.csv", "big")));
-  ASSERT_TRUE(watch.Wait().has_value()) << run.Wait().err;
-  dir.Write("BIG.TTF", "someone else's");
-  const ProgramResult result = run.Wait();
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "vellicor: BIG.TTF: File already exists\n");
-  EXPECT_EQ(dir.Read("BIG.TTF"), "someone else's");
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BIG.TTF", "bank.csv"}));
 }
 
 TEST(DurableImportTest, ForceNeverReplacesAWriteProtectedFile) {

@@ -32,12 +32,19 @@ TEST(NewFileTest, WritesSyncsAndClosesBeforeARenameThatNeverReplacesThenSyncsThe
                                       temporary + ": sync", temporary + ": close",
                                       "rename " + temporary + " to QUIZ.TTF", "folder: sync"}));
   EXPECT_EQ(dir.Read("QUIZ.TTF"), std::string(100000, 'q'));
+}
 
-  NewFile again(real, "QUIZ.TTF");
-  ASSERT_EQ(again.Create(), std::nullopt);
-  again.Write("second");
-  EXPECT_EQ(again.Commit(false), "File already exists");
-  EXPECT_EQ(dir.Read("QUIZ.TTF"), std::string(100000, 'q'));
+// A file of the name that appears while the bank is read (the command looked before it began)
+// is not replaced without --force.
+TEST(NewFileTest, AFileThatAppearsMeanwhileIsNotReplacedWithoutForce) {
+  TempDir dir;
+  DirectoryFileSystem files(dir.path());
+  NewFile file(files, "QUIZ.TTF");
+  ASSERT_EQ(file.Create(), std::nullopt);
+  file.Write(std::string(100000, 'q'));
+  dir.Write("QUIZ.TTF", "someone else's");
+  EXPECT_EQ(file.Commit(false), "File already exists");
+  EXPECT_EQ(dir.Read("QUIZ.TTF"), "someone else's");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"QUIZ.TTF"});
 }
 
