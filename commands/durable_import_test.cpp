@@ -25,7 +25,7 @@ std::vector<std::string> Program(const std::vector<std::string>& arguments) {
   return all;
 }
 
-// A bank whose file takes several writes.
+// A bank whose file takes many writes.
 std::string LargeBank() {
   std::string bank = "question,answer 1,answer 2,correct\r\n";
   for (int i = 0; i < 20000; ++i) {
@@ -34,15 +34,14 @@ std::string LargeBank() {
   return bank;
 }
 
-// The program, sent `signal` by a tracer when it makes its third write: the new file is half
-// written then (the program writes nothing else before its last line).
-std::vector<std::string> SignalledMidWrite(int signal, const std::vector<std::string>& arguments) {
-  std::vector<std::string> all = {
-      STRACE_PATH, "-qq",
-      "-o",        "/dev/null",
-      "-E",        "ASAN_OPTIONS=detect_leaks=0",
-      "-e",        "trace=write",
-      "-e",        "inject=write:signal=" + std::to_string(signal) + ":when=3"};
+// The program, sent `signal` by a tracer when it syncs the new file: the file is written then,
+// and not yet in place (the program syncs nothing else).
+std::vector<std::string> SignalledAtTheSync(int signal, const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {STRACE_PATH, "-qq",
+                                  "-o",        "/dev/null",
+                                  "-E",        "ASAN_OPTIONS=detect_leaks=0",
+                                  "-e",        "trace=fdatasync",
+                                  "-e",        "inject=fdatasync:signal=" + std::to_string(signal)};
   const std::vector<std::string> program = Program(arguments);
   all.insert(all.end(), program.begin(), program.end());
   return all;
@@ -57,7 +56,7 @@ TEST(DurableImportTest, AnEndingSignalMidImportLeavesNoTemporaryFile) {
     TempDir dir;
     dir.Write("bank.csv", bank);
     const ProgramResult result =
-        RunProgramIn(dir.path(), SignalledMidWrite(signal, Import("bank.csv", "big")));
+        RunProgramIn(dir.path(), SignalledAtTheSync(signal, Import("bank.csv", "big")));
     EXPECT_EQ(result.status, 128 + signal) << result.err;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"bank.csv"});
   }
@@ -72,7 +71,7 @@ TEST(DurableImportTest, AKilledImportsTemporaryNeverBlocksTheNextAndIsCleared) {
   for (const bool force : {false, true}) {
     SCOPED_TRACE(force ? "with --force" : "without --force");
     const ProgramResult killed =
-        RunProgramIn(dir.path(), SignalledMidWrite(SIGKILL, Import("bank.csv", "big")));
+        RunProgramIn(dir.path(), SignalledAtTheSync(SIGKILL, Import("bank.csv", "big")));
     EXPECT_EQ(killed.status, 128 + SIGKILL);
     const std::vector<std::string> left = dir.Names();
     ASSERT_EQ(left.size(), 3u) << "a kill leaves the temporary file";
