@@ -24,7 +24,7 @@ TEST(NewFileTest, WritesSyncsAndClosesBeforeARenameThatNeverReplacesThenSyncsThe
   ASSERT_EQ(file.Create(), std::nullopt);
   const std::vector<std::string> made = dir.Names();
   ASSERT_EQ(made.size(), 1u);
-  const std::string temporary = made.front();
+  const std::string& temporary = made.front();
   file.Write(std::string(100000, 'q'));
   ASSERT_EQ(file.Commit(false), std::nullopt);
   EXPECT_EQ(*calls,

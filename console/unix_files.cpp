@@ -198,15 +198,12 @@ int DirectoryFileSystem::RemoveUnheld(const std::string& name) {
     return ::openat(dir_fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   });
   if (fd < 0) return -errno;
-  int result = 0;
+  // Only a regular file that no live run holds goes.
   struct stat st;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    result = -errno;
-  } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    result = -EACCES;
-  } else if (::unlinkat(dir_fd_, name.c_str(), 0) != 0) {
-    result = -errno;
-  }
+  const bool unheld = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  int result = unheld ? 0 : -errno;
+  if (unheld && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) result = -EACCES;
+  if (result == 0 && ::unlinkat(dir_fd_, name.c_str(), 0) != 0) result = -errno;
   ::close(fd);
   return result;
 }
