@@ -11,6 +11,7 @@
 
 #include "app/exit_status.h"
 #include "commands/command_line.h"
+#include "console/command_signals.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/formatted.h"
@@ -22,6 +23,7 @@
 int main(int argc, char** argv) {
   using namespace vellicor;
   if (argc > 1) {
+    InstallCommandSignalHandlers();
     CommandContext context{stdout, stderr};
     // Standard output is checked and the last resort taken inside.
     return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);

@@ -1,7 +1,5 @@
 #include "commands/new_file.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -9,18 +7,12 @@
 
 namespace vellicor {
 
-NewFile::~NewFile() { Discard(); }
-
 std::optional<std::string> NewFile::Create() {
-  // A name beginning with a dot, which the list of saved files never shows.
-  temporary_ = "." + name_ + ".new";
-  fd_ = files_.Open(temporary_, O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd_ < 0) {
-    const int error = -fd_;
-    fd_ = -1;
-    temporary_.clear();
-    return FileErrorText(error, FileAction::kOpen);
-  }
+  // The archiver's and the built-in copy's files are cleared only while no run converts here.
+  const bool folder_held = files_.LockFolder(false) == 0;
+  ClearDeadTemporaries(files_, folder_held);
+  if (folder_held) files_.UnlockFolder();
+  if (auto failure = file_.Create()) return FailureText(*failure);
   return std::nullopt;
 }
 
@@ -34,53 +26,40 @@ void NewFile::WriteBeyond(std::string_view bytes) {
   }
 }
 
-std::optional<std::string> NewFile::Flush() {
-  std::string_view rest(buffer_.get(), used_);
-  while (!rest.empty() && write_error_ == 0) {
-    const ssize_t wrote = files_.Write(fd_, rest.data(), rest.size());
-    if (wrote < 0) {
-      if (wrote == -EINTR) continue;
-      write_error_ = static_cast<int>(-wrote);
-    } else {
-      rest.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-  }
+// A failure stays with the file, and Commit reports it.
+void NewFile::Flush() {
+  file_.Write(std::string_view(buffer_.get(), used_));
   used_ = 0;
-  if (write_error_ != 0) return FileErrorText(write_error_, FileAction::kWrite);
-  return std::nullopt;
 }
 
 std::optional<std::string> NewFile::Commit(bool replace) {
-  std::optional<std::string> error = Flush();
-  // On the disk before it takes its name, so that a power cut leaves the old file or the
-  // whole new one.
-  if (!error) {
-    const int synced = files_.Sync(fd_);
-    if (synced < 0) error = FileErrorText(-synced, FileAction::kWrite);
+  Flush();
+  if (auto failure = file_.Commit(name_, replace ? Replace::kUnlessProtected : Replace::kNever)) {
+    return FailureText(*failure);
   }
-  const int closed = files_.Close(fd_);
-  fd_ = -1;
-  if (!error && closed < 0) error = FileErrorText(-closed, FileAction::kClose);
-  if (!error) {
-    const int renamed = replace ? files_.RenameReplace(temporary_, name_)
-                                : files_.RenameNoReplace(temporary_, name_);
-    if (renamed == 0) {
-      temporary_.clear();
-      const int synced = files_.SyncFolder();
-      if (synced < 0) return FileErrorText(-synced, FileAction::kWrite);
-      return std::nullopt;
-    }
-    error = FileErrorText(-renamed, FileAction::kRename);
-  }
-  Discard();
-  return error;
+  return std::nullopt;
 }
 
-void NewFile::Discard() {
-  if (fd_ >= 0) files_.Close(fd_);
-  fd_ = -1;
-  if (!temporary_.empty()) files_.Unlink(temporary_);
-  temporary_.clear();
+std::string NewFile::FailureText(const WholeFileFailure& failure) const {
+  using Step = WholeFileFailure::Step;
+  switch (failure.step) {
+    case Step::kCreate:
+      return "no temporary file can be made beside it: " +
+             FileErrorText(failure.error_number, FileAction::kOpen);
+    case Step::kProtected:
+      return "write-protected; it is never replaced";
+    case Step::kRename:
+      // The temporary file went before it could take the name: nothing is wrong with the name.
+      if (failure.error_number == ENOENT)
+        return "its temporary file was removed by another program";
+      return FileErrorText(failure.error_number, FileAction::kRename);
+    case Step::kClose:
+      return FileErrorText(failure.error_number, FileAction::kClose);
+    case Step::kWrite:
+    case Step::kSyncFolder:
+      break;
+  }
+  return FileErrorText(failure.error_number, FileAction::kWrite);
 }
 
 }  // namespace vellicor

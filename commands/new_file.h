@@ -1,7 +1,7 @@
 #pragma once
 
-// A file that appears whole or not at all: written under a hidden temporary name beside it,
-// then renamed into place.
+// A file that appears whole or not at all (the console's whole file), gathered in a buffer so
+// that it is written in large pieces, with the command line's error texts.
 
 #include <cstring>
 #include <memory>
@@ -10,17 +10,19 @@
 #include <string_view>
 
 #include "console/files.h"
+#include "console/whole_file.h"
 
 namespace vellicor {
 
 class NewFile {
  public:
-  NewFile(FileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
-  ~NewFile();
+  NewFile(FileSystem& files, std::string name)
+      : files_(files), file_(files), name_(std::move(name)) {}
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  // The error text when the temporary file cannot be made.
+  // Clears what dead runs left in the folder, then makes the temporary file; the error text
+  // when it cannot be made.
   std::optional<std::string> Create();
   void Write(std::string_view bytes) {
     // Most writes are one line, which fits.
@@ -31,23 +33,21 @@ class NewFile {
     }
     WriteBeyond(bytes);
   }
-  // Puts the file in place, replacing one of its name only when asked; the error text when
-  // it cannot (the temporary file is gone then).
+  // Puts the file in place, replacing one of its name only when asked and never one that
+  // nobody may write; the error text when it cannot (the temporary file is gone then).
   std::optional<std::string> Commit(bool replace);
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 16;
   void WriteBeyond(std::string_view bytes);
-  std::optional<std::string> Flush();
-  void Discard();
+  void Flush();
+  std::string FailureText(const WholeFileFailure& failure) const;
 
   FileSystem& files_;
+  WholeFile file_;
   std::string name_;
-  std::string temporary_;
-  int fd_ = -1;
   std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBufferSize);
   std::size_t used_ = 0;
-  int write_error_ = 0;
 };
 
 }  // namespace vellicor

@@ -11,6 +11,7 @@
 #include "console/ascii_case.h"
 #include "console/run_error.h"
 #include "console/termination_hold.h"
+#include "console/whole_file.h"
 
 namespace vellicor {
 
@@ -184,12 +185,8 @@ void Channels::WriteOut(int channel, Channel& ch) {
     if (result < 0) FailAndCutBack(channel, -result);
     ch.emptied = true;
   }
-  std::string_view rest = ch.buffer;
-  while (!rest.empty()) {
-    ssize_t n = files_.Write(ch.fd, rest.data(), rest.size());
-    if (n < 0) FailAndCutBack(channel, static_cast<int>(-n));
-    if (n == 0) FailAndCutBack(channel, ENOSPC);
-    rest.remove_prefix(static_cast<std::size_t>(n));
+  if (const int wrote = WriteAll(files_, ch.fd, ch.buffer); wrote < 0) {
+    FailAndCutBack(channel, -wrote);
   }
   ch.buffer.clear();
   int result = files_.Sync(ch.fd);

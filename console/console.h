@@ -91,6 +91,13 @@ class Console {
   // one. A folder that cannot be locked is worked in without the lock.
   FolderLock LockFolder(SourcePlace where = SourcePlace::Here());
 
+  // A file of exactly these bytes under the name, made in one step: what stood under the name
+  // stays whole until the new file replaces it, and the name is on the disk before this
+  // returns. A file that nobody may write is refused ("Path/File access error"), whoever runs
+  // the program.
+  void WriteWholeFile(const std::string& name, std::string_view bytes,
+                      SourcePlace where = SourcePlace::Here());
+
   // Channels.
   void OpenForOutput(int channel, const std::string& name, SourcePlace where = SourcePlace::Here());
   void OpenForAppend(int channel, const std::string& name, SourcePlace where = SourcePlace::Here());

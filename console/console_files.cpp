@@ -8,6 +8,8 @@
 #include "console/key_prompt.h"
 #include "console/keys.h"
 #include "console/run_end.h"
+#include "console/termination_hold.h"
+#include "console/whole_file.h"
 
 namespace vellicor {
 
@@ -135,6 +137,8 @@ FolderLock Console::LockFolder(SourcePlace where) {
     int result = files_.LockFolder(false);
     if (result == -EWOULDBLOCK) result = WaitForFolder(where);
     folder_locked_ = result == 0;
+    // With the folder to itself, the run clears what dead runs left there.
+    if (folder_locked_) ClearDeadTemporaries(files_, true);
   }
   ++folder_locks_;
   return FolderLock(*this);
@@ -205,6 +209,22 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
     console_ = std::exchange(other.console_, nullptr);
   }
   return *this;
+}
+
+void Console::WriteWholeFile(const std::string& name, std::string_view bytes, SourcePlace where) {
+  if (!IsHostFileName(name)) throw RunError(ErrorCode::kBadFileName, where);
+  if (channels_.IsFileOpen(name)) throw RunError(ErrorCode::kFileAlreadyOpen, where);
+  // The temporary file is gone before a request to end the run takes effect.
+  TerminationHold hold;
+  WholeFile file(files_);
+  std::optional<WholeFileFailure> failure = file.Create();
+  if (!failure) failure = file.Write(bytes);
+  if (!failure) failure = file.Commit(name, Replace::kUnlessProtected);
+  if (!failure) return;
+  using Step = WholeFileFailure::Step;
+  if (failure->step == Step::kProtected) throw RunError(ErrorCode::kPathFileAccessError, where);
+  ThrowErrno(failure->error_number,
+             failure->step == Step::kCreate ? FileAction::kOpen : FileAction::kWrite, where);
 }
 
 void Console::OpenForOutput(int channel, const std::string& name, SourcePlace where) {

@@ -210,6 +210,47 @@ TEST_F(ConsoleFilesTest, DeleteRemovesExactlyTheNamedFile) {
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a.ttf.bak", "abc.ttf", "folder"}));
 }
 
+// A whole file takes the name in one step, over a file of the name, never over one that nobody
+// may write or one that a channel has open.
+TEST_F(ConsoleFilesTest, AWholeFileTakesItsNameUnlessTheFileThereIsProtectedOrOpen) {
+  struct Case {
+    const char* label;
+    const char* name;
+    const char* old;  // nullptr: no file
+    bool protect;
+    bool open;
+    int code;  // 0: written
+  };
+  const Case kCases[] = {
+      {"a free name", "NEW.TTF", nullptr, false, false, 0},
+      {"over a file", "QUIZ.TTF", "t>old\r\n", false, false, 0},
+      {"over a write-protected file", "QUIZ.TTF", "t>old\r\n", true, false,
+       static_cast<int>(ErrorCode::kPathFileAccessError)},
+      {"over a file open on a channel", "QUIZ.TTF", "t>old\r\n", false, true,
+       static_cast<int>(ErrorCode::kFileAlreadyOpen)},
+      {"no name of the folder", "../QUIZ.TTF", nullptr, false, false,
+       static_cast<int>(ErrorCode::kBadFileName)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    DirectoryFileSystem files(dir.path());
+    FakeTerminal terminal;
+    Console console(terminal, files);
+    if (c.old != nullptr) dir.Write(c.name, c.old);
+    if (c.protect) dir.MakeReadOnly(c.name);
+    if (c.open) console.OpenForAppend(2, c.name);
+    EXPECT_EQ(ErrorCodeOf([&] { console.WriteWholeFile(c.name, "t>new\r\nb>me\r\n"); }), c.code);
+    if (c.open) console.CloseAll();
+    if (c.code == 0) {
+      EXPECT_EQ(dir.Read(c.name), "t>new\r\nb>me\r\n");
+    } else if (c.old != nullptr) {
+      EXPECT_EQ(dir.Read(c.name), c.old);
+    }
+    for (const std::string& name : dir.Names()) EXPECT_FALSE(name.starts_with(".")) << name;
+  }
+}
+
 // A file nobody may write is protected by its owner: it is not deleted, whoever runs the
 // program, but it can still be found and renamed.
 TEST_F(ConsoleFilesTest, AReadOnlyFileIsNotDeleted) {

@@ -31,6 +31,9 @@ class FileSystem {
   // Regular files only (no directories, links, devices, pipes, sockets, no names starting
   // with "."), in directory order, as the listing is read.
   virtual int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) = 0;
+  // The regular files whose names start with "." (the temporary files among them), in
+  // directory order.
+  virtual int ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) = 0;
   // 0 when the exact name is a regular file, kReadOnlyFile when it is one that nobody may
   // write (no write permission bit at all), -ENOENT (or another -errno) otherwise.
   static constexpr int kReadOnlyFile = 1;
@@ -53,6 +56,14 @@ class FileSystem {
   // (its length), before it returns, so that a power cut after it loses none of it. A failure
   // means some of it may be lost, and counts as a failed write.
   virtual int Sync(int fd) = 0;
+
+  // Marks the open file as in use by this run until it is closed, so that no other run takes
+  // it for a dead run's temporary file (RemoveUnheld). -ENOENT when such a run removed it
+  // before the hold began; another failure means the file cannot be held here.
+  virtual int HoldOpenFile(int fd) = 0;
+  // Removes the file unless a live run holds it open (HoldOpenFile): -EWOULDBLOCK then, or
+  // another -errno when that cannot be told, and the file stays.
+  virtual int RemoveUnheld(const std::string& name) = 0;
 
   // Fails with -EEXIST when `to` exists: never replaces a file.
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
@@ -88,6 +99,7 @@ class DirectoryFileSystem : public FileSystem {
 
   int DirectoryHandle() const override { return dir_fd_; }
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override;
+  int ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
   int StatRegularThroughLink(const std::string& name) override;
   int HasEntry(const std::string& name) override;
@@ -98,6 +110,8 @@ class DirectoryFileSystem : public FileSystem {
   int Truncate(int fd, off_t length) override;
   int Close(int fd) override;
   int Sync(int fd) override;
+  int HoldOpenFile(int fd) override;
+  int RemoveUnheld(const std::string& name) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int RenameReplace(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& name) override;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -109,6 +110,36 @@ TEST_P(FileSystemContractTest, AnEmptyFolderListsNothing) {
   std::vector<std::string> names = {"stale"};
   EXPECT_EQ(testing::ListedNames(*files_, names), 0);
   EXPECT_EQ(names, std::vector<std::string>{});
+}
+
+TEST_P(FileSystemContractTest, TheHiddenListingHoldsTheHiddenFilesAlone) {
+  dir_.Write("a.ttf", "a");
+  dir_.Write(".hidden", "h");
+  dir_.Write(".vellicor-1-0.tmp", "t");
+  dir_.MakeFolder(".folder");
+  std::unique_ptr<DirectoryListing> listing;
+  ASSERT_EQ(files_->ListHiddenFiles(listing), 0);
+  std::vector<std::string> names;
+  for (std::string name; listing->Next(name) > 0;) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden", ".vellicor-1-0.tmp"}));
+}
+
+// A run's temporary file is held while it is open, and no other run removes it then; once it
+// is closed, as when its run has ended, it may go.
+TEST_P(FileSystemContractTest, AHeldFileIsNeverRemovedAsADeadRunsAndAnUnheldOneIs) {
+  const int fd = files_->Open(".held", O_WRONLY | O_CREAT | O_EXCL, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(files_->HoldOpenFile(fd), 0);
+  EXPECT_LT(files_->RemoveUnheld(".held"), 0);
+  EXPECT_TRUE(dir_.Exists(".held"));
+  EXPECT_EQ(files_->Close(fd), 0);
+  EXPECT_EQ(files_->RemoveUnheld(".held"), 0);
+  EXPECT_FALSE(dir_.Exists(".held"));
+  dir_.Write(".left", "by a dead run");
+  EXPECT_EQ(files_->RemoveUnheld(".left"), 0);
+  EXPECT_EQ(files_->RemoveUnheld(".left"), -ENOENT);
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{});
 }
 
 TEST_P(FileSystemContractTest, StatRegularAnswersOnlyForAnOrdinaryFileOfTheExactName) {

@@ -42,10 +42,11 @@ int RenameByLink(int dir_fd, const std::string& from, const std::string& to) {
   return 0;
 }
 
-// The regular files of an open directory stream, which it owns.
+// The regular files of an open directory stream, which it owns: the ordinary ones, or the
+// hidden ones (names starting with ".").
 class RegularFileListing : public DirectoryListing {
  public:
-  explicit RegularFileListing(DIR* dir) : dir_(dir) {}
+  RegularFileListing(DIR* dir, bool hidden) : dir_(dir), hidden_(hidden) {}
   ~RegularFileListing() override { ::closedir(dir_); }
   RegularFileListing(const RegularFileListing&) = delete;
   RegularFileListing& operator=(const RegularFileListing&) = delete;
@@ -55,7 +56,7 @@ class RegularFileListing : public DirectoryListing {
       errno = 0;
       const dirent* entry = ::readdir(dir_);
       if (entry == nullptr) return errno != 0 ? -errno : 0;
-      if (entry->d_name[0] == '.') continue;
+      if ((entry->d_name[0] == '.') != hidden_) continue;
       if (IsRegularEntry(::dirfd(dir_), *entry)) {
         name = entry->d_name;
         return 1;
@@ -65,7 +66,24 @@ class RegularFileListing : public DirectoryListing {
 
  private:
   DIR* dir_;
+  bool hidden_;
 };
+
+int ListDirectory(int dir_fd, bool hidden, std::unique_ptr<DirectoryListing>& listing) {
+  listing.reset();
+  // A handle of its own, so that reading the directory never moves anything of dir_fd.
+  int fd =
+      RetryOnInterrupt([&] { return ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return -errno;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    int error_number = errno;
+    ::close(fd);
+    return -error_number;
+  }
+  listing = std::make_unique<RegularFileListing>(dir, hidden);
+  return 0;
+}
 
 }  // namespace
 
@@ -81,19 +99,11 @@ DirectoryFileSystem::~DirectoryFileSystem() {
 }
 
 int DirectoryFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) {
-  listing.reset();
-  // A handle of its own, so that reading the directory never moves anything of dir_fd_.
-  int fd =
-      RetryOnInterrupt([&] { return ::openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return -errno;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    int error_number = errno;
-    ::close(fd);
-    return -error_number;
-  }
-  listing = std::make_unique<RegularFileListing>(dir);
-  return 0;
+  return ListDirectory(dir_fd_, false, listing);
+}
+
+int DirectoryFileSystem::ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) {
+  return ListDirectory(dir_fd_, true, listing);
 }
 
 namespace {
@@ -170,6 +180,32 @@ int DirectoryFileSystem::Sync(int fd) {
   // The data and the length, not the times: those are not needed to read the file back.
   int result = RetryOnInterrupt([&] { return ::fdatasync(fd); });
   return result < 0 ? -errno : 0;
+}
+
+// The hold is a lock on the open file, which the system gives up when the run ends however
+// it ends. A run that clears dead runs' files takes the same lock for a moment before it
+// removes one: when it was first, the file it removes is this one, and the hold says so.
+int DirectoryFileSystem::HoldOpenFile(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? -ENOENT : -errno;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return -errno;
+  return st.st_nlink == 0 ? -ENOENT : 0;
+}
+
+int DirectoryFileSystem::RemoveUnheld(const std::string& name) {
+  if (!IsHostFileName(name)) return -EINVAL;
+  const int fd = RetryOnInterrupt([&] {
+    return ::openat(dir_fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  });
+  if (fd < 0) return -errno;
+  // Only a regular file that no live run holds goes.
+  struct stat st;
+  const bool unheld = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  int result = unheld ? 0 : -errno;
+  if (unheld && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) result = -EACCES;
+  if (result == 0 && ::unlinkat(dir_fd_, name.c_str(), 0) != 0) result = -errno;
+  ::close(fd);
+  return result;
 }
 
 int DirectoryFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {

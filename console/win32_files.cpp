@@ -84,10 +84,11 @@ bool WithoutReadOnly(const std::wstring& path) {
   return true;
 }
 
-// One search over the folder, read as it goes.
+// One search over the folder, read as it goes: the ordinary files, or the hidden files of
+// names that start with "." (the temporary files; a hidden attribute does not matter there).
 class OrdinaryFileListing : public DirectoryListing {
  public:
-  OrdinaryFileListing() = default;
+  explicit OrdinaryFileListing(bool hidden) : hidden_(hidden) {}
   ~OrdinaryFileListing() override {
     if (search_ != INVALID_HANDLE_VALUE) ::FindClose(search_);
   }
@@ -110,7 +111,10 @@ class OrdinaryFileListing : public DirectoryListing {
         if (::GetLastError() != ERROR_NO_MORE_FILES) return LastError();
         ended_ = true;
       }
-      if ((entry.dwFileAttributes & kNotOrdinary) != 0 || entry.cFileName[0] == L'.') continue;
+      const DWORD refused = hidden_ ? kNotOrdinary & ~FILE_ATTRIBUTE_HIDDEN : kNotOrdinary;
+      if ((entry.dwFileAttributes & refused) != 0 || (entry.cFileName[0] == L'.') != hidden_) {
+        continue;
+      }
       // A name outside the PC character set cannot be typed or shown: it is not offered.
       if (auto pc_name = PcName(entry.cFileName)) {
         name = std::move(*pc_name);
@@ -124,7 +128,20 @@ class OrdinaryFileListing : public DirectoryListing {
   HANDLE search_ = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAW found_{};
   bool ended_ = false;
+  bool hidden_;
 };
+
+int ListFolder(int dir_fd, bool hidden, std::unique_ptr<DirectoryListing>& listing) {
+  listing.reset();
+  std::wstring folder = FolderOf(dir_fd);
+  if (folder.empty()) return LastError();
+  if (folder.back() != L'\\') folder += L'\\';
+  auto found = std::make_unique<OrdinaryFileListing>(hidden);
+  const int result = found->Start(folder + L"*");
+  if (result < 0) return result;
+  listing = std::move(found);
+  return 0;
+}
 
 }  // namespace
 
@@ -150,15 +167,11 @@ DirectoryFileSystem::~DirectoryFileSystem() {
 }
 
 int DirectoryFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) {
-  listing.reset();
-  std::wstring folder = FolderOf(dir_fd_);
-  if (folder.empty()) return LastError();
-  if (folder.back() != L'\\') folder += L'\\';
-  auto found = std::make_unique<OrdinaryFileListing>();
-  const int result = found->Start(folder + L"*");
-  if (result < 0) return result;
-  listing = std::move(found);
-  return 0;
+  return ListFolder(dir_fd_, false, listing);
+}
+
+int DirectoryFileSystem::ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) {
+  return ListFolder(dir_fd_, true, listing);
 }
 
 int DirectoryFileSystem::StatRegular(const std::string& name) {
@@ -257,6 +270,17 @@ int DirectoryFileSystem::Close(int fd) { return ::_close(fd) != 0 ? -errno : 0; 
 int DirectoryFileSystem::Sync(int fd) {
   if (!::FlushFileBuffers(HandleOf(fd))) return LastError();
   return 0;
+}
+
+// Every file is opened without delete sharing, so an open handle alone holds it: the system
+// refuses to delete it until the handle is closed, which it does when the run ends.
+int DirectoryFileSystem::HoldOpenFile(int /*fd*/) { return 0; }
+
+int DirectoryFileSystem::RemoveUnheld(const std::string& name) {
+  const std::wstring path = PathOf(dir_fd_, name);
+  if (path.empty()) return -EINVAL;
+  if (::DeleteFileW(path.c_str())) return 0;
+  return ::GetLastError() == ERROR_SHARING_VIOLATION ? -EWOULDBLOCK : LastError();
 }
 
 int DirectoryFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {

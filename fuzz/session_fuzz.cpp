@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "console/whole_file.h"
 #include "fuzz/fuzz_keys.h"
 #include "testing/faulty_files.h"
 #include "testing/qa_file_check.h"
@@ -109,7 +110,7 @@ void CheckDirectory(const SessionResult& result, const std::map<std::string, std
                     bool broken_archiver) {
   const auto& dir = *result.dir;
   for (const std::string& name : dir.Names()) {
-    if (name.starts_with(".copy-")) Fail("temporary copy left: " + name, &result);
+    if (name.starts_with(vellicor::kTemporaryPrefix)) Fail("temporary file left: " + name, &result);
     if (name == "trivia.q&a" && result.status == 0) Fail("transfer file left", &result);
     if (!EndsWithTtf(name)) continue;
     const std::string bytes = dir.Read(name);

@@ -124,17 +124,14 @@ std::vector<std::string> RecordLines(const EntryBuffers& entry) {
 
 void WriteHeader(Console& console, const std::string& file_name, std::string_view title_line,
                  std::string_view author_line) {
-  try {
-    console.OpenForOutput(kFileChannel, file_name);
-    console.WriteLine(kFileChannel, title_line);
-    console.WriteLine(kFileChannel, author_line);
-    console.CloseFile(kFileChannel);
-  } catch (const RunError&) {
-    // A header that could not be written leaves the file cut back to nothing; an empty file
-    // would later be taken up as a saved file and get records without a header.
-    console.DeleteIfEmpty(file_name);
-    throw;
-  }
+  // The file appears with its header or not at all, and a file of its name stays whole until
+  // then: an empty file would later be taken up as a saved file and get records without a
+  // header.
+  std::string header(title_line);
+  header += kLineEnd;
+  header += author_line;
+  header += kLineEnd;
+  console.WriteWholeFile(file_name, header);
 }
 
 void AppendRecord(Console& console, const std::string& file_name, const EntryBuffers& entry) {

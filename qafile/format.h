@@ -97,7 +97,7 @@ void ForEachRecordLine(const EntryBuffers& entry, Take take) {
 // The same lines gathered.
 std::vector<std::string> RecordLines(const EntryBuffers& entry);
 
-// Creates the file (or empties it) with exactly its title line and author line.
+// Creates the file with exactly its title line and author line, in place of one of its name.
 void WriteHeader(Console& console, const std::string& file_name, std::string_view title_line,
                  std::string_view author_line);
 // Appends one question record at the end of the file.

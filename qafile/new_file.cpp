@@ -53,7 +53,8 @@ Next RefuseTakenName(Dialogue& dialogue) {
   return {NewFileEntry};
 }
 
-// Nothing of the existing file changes here: it is emptied only when the header is written.
+// Nothing of the existing file changes here: the new file with its header takes its place
+// only once it is written whole.
 Next FoundFile(Dialogue& dialogue) {
   Console& console = dialogue.console;
   while (true) {

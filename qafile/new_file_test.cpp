@@ -240,8 +240,9 @@ TEST(NewFileTest, FileDifferingOnlyInCaseIsAnotherFile) {
 }
 
 TEST(NewFileTest, FailedHeaderLeavesNoPartOfIt) {
-  // The header is one write-out at the close; when it fails no file is left, not even an
-  // empty one that would later be taken up as a saved file.
+  // The new file appears whole with its header or not at all: when the header fails no new
+  // file is left, not even an empty one that would later be taken up as a saved file, and
+  // the file that the answer y was to replace stays as it was.
   struct Case {
     const char* what;
     std::map<std::string, std::string> files;
@@ -275,7 +276,14 @@ TEST(NewFileTest, FailedHeaderLeavesNoPartOfIt) {
     int row = 1;
     while (row <= 25 && !std::regex_match(result.Row(row), report)) ++row;
     EXPECT_LE(row, 25) << result.Dump();
-    EXPECT_FALSE(result.dir->Exists("QUIZ.TTF"));
+    for (const std::string& name : result.dir->Names()) {
+      EXPECT_FALSE(name.starts_with(".")) << "a temporary file is left: " << name;
+    }
+    if (c.files.empty()) {
+      EXPECT_FALSE(result.dir->Exists("QUIZ.TTF"));
+    } else {
+      EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kOldFile);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -306,10 +307,20 @@ TEST(ReviewTest, TheHeaderAndARecordOf35LinesEachTakeOneWriteAndASync) {
   const SessionResult result = RunSession(std::move(options));
   ASSERT_EQ(result.status, 0) << result.Dump();
   EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kHeader + FileText(record));
-  EXPECT_EQ(CallsOn(*calls, "QUIZ.TTF"),
-            (std::vector<std::string>{
-                "truncate 0", "write " + std::to_string(kHeader.size()), "sync", "close",
-                "write " + std::to_string(FileText(record).size()), "sync", "close"}));
+  // The header goes to a file of its own that takes the name, and the name is on the disk
+  // before the first record is written.
+  const auto rename = std::find_if(calls->begin(), calls->end(), [](const std::string& call) {
+    return call.starts_with("rename ") && call.ends_with(" to QUIZ.TTF");
+  });
+  ASSERT_NE(rename, calls->end());
+  const std::string temporary = rename->substr(7, rename->find(" to ") - 7);
+  EXPECT_EQ(CallsOn(*calls, temporary),
+            (std::vector<std::string>{"write " + std::to_string(kHeader.size()), "sync", "close"}));
+  ASSERT_NE(rename + 1, calls->end());
+  EXPECT_EQ(rename[1], "folder: sync");
+  EXPECT_EQ(CallsOn({rename, calls->end()}, "QUIZ.TTF"),
+            (std::vector<std::string>{"write " + std::to_string(FileText(record).size()), "sync",
+                                      "close"}));
   EXPECT_NE(FindRow(result, menu, kWritten), 0) << result.Dump();
 }
 

@@ -31,6 +31,11 @@ int FaultyFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& listin
   return target().ListRegularFiles(listing);
 }
 
+int FaultyFileSystem::ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) {
+  if (int error_number = Check(FileOp::kListHidden)) return -error_number;
+  return target().ListHiddenFiles(listing);
+}
+
 int FaultyFileSystem::StatRegular(const std::string& name) {
   if (int error_number = Check(FileOp::kStat)) return -error_number;
   return target().StatRegular(name);
@@ -87,6 +92,16 @@ int FaultyFileSystem::Close(int fd) {
 int FaultyFileSystem::Sync(int fd) {
   if (int error_number = Check(FileOp::kSync)) return -error_number;
   return target().Sync(fd);
+}
+
+int FaultyFileSystem::HoldOpenFile(int fd) {
+  if (int error_number = Check(FileOp::kHold)) return -error_number;
+  return target().HoldOpenFile(fd);
+}
+
+int FaultyFileSystem::RemoveUnheld(const std::string& name) {
+  if (int error_number = Check(FileOp::kRemoveUnheld)) return -error_number;
+  return target().RemoveUnheld(name);
 }
 
 int FaultyFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {

@@ -25,8 +25,11 @@ enum class FileOp {
   kSize,
   kSync,
   kSyncFolder,
+  kListHidden,
+  kHold,
+  kRemoveUnheld,
 };
-inline constexpr std::size_t kFileOpCount = static_cast<std::size_t>(FileOp::kSyncFolder) + 1;
+inline constexpr std::size_t kFileOpCount = static_cast<std::size_t>(FileOp::kRemoveUnheld) + 1;
 
 // Forwards every call to a real file system and fails chosen calls with a chosen errno:
 // the Nth call of an operation (counted from 1 since construction), every call from the
@@ -44,6 +47,7 @@ class FaultyFileSystem : public FileSystemWrapper {
   int Calls(FileOp op) const { return calls_[Index(op)]; }
 
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override;
+  int ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
   int StatRegularThroughLink(const std::string& name) override;
   int HasEntry(const std::string& name) override;
@@ -54,6 +58,8 @@ class FaultyFileSystem : public FileSystemWrapper {
   int Truncate(int fd, off_t length) override;
   int Close(int fd) override;
   int Sync(int fd) override;
+  int HoldOpenFile(int fd) override;
+  int RemoveUnheld(const std::string& name) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int RenameReplace(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& name) override;

@@ -19,6 +19,9 @@ class FileSystemWrapper : public FileSystem {
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override {
     return target_.ListRegularFiles(listing);
   }
+  int ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) override {
+    return target_.ListHiddenFiles(listing);
+  }
   int StatRegular(const std::string& name) override { return target_.StatRegular(name); }
   int StatRegularThroughLink(const std::string& name) override {
     return target_.StatRegularThroughLink(name);
@@ -37,6 +40,8 @@ class FileSystemWrapper : public FileSystem {
   int Truncate(int fd, off_t length) override { return target_.Truncate(fd, length); }
   int Close(int fd) override { return target_.Close(fd); }
   int Sync(int fd) override { return target_.Sync(fd); }
+  int HoldOpenFile(int fd) override { return target_.HoldOpenFile(fd); }
+  int RemoveUnheld(const std::string& name) override { return target_.RemoveUnheld(name); }
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     return target_.RenameNoReplace(from, to);
   }

@@ -82,18 +82,39 @@ TEST(SavingEndToEndTest, HeaderAndRecordOf35LinesTakeOneWriteEachSyncedBeforeThe
   ASSERT_EQ(run.work().Read("QUIZ.TTF"), header + record);
 
   const std::vector<SystemCall> trace = testing::ReadSystemCalls(traces.PathOf("trace"));
+  // The header is written to a file of its own, which takes the name; the folder's names go
+  // to the disk after that and before the record is written.
+  const auto rename = std::find_if(trace.begin(), trace.end(), [](const SystemCall& call) {
+    return call.name.starts_with("rename") && call.Names("\"QUIZ.TTF\"") && call.result == "0";
+  });
+  ASSERT_NE(rename, trace.end()) << "the new file never took its name";
+  const std::size_t renamed_at = static_cast<std::size_t>(rename - trace.begin());
+  const std::size_t quote = rename->arguments.find("\".");
+  ASSERT_NE(quote, std::string::npos) << rename->arguments;
+  const std::string temporary =
+      rename->arguments.substr(quote + 1, rename->arguments.find('"', quote + 1) - quote - 1);
+  const std::vector<Opening> made = OpeningsOf(trace, temporary);
+  ASSERT_EQ(made.size(), 1u) << temporary;
+  EXPECT_EQ(made[0].calls, (std::vector<std::string>{"write " + std::to_string(header.size()),
+                                                     "fdatasync", "close"}));
+  EXPECT_LT(made[0].closed_at, renamed_at);
   const std::vector<Opening> openings = OpeningsOf(trace, "QUIZ.TTF");
-  ASSERT_EQ(openings.size(), 2u) << "the header and the record";
-  EXPECT_EQ(openings[0].calls, (std::vector<std::string>{"write " + std::to_string(header.size()),
+  ASSERT_EQ(openings.size(), 1u) << "the record";
+  EXPECT_EQ(openings[0].calls, (std::vector<std::string>{"write " + std::to_string(record.size()),
                                                          "fdatasync", "close"}));
-  EXPECT_EQ(openings[1].calls, (std::vector<std::string>{"write " + std::to_string(record.size()),
-                                                         "fdatasync", "close"}));
+  const auto folder_sync = std::find_if(
+      rename, trace.end(), [](const SystemCall& call) { return call.name == "fsync"; });
+  ASSERT_NE(folder_sync, trace.end()) << "the folder was never synced after the new name";
+  const auto record_opened = std::find_if(rename, trace.end(), [](const SystemCall& call) {
+    return call.name.starts_with("open") && call.Names("\"QUIZ.TTF\"");
+  });
+  EXPECT_LT(folder_sync, record_opened) << "the folder is synced before the first record";
   // The screen says the record is written only once it is on the disk.
   const auto message = std::find_if(trace.begin(), trace.end(), [](const SystemCall& call) {
     return call.name == "write" && call.Names("have been written to the QUIZ.TTF file");
   });
   ASSERT_NE(message, trace.end()) << "the message never reached the terminal";
-  EXPECT_GT(static_cast<std::size_t>(message - trace.begin()), openings[1].closed_at);
+  EXPECT_GT(static_cast<std::size_t>(message - trace.begin()), openings[0].closed_at);
 }
 
 // The success screen comes only once the archiver has its stored name back, the transfer

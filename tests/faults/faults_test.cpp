@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/whole_file.h"
 #include "testing/entry_keys.h"
 #include "testing/faulty_files.h"
 #include "testing/qa_file_check.h"
@@ -22,9 +23,11 @@
 namespace vellicor::testing {
 namespace {
 
-constexpr FileOp kOps[] = {FileOp::kOpen,   FileOp::kWrite,  FileOp::kClose, FileOp::kTruncate,
-                           FileOp::kRename, FileOp::kUnlink, FileOp::kList,  FileOp::kStat,
-                           FileOp::kRead,   FileOp::kSize,   FileOp::kSync,  FileOp::kSyncFolder};
+// A cut-back (truncate) comes only after a failed write, which the road without faults never
+// has: channels_test.cpp fails it.
+constexpr FileOp kOps[] = {FileOp::kOpen,   FileOp::kWrite, FileOp::kClose,     FileOp::kRename,
+                           FileOp::kUnlink, FileOp::kList,  FileOp::kStat,      FileOp::kRead,
+                           FileOp::kSize,   FileOp::kSync,  FileOp::kSyncFolder};
 
 const char* OpName(FileOp op) {
   switch (op) {
@@ -52,6 +55,12 @@ const char* OpName(FileOp op) {
       return "sync";
     case FileOp::kSyncFolder:
       return "folder sync";
+    case FileOp::kListHidden:
+      return "list hidden";
+    case FileOp::kHold:
+      return "hold";
+    case FileOp::kRemoveUnheld:
+      return "remove unheld";
   }
   return "?";
 }
@@ -92,11 +101,17 @@ class LoggedFaults : public FaultyFileSystem {
     return FaultyFileSystem::HasEntry(name);
   }
   int Open(const std::string& name, int flags, mode_t mode) override {
-    // The copy alone reads a file, and alone writes under a hidden temporary name.
-    const bool copy = (flags & O_ACCMODE) == O_RDONLY || name.starts_with(".copy-");
+    // The copy alone reads a file, and its temporary file is made while it reads; the
+    // header's temporary file is made with nothing open.
+    const bool reads = (flags & O_ACCMODE) == O_RDONLY;
+    const bool copy = reads || (name.starts_with(kTemporaryPrefix) && readers_ > 0);
     Note(FileOp::kOpen, copy);
     const int fd = FaultyFileSystem::Open(name, flags, mode);
-    if (fd >= 0) copy_fds_[fd] = copy;
+    if (fd >= 0) {
+      copy_fds_[fd] = copy;
+      if (reads) ++readers_, reading_fds_.insert(fd);
+      if (copy && !reads) copy_names_.insert(name);
+    }
     return fd;
   }
   ssize_t Write(int fd, const void* data, std::size_t size) override {
@@ -124,6 +139,7 @@ class LoggedFaults : public FaultyFileSystem {
   int Close(int fd) override {
     Note(FileOp::kClose, copy_fds_[fd]);
     copy_fds_.erase(fd);
+    if (reading_fds_.erase(fd) != 0) --readers_;
     return FaultyFileSystem::Close(fd);
   }
   int RenameNoReplace(const std::string& from, const std::string& to) override {
@@ -131,17 +147,17 @@ class LoggedFaults : public FaultyFileSystem {
     return FaultyFileSystem::RenameNoReplace(from, to);
   }
   int RenameReplace(const std::string& from, const std::string& to) override {
-    Note(FileOp::kRename, true);  // only the copy replaces a name
-    copy_renamed_ = true;
+    last_rename_in_copy_ = copy_names_.count(from) != 0;
+    Note(FileOp::kRename, last_rename_in_copy_);
     return FaultyFileSystem::RenameReplace(from, to);
   }
   int Unlink(const std::string& name) override {
-    Note(FileOp::kUnlink, name.starts_with(".copy-"));
+    Note(FileOp::kUnlink, copy_names_.count(name) != 0);
     return FaultyFileSystem::Unlink(name);
   }
   int SyncFolder() override {
     // The copy's sync follows its rename into place; the conversion's its names put back.
-    Note(FileOp::kSyncFolder, std::exchange(copy_renamed_, false));
+    Note(FileOp::kSyncFolder, std::exchange(last_rename_in_copy_, false));
     return FaultyFileSystem::SyncFolder();
   }
 
@@ -150,7 +166,10 @@ class LoggedFaults : public FaultyFileSystem {
 
   std::shared_ptr<CallLog> log_;
   std::map<int, bool> copy_fds_;
-  bool copy_renamed_ = false;
+  std::set<int> reading_fds_;
+  int readers_ = 0;
+  std::set<std::string> copy_names_;
+  bool last_rename_in_copy_ = false;
 };
 
 const TypedQuestion kFirst = {{"Which river is longest?"}, {"Nile", "Rhine"}, "1", {"By far."}};

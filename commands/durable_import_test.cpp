@@ -1,0 +1,152 @@
+// vellicor import and convert where the run is cut short or the file cannot grow: signals, a
+// kill, a file-size limit, a write-protected file. Through the built program run as a process.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/commands_run.h"
+#include "testing/session.h"
+#include "testing/worked_example.h"
+
+namespace vellicor::testing {
+namespace {
+
+std::vector<std::string> Import(const std::string& bank, const std::string& name) {
+  return {"import", bank, "--title", "T", "--author", "A", name};
+}
+
+std::vector<std::string> Program(const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {VellicorPath(VELLICOR_PROGRAM_PATH)};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return all;
+}
+
+// A bank whose file takes many writes.
+std::string LargeBank() {
+  std::string bank = "question,answer 1,answer 2,correct\r\n";
+  for (int i = 0; i < 20000; ++i) {
+    bank += "Question number " + std::to_string(i) + " of a large bank?,yes,no,1\r\n";
+  }
+  return bank;
+}
+
+// The program, sent `signal` by a tracer when it syncs the new file: the file is written then,
+// and not yet in place (the program syncs nothing else).
+std::vector<std::string> SignalledAtTheSync(int signal, const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {STRACE_PATH, "-qq",
+                                  "-o",        "/dev/null",
+                                  "-E",        "ASAN_OPTIONS=detect_leaks=0",
+                                  "-e",        "trace=fdatasync",
+                                  "-e",        "inject=fdatasync:signal=" + std::to_string(signal)};
+  const std::vector<std::string> program = Program(arguments);
+  all.insert(all.end(), program.begin(), program.end());
+  return all;
+}
+
+// Ctrl+C, a terminate and a hang-up stop the import at once and take its temporary file with
+// it; nothing of the new file is left, and nothing under its name.
+TEST(DurableImportTest, AnEndingSignalMidImportLeavesNoTemporaryFile) {
+  const std::string bank = LargeBank();
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    dir.Write("bank.csv", bank);
+    const ProgramResult result =
+        RunProgramIn(dir.path(), SignalledAtTheSync(signal, Import("bank.csv", "big")));
+    EXPECT_EQ(result.status, 128 + signal) << result.err;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"bank.csv"});
+  }
+}
+
+// A killed import leaves its temporary file; the next import is neither blocked nor misled by
+// it ("File already exists" for a name that is free), and clears it.
+TEST(DurableImportTest, AKilledImportsTemporaryNeverBlocksTheNextAndIsCleared) {
+  TempDir dir;
+  dir.Write("bank.csv", LargeBank());
+  dir.Write("small.csv", "question,answer 1,answer 2,correct\r\nQ?,a,b,2\r\n");
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "with --force" : "without --force");
+    const ProgramResult killed =
+        RunProgramIn(dir.path(), SignalledAtTheSync(SIGKILL, Import("bank.csv", "big")));
+    EXPECT_EQ(killed.status, 128 + SIGKILL);
+    const std::vector<std::string> left = dir.Names();
+    ASSERT_EQ(left.size(), 3u) << "a kill leaves the temporary file";
+    EXPECT_TRUE(left.front().starts_with(".")) << left.front();
+
+    std::vector<std::string> again = Import("small.csv", "big");
+    if (force) again.emplace_back("--force");
+    const ProgramResult result = Vellicor(dir, again);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BIG.TTF", "bank.csv", "small.csv"}));
+    std::filesystem::remove(dir.PathOf("BIG.TTF"));
+  }
+}
+
+TEST(DurableImportTest, ForceNeverReplacesAWriteProtectedFile) {
+  TempDir dir;
+  dir.Write("bank.csv", "question,answer 1,answer 2,correct\r\nQ?,a,b,2\r\n");
+  dir.Write("WORLD.TTF", "protected");
+  dir.MakeReadOnly("WORLD.TTF");
+  std::vector<std::string> forced = Import("bank.csv", "world");
+  forced.emplace_back("--force");
+  const ProgramResult result = Vellicor(dir, forced);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "vellicor: WORLD.TTF: write-protected; it is never replaced\n");
+  EXPECT_EQ(dir.Read("WORLD.TTF"), "protected");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"WORLD.TTF", "bank.csv"}));
+}
+
+// The program under a file-size limit of `bytes`, as a shell's ulimit sets it: the signal of
+// the limit at its default, which ends a program that does not see to it.
+std::vector<std::string> Limited(std::size_t bytes, const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {PYTHON3_PATH, "-c",
+                                  "import os, resource, signal, sys\n"
+                                  "signal.signal(signal.SIGXFSZ, signal.SIG_DFL)\n"
+                                  "n = int(sys.argv[1])\n"
+                                  "resource.setrlimit(resource.RLIMIT_FSIZE, (n, n))\n"
+                                  "os.execv(sys.argv[2], sys.argv[2:])\n",
+                                  std::to_string(bytes)};
+  const std::vector<std::string> program = Program(arguments);
+  all.insert(all.end(), program.begin(), program.end());
+  return all;
+}
+
+TEST(DurableImportTest, AFileSizeLimitIsAFullDiskAndLeavesNothingHalfDone) {
+  TempDir dir;
+  dir.Write("bank.csv", LargeBank());
+  const ProgramResult result = RunProgramIn(dir.path(), Limited(100000, Import("bank.csv", "big")));
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_EQ(result.err, "vellicor: BIG.TTF: Disk full\n");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"bank.csv"});
+}
+
+TEST(DurableImportTest, UnderAFileSizeLimitConvertGoesOnToTheNextFile) {
+  TempDir dir;
+  std::filesystem::copy_file(ArchiverPath(), dir.PathOf("quorbelt.dat"));
+  // A file far beyond the limit, then one well within it.
+  std::string big = "t>T\r\nb>A\r\n";
+  for (int i = 0; i < 20000; ++i) {
+    big += "q>Question " + std::to_string(i) + "\r\n1>" + std::to_string(i * 7919) +
+           "\r\n2>b\r\na>1\r\nc>\r\n";
+  }
+  dir.Write("BIG.TTF", big);
+  dir.Write("SMALL.TTF", kWorkedExampleFile);
+  const std::size_t limit = 100000;
+  ASSERT_GT(big.size(), limit);
+  const ProgramResult result =
+      RunProgramIn(dir.path(), Limited(limit, {"convert", "BIG.TTF", "SMALL.TTF"}));
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.out.find("BIG.TTF: not converted"), std::string::npos) << result.out;
+  EXPECT_FALSE(dir.Exists("BIG.TRV"));
+  EXPECT_TRUE(dir.Exists("SMALL.TRV")) << result.out << result.err;
+  EXPECT_EQ(dir.Read("BIG.TTF"), big);
+  for (const std::string& name : dir.Names()) EXPECT_FALSE(name.starts_with(".")) << name;
+}
+
+}  // namespace
+}  // namespace vellicor::testing

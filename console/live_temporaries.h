@@ -1,0 +1,17 @@
+#pragma once
+
+// The temporary files this process is making, so that a signal that ends it can remove them
+// first (the command line's handlers, command_signals.h).
+
+#include <string>
+
+namespace vellicor {
+
+// A slot to forget it by, or -1 when no slot is free (the file is then left to a later run).
+int RememberLiveTemporary(int dir_fd, const std::string& name);
+void ForgetLiveTemporary(int slot);
+// Async-signal-safe. On Windows a file open in this process cannot be removed, and a later
+// run clears it instead: nothing happens there.
+void RemoveLiveTemporaries();
+
+}  // namespace vellicor
