@@ -222,8 +222,18 @@ int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t /*mode*
 }
 
 ssize_t DirectoryFileSystem::Write(int fd, const void* data, std::size_t size) {
+  // The run-time's appending moves to the end and then writes, two steps between which
+  // another run's record could land; every write holds the file's write lock, a byte far
+  // beyond any end, so that the two steps are one for the runs. It blocks no reader.
+  OVERLAPPED lock_byte{};
+  lock_byte.Offset = 0xFFFFFFFEu;
+  lock_byte.OffsetHigh = 0x7FFFFFFFu;
+  const HANDLE handle = HandleOf(fd);
+  const bool locked = ::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_byte) != 0;
   const int written = ::_write(fd, data, static_cast<unsigned>(size));
-  return written < 0 ? -errno : written;
+  const int error_number = errno;
+  if (locked) ::UnlockFileEx(handle, 0, 1, 0, &lock_byte);
+  return written < 0 ? -error_number : written;
 }
 
 ssize_t DirectoryFileSystem::ReadAt(int fd, void* data, std::size_t size, off_t offset) {
