@@ -117,8 +117,8 @@ class DirectoryFileSystem : public FileSystem {
   pid_t folder_waiter_ = -1;
   int folder_wait_fd_ = -1;
 #else
-  // The named mutex that stands for the lock on the folder, made at the first lock.
-  void* folder_mutex_ = nullptr;
+  // The lock file's handle while this run holds the folder (win32_files.cpp).
+  void* folder_lock_ = nullptr;
 #endif
 };
 

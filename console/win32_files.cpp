@@ -145,7 +145,7 @@ DirectoryFileSystem::DirectoryFileSystem(const std::string& path) {
 }
 
 DirectoryFileSystem::~DirectoryFileSystem() {
-  if (folder_mutex_ != nullptr) ::CloseHandle(folder_mutex_);
+  UnlockFolder();
   if (dir_fd_ >= 0) ::_close(dir_fd_);
 }
 
@@ -302,33 +302,84 @@ int DirectoryFileSystem::Unlink(const std::string& name) {
 // MOVEFILE_WRITE_THROUGH instead, which returns only when the move is on the disk.
 int DirectoryFileSystem::SyncFolder() { return 0; }
 
-// The folder's lock is a mutex named by the folder's identity (its volume and its number
-// there), not by a path, so that every run in the folder finds the same one whatever way it
-// came there, and the folder gains no file for it. A mutex whose holder ended without giving
-// it back passes to the next run.
+// The folder's lock is a file opened by one run alone, named by the folder's identity (its
+// volume and its number there), not by a path, so that every run in the folder finds the same
+// one whatever way it came there; it lies in the folder for temporary files, so the folder
+// gains no file for it. Its handle is inherited by the programs the run starts, so that a
+// run that ends while its archiver works leaves the folder held until the archiver ends too
+// (ownership of a mutex dies with its run). The file goes with its last handle.
+namespace {
+
+std::wstring FolderLockPath(HANDLE folder) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(folder, &info)) return {};
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(static_cast<DWORD>(std::size(temp)), temp);
+  if (length == 0 || length > MAX_PATH) return {};
+  wchar_t name[64];
+  std::swprintf(name, std::size(name), L"vellicor-folder-%08lx-%08lx%08lx.lock",
+                info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+  return std::wstring(temp, length) + name;
+}
+
+HANDLE OpenFolderLock(const std::wstring& path) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return ::CreateFileW(
+      path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, &inherited, OPEN_ALWAYS,
+      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+// Another run (or a program it left) has the file open, or it is on its way out: then the
+// file is still there.
+bool HeldByAnother(DWORD error, const std::wstring& path) {
+  return error == ERROR_SHARING_VIOLATION ||
+         (error == ERROR_ACCESS_DENIED &&
+          ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+
 int DirectoryFileSystem::LockFolder(bool wait) {
-  if (folder_mutex_ == nullptr) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(HandleOf(dir_fd_), &info)) return LastError();
-    wchar_t name[64];
-    std::swprintf(name, std::size(name), L"Global\\vellicor-folder-%08lx-%08lx%08lx",
-                  info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
-    folder_mutex_ = ::CreateMutexW(nullptr, FALSE, name);
-    if (folder_mutex_ == nullptr) return LastError();
+  if (folder_lock_ != nullptr) return 0;
+  const std::wstring path = FolderLockPath(HandleOf(dir_fd_));
+  if (path.empty()) return LastError();
+  // A wait is told of every change of names in the folder of the lock; the one it waits for
+  // is the lock file's going. Watched before each try, so that no going is missed.
+  HANDLE changes = INVALID_HANDLE_VALUE;
+  if (wait) {
+    const std::wstring folder = path.substr(0, path.rfind(L'\\') + 1);
+    changes = ::FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    if (changes == INVALID_HANDLE_VALUE) return LastError();
   }
-  switch (::WaitForSingleObject(folder_mutex_, wait ? INFINITE : 0)) {
-    case WAIT_OBJECT_0:
-    case WAIT_ABANDONED:
-      return 0;
-    case WAIT_TIMEOUT:
-      return -EWOULDBLOCK;
-    default:
-      return LastError();
+  int result = 0;
+  for (;;) {
+    HANDLE lock = OpenFolderLock(path);
+    if (lock != INVALID_HANDLE_VALUE) {
+      folder_lock_ = lock;
+      break;
+    }
+    const DWORD error = ::GetLastError();
+    if (!HeldByAnother(error, path)) {
+      result = -ErrnoFromWin32(error);
+      break;
+    }
+    if (!wait) {
+      result = -EWOULDBLOCK;
+      break;
+    }
+    if (::WaitForSingleObject(changes, INFINITE) != WAIT_OBJECT_0 ||
+        !::FindNextChangeNotification(changes)) {
+      result = LastError();
+      break;
+    }
   }
+  if (changes != INVALID_HANDLE_VALUE) ::FindCloseChangeNotification(changes);
+  return result;
 }
 
 void DirectoryFileSystem::UnlockFolder() {
-  if (folder_mutex_ != nullptr) ::ReleaseMutex(folder_mutex_);
+  if (folder_lock_ != nullptr) ::CloseHandle(folder_lock_);
+  folder_lock_ = nullptr;
 }
 
 }  // namespace vellicor
