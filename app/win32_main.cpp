@@ -16,6 +16,7 @@
 #include "console/files.h"
 #include "console/run_error.h"
 #include "console/win32_api.h"
+#include "console/win32_names.h"
 #include "console/win32_terminal.h"
 #include "dialogue/run_loop.h"
 #include "dialogue/settings.h"
@@ -27,9 +28,21 @@ bool IsConsole(DWORD which) {
   return ::GetConsoleMode(::GetStdHandle(which), &mode) != 0;
 }
 
+// The arguments after the program's name as the system holds them, in UTF-16, carried on in
+// UTF-8: the run-time's own arguments are in the ANSI code page, which loses what it lacks.
+std::vector<std::string> Utf8Arguments() {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(vellicor::Utf8FromWide(wide[i]));
+  ::LocalFree(wide);
+  return arguments;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** /*argv*/) {
   using namespace vellicor;
   if (argc > 1) {
     // Exports are written byte for byte, their line ends included; every line ends as on
@@ -37,7 +50,7 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     CommandContext context{stdout, stderr};
-    const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
+    const int status = RunCommandLine(Utf8Arguments(), context);
     return std::fflush(stdout) == 0 ? status : 2;
   }
   if (!IsConsole(STD_INPUT_HANDLE) || !IsConsole(STD_OUTPUT_HANDLE)) {

@@ -19,6 +19,11 @@ class DirectoryListing {
   virtual int Next(std::string& name) = 0;
 };
 
+// How a file system's names stand for the names on the disk where the system keeps them in
+// UTF-16 (Windows): in the PC character set, as the screens type and show them, or in UTF-8,
+// as the command line carries them. On Unix a name is its bytes either way.
+enum class NameText { kPcCharacterSet, kUtf8 };
+
 // File operations relative to one directory handle. Every call returns 0 (or a count, or a
 // descriptor) on success and -errno on failure, so that a test realisation can fail any call
 // with any errno. Names are bare names in that directory, used exactly as given.
@@ -27,6 +32,7 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   virtual int DirectoryHandle() const = 0;
+  virtual NameText Names() const { return NameText::kPcCharacterSet; }
 
   // Regular files only (no directories, links, devices, pipes, sockets, no names starting
   // with "."), in directory order, as the listing is read.
@@ -81,12 +87,13 @@ class FileSystem {
 class DirectoryFileSystem : public FileSystem {
  public:
   // Opens `path` as the directory; throws RunError when it cannot.
-  explicit DirectoryFileSystem(const std::string& path);
+  explicit DirectoryFileSystem(const std::string& path, NameText names = NameText::kPcCharacterSet);
   ~DirectoryFileSystem() override;
   DirectoryFileSystem(const DirectoryFileSystem&) = delete;
   DirectoryFileSystem& operator=(const DirectoryFileSystem&) = delete;
 
   int DirectoryHandle() const override { return dir_fd_; }
+  NameText Names() const override { return names_; }
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
   int StatRegularThroughLink(const std::string& name) override;
@@ -111,6 +118,7 @@ class DirectoryFileSystem : public FileSystem {
 
  private:
   int dir_fd_ = -1;
+  NameText names_;
 #ifndef _WIN32
   // The helper process that waits for the lock on this directory handle, and the end of a
   // pipe that it leaves when it ends (unix_folder_wait.cpp).

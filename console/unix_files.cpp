@@ -69,7 +69,7 @@ class RegularFileListing : public DirectoryListing {
 
 }  // namespace
 
-DirectoryFileSystem::DirectoryFileSystem(const std::string& path) {
+DirectoryFileSystem::DirectoryFileSystem(const std::string& path, NameText names) : names_(names) {
   dir_fd_ =
       RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (dir_fd_ < 0) ThrowErrno(errno, FileAction::kOpen);

@@ -33,9 +33,9 @@ int LastError() { return -ErrnoFromWin32(::GetLastError()); }
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
 // The literal path of a dialogue name in the folder; empty when the name cannot be one.
-std::wstring PathOf(int dir_fd, const std::string& name) {
+std::wstring PathOf(int dir_fd, NameText names, const std::string& name) {
   if (!IsHostFileName(name)) return {};
-  const auto wide = WideName(name);
+  const auto wide = WideName(name, names);
   if (!wide) return {};
   std::wstring folder = FolderOf(dir_fd);
   if (folder.empty()) return {};
@@ -87,7 +87,7 @@ bool WithoutReadOnly(const std::wstring& path) {
 // One search over the folder, read as it goes.
 class OrdinaryFileListing : public DirectoryListing {
  public:
-  OrdinaryFileListing() = default;
+  explicit OrdinaryFileListing(NameText names) : names_(names) {}
   ~OrdinaryFileListing() override {
     if (search_ != INVALID_HANDLE_VALUE) ::FindClose(search_);
   }
@@ -112,8 +112,8 @@ class OrdinaryFileListing : public DirectoryListing {
       }
       if ((entry.dwFileAttributes & kNotOrdinary) != 0 || entry.cFileName[0] == L'.') continue;
       // A name outside the PC character set cannot be typed or shown: it is not offered.
-      if (auto pc_name = PcName(entry.cFileName)) {
-        name = std::move(*pc_name);
+      if (auto named = NameIn(entry.cFileName, names_)) {
+        name = std::move(*named);
         return 1;
       }
     }
@@ -121,6 +121,7 @@ class OrdinaryFileListing : public DirectoryListing {
   }
 
  private:
+  NameText names_;
   HANDLE search_ = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAW found_{};
   bool ended_ = false;
@@ -128,10 +129,15 @@ class OrdinaryFileListing : public DirectoryListing {
 
 }  // namespace
 
-DirectoryFileSystem::DirectoryFileSystem(const std::string& path) {
-  const int length = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+DirectoryFileSystem::DirectoryFileSystem(const std::string& path, NameText names) : names_(names) {
+  std::wstring wide;
+  if (names == NameText::kUtf8) {
+    wide = WideFromUtf8(path).value_or(std::wstring());
+  } else {
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    wide.assign(static_cast<std::size_t>(length > 1 ? length - 1 : 0), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+  }
   // Shared for every use, so that the folder stays free to work in; a handle on it, not its
   // name, so that it is this folder for as long as the program runs.
   HANDLE handle = ::CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
@@ -154,7 +160,7 @@ int DirectoryFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& lis
   std::wstring folder = FolderOf(dir_fd_);
   if (folder.empty()) return LastError();
   if (folder.back() != L'\\') folder += L'\\';
-  auto found = std::make_unique<OrdinaryFileListing>();
+  auto found = std::make_unique<OrdinaryFileListing>(names_);
   const int result = found->Start(folder + L"*");
   if (result < 0) return result;
   listing = std::move(found);
@@ -162,7 +168,7 @@ int DirectoryFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& lis
 }
 
 int DirectoryFileSystem::StatRegular(const std::string& name) {
-  const std::wstring path = PathOf(dir_fd_, name);
+  const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return -ENOENT;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
@@ -170,7 +176,7 @@ int DirectoryFileSystem::StatRegular(const std::string& name) {
 }
 
 int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
-  const std::wstring path = PathOf(dir_fd_, name);
+  const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return -ENOENT;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
@@ -190,7 +196,7 @@ int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
 }
 
 int DirectoryFileSystem::HasEntry(const std::string& name) {
-  const std::wstring path = PathOf(dir_fd_, name);
+  const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return 0;
   if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return 1;
   const int error_number = LastError();
@@ -198,7 +204,7 @@ int DirectoryFileSystem::HasEntry(const std::string& name) {
 }
 
 int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t /*mode*/) {
-  const std::wstring path = PathOf(dir_fd_, name);
+  const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return -EINVAL;
   // A link is opened as itself and then refused, never followed.
   HANDLE handle = ::CreateFileW(path.c_str(), Access(flags), FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -270,8 +276,8 @@ int DirectoryFileSystem::Sync(int fd) {
 }
 
 int DirectoryFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
-  const std::wstring old_path = PathOf(dir_fd_, from);
-  const std::wstring new_path = PathOf(dir_fd_, to);
+  const std::wstring old_path = PathOf(dir_fd_, names_, from);
+  const std::wstring new_path = PathOf(dir_fd_, names_, to);
   if (old_path.empty() || new_path.empty()) return -EINVAL;
   // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced.
   if (!::MoveFileExW(old_path.c_str(), new_path.c_str(), kMoveOnDisk)) return LastError();
@@ -279,8 +285,8 @@ int DirectoryFileSystem::RenameNoReplace(const std::string& from, const std::str
 }
 
 int DirectoryFileSystem::RenameReplace(const std::string& from, const std::string& to) {
-  const std::wstring old_path = PathOf(dir_fd_, from);
-  const std::wstring new_path = PathOf(dir_fd_, to);
+  const std::wstring old_path = PathOf(dir_fd_, names_, from);
+  const std::wstring new_path = PathOf(dir_fd_, names_, to);
   if (old_path.empty() || new_path.empty()) return -EINVAL;
   const auto replace = [&] {
     return ::MoveFileExW(old_path.c_str(), new_path.c_str(),
@@ -291,7 +297,7 @@ int DirectoryFileSystem::RenameReplace(const std::string& from, const std::strin
 }
 
 int DirectoryFileSystem::Unlink(const std::string& name) {
-  const std::wstring path = PathOf(dir_fd_, name);
+  const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return -EINVAL;
   const auto remove = [&] { return ::DeleteFileW(path.c_str()) != 0; };
   if (!remove() && !(WithoutReadOnly(path) && remove())) return LastError();

@@ -16,6 +16,7 @@ class FileSystemWrapper : public FileSystem {
   explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
 
   int DirectoryHandle() const override { return target_.DirectoryHandle(); }
+  NameText Names() const override { return target_.Names(); }
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override {
     return target_.ListRegularFiles(listing);
   }
