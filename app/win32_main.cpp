@@ -18,6 +18,7 @@
 #include "console/win32_api.h"
 #include "console/win32_names.h"
 #include "console/win32_terminal.h"
+#include "console/win32_wildcards.h"
 #include "dialogue/run_loop.h"
 #include "dialogue/settings.h"
 
@@ -49,7 +50,7 @@ int main(int argc, char** /*argv*/) {
     // the other systems.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    CommandContext context{stdout, stderr};
+    CommandContext context{stdout, stderr, FilesMatching};
     const int status = RunCommandLine(Utf8Arguments(), context);
     return std::fflush(stdout) == 0 ? status : 2;
   }
