@@ -16,6 +16,7 @@
 #include "console/files.h"
 #include "console/run_error.h"
 #include "console/win32_api.h"
+#include "console/win32_console_end.h"
 #include "console/win32_names.h"
 #include "console/win32_terminal.h"
 #include "console/win32_wildcards.h"
@@ -59,12 +60,14 @@ int main(int argc, char** /*argv*/) {
     return kNoTerminalStatus;
   }
   int status = 255;
+  bool leaves_text = false;
   try {
     DirectoryFileSystem files(".");
     Win32Terminal terminal;
     Console console(terminal, files);
     status = RunDialogue(console, BuildSettings());
     terminal.Restore();
+    leaves_text = terminal.LeftText();
   } catch (const RunError& error) {
     std::fprintf(stderr, "vellicor: cannot work in the current folder: %s\n",
                  std::string(ErrorText(static_cast<int>(error.code()))).c_str());
@@ -75,5 +78,7 @@ int main(int argc, char** /*argv*/) {
     // The console is given back by then; the reason goes where the prompt shows it.
     std::fprintf(stderr, "vellicor: %s\n", error.what());
   }
+  // A window of its own closes with the program: what it says stays until a key.
+  if (WaitsForKeyAtEnd(status, leaves_text)) WaitForKeyPress();
   return status;
 }

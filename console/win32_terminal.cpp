@@ -153,6 +153,16 @@ void Win32Terminal::Restore() {
   ::SetConsoleCtrlHandler(OnControl, FALSE);
 }
 
+bool Win32Terminal::LeftText() const {
+  if (!presented_) return false;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (last_screen_.At(row, column).ch != ' ') return true;
+    }
+  }
+  return false;
+}
+
 // As on the PC, the last picture stays when the run ends and what follows goes on below it:
 // it goes into the console's own buffer, where its window stands, with the cursor where the
 // program left it.

@@ -37,6 +37,9 @@ class Win32Terminal : public Terminal {
 
   // Gives the console back, the last picture left on it as on the PC. Idempotent.
   void Restore();
+  // Whether the last picture shown holds any text (an end that cleared the screen leaves
+  // none).
+  bool LeftText() const;
 
  private:
   void CloseHandles();
