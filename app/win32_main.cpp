@@ -30,21 +30,18 @@ bool IsConsole(DWORD which) {
   return ::GetConsoleMode(::GetStdHandle(which), &mode) != 0;
 }
 
-// The arguments after the program's name as the system holds them, in UTF-16, carried on in
-// UTF-8: the run-time's own arguments are in the ANSI code page, which loses what it lacks.
-std::vector<std::string> Utf8Arguments() {
-  int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+// The arguments after the program's name as the system holds them, in UTF-16 (the
+// run-time's wide arguments, split from GetCommandLineW), carried on in UTF-8: its narrow
+// ones are in the ANSI code page, which loses what it lacks.
+std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
-  if (wide == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(vellicor::Utf8FromWide(wide[i]));
-  ::LocalFree(wide);
+  for (int i = 1; i < argc; ++i) arguments.push_back(vellicor::Utf8FromWide(argv[i]));
   return arguments;
 }
 
 }  // namespace
 
-int main(int argc, char** /*argv*/) {
+int wmain(int argc, wchar_t** argv) {
   using namespace vellicor;
   if (argc > 1) {
     // Exports are written byte for byte, their line ends included; every line ends as on
@@ -52,7 +49,7 @@ int main(int argc, char** /*argv*/) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     CommandContext context{stdout, stderr, FilesMatching};
-    const int status = RunCommandLine(Utf8Arguments(), context);
+    const int status = RunCommandLine(Utf8Arguments(argc, argv), context);
     return std::fflush(stdout) == 0 ? status : 2;
   }
   if (!IsConsole(STD_INPUT_HANDLE) || !IsConsole(STD_OUTPUT_HANDLE)) {

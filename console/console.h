@@ -68,6 +68,9 @@ class Console {
   // With Links::kFollowed the name may be a link to a file; a rename then moves the link.
   std::string FindExact(std::string_view name, Links links = Links::kRefused,
                         SourcePlace where = SourcePlace::Here());
+  // The name as the folder spells it (the case of its letters may differ where the system
+  // finds a name in any case); the name itself where nothing has it.
+  std::string NameOnDisk(const std::string& name) { return files_.NameOnDisk(name); }
   // Whether anything at all has that exact name, also what the search never shows and the
   // program never writes (a link, a folder, a pipe, a device).
   bool IsNameTaken(std::string_view name, SourcePlace where = SourcePlace::Here());

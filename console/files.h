@@ -47,6 +47,10 @@ class FileSystem {
   // 1 when anything at all has the exact name (a file, a link, a folder, a pipe, a device),
   // 0 when nothing has, -errno when it cannot be told. A link is not followed.
   virtual int HasEntry(const std::string& name) = 0;
+  // The name as the folder spells it, where the system finds a name in any case (Windows):
+  // "world.TRV" may be WORLD.TRV there. The name itself where it is the only spelling, or
+  // where the folder holds nothing of that name.
+  virtual std::string NameOnDisk(const std::string& name) { return name; }
 
   // open(2) flags and mode; never follows a symbolic link in the last component.
   virtual int Open(const std::string& name, int flags, mode_t mode) = 0;
@@ -98,6 +102,9 @@ class DirectoryFileSystem : public FileSystem {
   int StatRegular(const std::string& name) override;
   int StatRegularThroughLink(const std::string& name) override;
   int HasEntry(const std::string& name) override;
+#ifdef _WIN32
+  std::string NameOnDisk(const std::string& name) override;
+#endif
   int Open(const std::string& name, int flags, mode_t mode) override;
   ssize_t Write(int fd, const void* data, std::size_t size) override;
   ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override;

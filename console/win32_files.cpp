@@ -203,6 +203,25 @@ int DirectoryFileSystem::HasEntry(const std::string& name) {
   return error_number == -ENOENT ? 0 : error_number;
 }
 
+std::string DirectoryFileSystem::NameOnDisk(const std::string& name) {
+  const std::wstring path = PathOf(dir_fd_, names_, name);
+  if (path.empty()) return name;
+  // The path of the open file is the folder's own spelling (a search for the exact name
+  // gives the name as asked under wine).
+  HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return name;
+  wchar_t final_path[MAX_PATH + 1];
+  const DWORD length = ::GetFinalPathNameByHandleW(file, final_path, MAX_PATH + 1,
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  ::CloseHandle(file);
+  if (length == 0 || length > MAX_PATH) return name;
+  const std::wstring_view spelled(final_path, length);
+  const std::size_t cut = spelled.rfind(L'\\');
+  return NameIn(spelled.substr(cut == std::wstring_view::npos ? 0 : cut + 1), names_)
+      .value_or(name);
+}
+
 int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t /*mode*/) {
   const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return -EINVAL;

@@ -101,6 +101,29 @@ TEST_F(Win32FilesTest, InUtf8EveryNameIsListedAndOpened) {
             -ENOENT);
 }
 
+TEST_F(Win32FilesTest, ANameIsSpelledAsTheFolderHoldsIt) {
+  Make(L"WORLD.TRV");
+  Make(L"\u00C7a.TTF");
+  struct Case {
+    std::string asked;
+    std::string spelled;
+  };
+  const Case kCases[] = {
+      {"world.TRV", "WORLD.TRV"},
+      {"WORLD.TRV", "WORLD.TRV"},
+      {"\x80"
+       "a.TTF",
+       "\x80"
+       "a.TTF"},  // the PC's capital C cedilla
+      {"none.TRV", "none.TRV"},
+      {"*.TRV", "*.TRV"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.asked);
+    EXPECT_EQ(files_.NameOnDisk(c.asked), c.spelled);
+  }
+}
+
 TEST_F(Win32FilesTest, WildcardsMatchTheFilesOfTheFolderInTheOrderOfTheirNames) {
   Make(L"B.TTF");
   Make(L"A.TTF");

@@ -25,6 +25,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.StatRegularThroughLink(name);
   }
   int HasEntry(const std::string& name) override { return target_.HasEntry(name); }
+  std::string NameOnDisk(const std::string& name) override { return target_.NameOnDisk(name); }
   int Open(const std::string& name, int flags, mode_t mode) override {
     return target_.Open(name, flags, mode);
   }
