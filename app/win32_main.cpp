@@ -17,6 +17,7 @@
 #include "console/run_error.h"
 #include "console/win32_api.h"
 #include "console/win32_console_end.h"
+#include "console/win32_console_text.h"
 #include "console/win32_names.h"
 #include "console/win32_terminal.h"
 #include "console/win32_wildcards.h"
@@ -48,9 +49,14 @@ int wmain(int argc, wchar_t** argv) {
     // the other systems.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    CommandContext context{stdout, stderr, FilesMatching};
+    // A console window shows the text as its characters; a file or a pipe gets the bytes.
+    ConsoleTextStream console_out(::GetStdHandle(STD_OUTPUT_HANDLE));
+    ConsoleTextStream console_err(::GetStdHandle(STD_ERROR_HANDLE));
+    std::FILE* out = console_out.stream() != nullptr ? console_out.stream() : stdout;
+    std::FILE* err = console_err.stream() != nullptr ? console_err.stream() : stderr;
+    CommandContext context{out, err, FilesMatching};
     const int status = RunCommandLine(Utf8Arguments(argc, argv), context);
-    return std::fflush(stdout) == 0 ? status : 2;
+    return std::fflush(out) == 0 ? status : 2;
   }
   if (!IsConsole(STD_INPUT_HANDLE) || !IsConsole(STD_OUTPUT_HANDLE)) {
     std::fputs("vellicor: needs a console for keyboard and screen\n", stderr);
