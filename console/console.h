@@ -65,6 +65,9 @@ class Console {
   // that exact name is a file and answers with the name or the empty text.
   std::string FindFirst(std::string_view pattern, SourcePlace where = SourcePlace::Here());
   std::string FindNext(SourcePlace where = SourcePlace::Here());
+  // How many files of the pattern the search since FindFirst passed over because their
+  // names cannot be shown (on Windows, characters outside the PC character set).
+  std::size_t UnshownMatches() const { return unshown_matches_; }
   // With Links::kFollowed the name may be a link to a file; a rename then moves the link.
   std::string FindExact(std::string_view name, Links links = Links::kRefused,
                         SourcePlace where = SourcePlace::Here());
@@ -134,6 +137,7 @@ class Console {
   std::uint8_t attribute_ = kConsoleAttribute;
   // The directory search, read as it goes; active while the listing is held.
   std::string search_pattern_;
+  std::size_t unshown_matches_ = 0;
   std::unique_ptr<DirectoryListing> search_;
   int folder_locks_ = 0;
   bool folder_locked_ = false;

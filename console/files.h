@@ -15,7 +15,11 @@ namespace vellicor {
 class DirectoryListing {
  public:
   virtual ~DirectoryListing() = default;
-  // 1 with the next name, 0 at the end, -errno when the directory cannot be read further.
+  // 1 with the next name, 0 at the end, -errno when the directory cannot be read further;
+  // kUnshowable for a file whose name the listing's text cannot hold (on Windows, one with
+  // a character outside the PC character set), given with "?" for each character it lacks,
+  // so that it can be matched and counted but is never taken for a name.
+  static constexpr int kUnshowable = 2;
   virtual int Next(std::string& name) = 0;
 };
 

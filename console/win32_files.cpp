@@ -9,6 +9,8 @@
 #include <cwchar>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "console/files.h"
 #include "console/run_error.h"
@@ -84,6 +86,18 @@ bool WithoutReadOnly(const std::wstring& path) {
   return true;
 }
 
+// A name with characters outside the PC character set, "?" for each of them; none for a
+// name that holds a control code, which is no name of the folder at all.
+std::optional<std::string> Unshowable(std::wstring_view name) {
+  std::string shown;
+  for (const wchar_t c : name) {
+    if (c < 0x20) return std::nullopt;
+    const auto pc = PcName(std::wstring_view(&c, 1));
+    shown += pc ? *pc : std::string("?");
+  }
+  return shown;
+}
+
 // One search over the folder, read as it goes.
 class OrdinaryFileListing : public DirectoryListing {
  public:
@@ -111,10 +125,15 @@ class OrdinaryFileListing : public DirectoryListing {
         ended_ = true;
       }
       if ((entry.dwFileAttributes & kNotOrdinary) != 0 || entry.cFileName[0] == L'.') continue;
-      // A name outside the PC character set cannot be typed or shown: it is not offered.
       if (auto named = NameIn(entry.cFileName, names_)) {
         name = std::move(*named);
         return 1;
+      }
+      // A name outside the PC character set cannot be typed or shown: it is not offered,
+      // only counted.
+      if (auto shown = Unshowable(entry.cFileName)) {
+        name = std::move(*shown);
+        return kUnshowable;
       }
     }
     return 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,15 @@ TEST_F(Win32FilesTest, ListsOrdinaryFilesWithTheirNamesInThePcCharacterSet) {
   EXPECT_EQ(Listed(), (std::vector<std::string>{"A.TTF", "b.ttf",
                                                 "\x81"
                                                 "BER.TTF"}));
+  // The name the PC character set cannot show is passed over and told, "?" for what it lacks.
+  std::unique_ptr<DirectoryListing> listing;
+  ASSERT_EQ(files_.ListRegularFiles(listing), 0);
+  std::vector<std::string> unshown;
+  std::string name;
+  for (int result; (result = listing->Next(name)) > 0;) {
+    if (result == DirectoryListing::kUnshowable) unshown.push_back(name);
+  }
+  EXPECT_EQ(unshown, std::vector<std::string>{"?.TTF"});
 }
 
 // The command line's names are UTF-8: every name of the disk is one, also those that the
