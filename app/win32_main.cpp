@@ -16,7 +16,11 @@
 #include "console/files.h"
 #include "console/run_error.h"
 #include "console/win32_api.h"
+#include "console/win32_console_end.h"
+#include "console/win32_console_text.h"
+#include "console/win32_names.h"
 #include "console/win32_terminal.h"
+#include "console/win32_wildcards.h"
 #include "dialogue/run_loop.h"
 #include "dialogue/settings.h"
 
@@ -27,9 +31,18 @@ bool IsConsole(DWORD which) {
   return ::GetConsoleMode(::GetStdHandle(which), &mode) != 0;
 }
 
+// The arguments after the program's name as the system holds them, in UTF-16 (the
+// run-time's wide arguments, split from GetCommandLineW), carried on in UTF-8: its narrow
+// ones are in the ANSI code page, which loses what it lacks.
+std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(vellicor::Utf8FromWide(argv[i]));
+  return arguments;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
   using namespace vellicor;
   if (argc > 1) {
     // Exports are written byte for byte, their line ends included; every line ends as on
@@ -37,21 +50,28 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    CommandContext context{stdout, stderr};
+    // A console window shows the text as its characters; a file or a pipe gets the bytes.
+    ConsoleTextStream console_out(::GetStdHandle(STD_OUTPUT_HANDLE));
+    ConsoleTextStream console_err(::GetStdHandle(STD_ERROR_HANDLE));
+    std::FILE* out = console_out.stream() != nullptr ? console_out.stream() : stdout;
+    std::FILE* err = console_err.stream() != nullptr ? console_err.stream() : stderr;
+    CommandContext context{out, err, FilesMatching};
     // Standard output is checked and the last resort taken inside.
-    return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
+    return RunCommandLine(Utf8Arguments(argc, argv), context);
   }
   if (!IsConsole(STD_INPUT_HANDLE) || !IsConsole(STD_OUTPUT_HANDLE)) {
     std::fputs("vellicor: needs a console for keyboard and screen\n", stderr);
     return kNoTerminalStatus;
   }
   int status = 255;
+  bool leaves_text = false;
   try {
     DirectoryFileSystem files(".");
     Win32Terminal terminal;
     Console console(terminal, files);
     status = RunDialogue(console, BuildSettings());
     terminal.Restore();
+    leaves_text = terminal.LeftText();
   } catch (const RunError& error) {
     std::fprintf(stderr, "vellicor: cannot work in the current folder: %s\n",
                  std::string(ErrorText(static_cast<int>(error.code()))).c_str());
@@ -62,5 +82,7 @@ int main(int argc, char** argv) {
     // The console is given back by then; the reason goes where the prompt shows it.
     std::fprintf(stderr, "vellicor: %s\n", error.what());
   }
+  // A window of its own closes with the program: what it says stays until a key.
+  if (WaitsForKeyAtEnd(status, leaves_text)) WaitForKeyPress();
   return status;
 }

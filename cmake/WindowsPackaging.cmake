@@ -1,11 +1,13 @@
 # The Windows package: a ZIP (`cpack -G ZIP` in the build tree) that is unpacked straight into
 # a folder of question files, so that the program finds the archiver beside it.
-# The README of its own for Windows users, with the line ends of Windows text.
+# The README of its own for Windows users and the licence, with the line ends of Windows text.
 configure_file(${PROJECT_SOURCE_DIR}/docs/README-windows.txt ${PROJECT_BINARY_DIR}/README.txt
   @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 endif()
 
 set(CPACK_GENERATOR ZIP)

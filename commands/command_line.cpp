@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "commands/commands.h"
 
@@ -41,14 +44,42 @@ struct Command {
   const char* name;
   ArgumentRules rules;
   CommandStatus (*run)(const Arguments&, CommandContext&);
+  // The last operand names a file to be made, not one that is there.
+  bool makes_last = false;
 };
 
 const Command kCommands[] = {
     {"check", {}, CheckCommand},
     {"convert", {{"--force"}, {}}, ConvertCommand},
     {"export", {{}, {"--to"}}, ExportCommand},
-    {"import", {{"--force"}, {"--title", "--author", "--from"}}, ImportCommand},
+    {"import", {{"--force"}, {"--title", "--author", "--from"}}, ImportCommand, true},
 };
+
+bool HasWildcard(const std::string& operand) {
+  return operand.find_first_of("*?") != std::string::npos;
+}
+
+// Each file operand with a wildcard in place of the files it matches; false, with the
+// complaint given, when one matches nothing.
+bool ExpandFileOperands(const Command& command, Arguments& arguments, CommandContext& context) {
+  std::vector<std::string> operands;
+  const std::size_t count = arguments.operands.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& operand = arguments.operands[i];
+    if ((command.makes_last && i + 1 == count) || !HasWildcard(operand)) {
+      operands.push_back(operand);
+      continue;
+    }
+    const std::vector<std::string> found = context.files_matching(operand);
+    if (found.empty()) {
+      Complain(context, std::string(command.name) + ": no file matches " + operand);
+      return false;
+    }
+    operands.insert(operands.end(), found.begin(), found.end());
+  }
+  arguments.operands = std::move(operands);
+  return true;
+}
 
 bool AsksForHelp(std::span<const std::string> arguments) {
   for (const std::string& argument : arguments) {
@@ -97,7 +128,9 @@ CommandStatus Dispatch(std::span<const std::string> all, CommandContext& context
   }
   if (!parsed.complaint.empty())
     return WrongCommandLine(context, std::string(command->name) + ": " + parsed.complaint);
-  return command->run(parsed.arguments, context);
+  Arguments taken = parsed.arguments;
+  if (context.files_matching && !ExpandFileOperands(*command, taken, context)) return kCannotRun;
+  return command->run(taken, context);
 }
 
 }  // namespace

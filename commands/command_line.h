@@ -3,6 +3,7 @@
 // The program's commands for authors and scripts: check, convert, import and export.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace vellicor {
 struct CommandContext {
   std::FILE* out;
   std::FILE* err;
+  // Where the system leaves "*" and "?" in a file operand to the program (Windows): the
+  // names of the files the operand matches, in order, none when it matches nothing. Unset
+  // where the shell has expanded them.
+  std::function<std::vector<std::string>(const std::string& pattern)> files_matching = {};
   int out_error = 0;  // the errno of the first write to standard output that failed
 };
 

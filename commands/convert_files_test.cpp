@@ -222,6 +222,36 @@ TEST(ConvertCommandTest, TheLineComesOnlyOnceTheNamesAreOnTheDisk) {
   }
 }
 
+// Names and texts beyond ASCII, as a user types them on the command line: the files of
+// those names are checked, converted and exported, even where the PC character set has no
+// such letters, and a title and an author reach the file in that set.
+TEST(ConvertCommandTest, NamesAndTextsBeyondAsciiAreTakenAsTyped) {
+  TempDir dir;
+  LayArchiver(dir);
+  const std::vector<std::string> names = {"\u00C7a.TTF", "\u20ACuro.TTF", "\u65E5\u672C.TTF"};
+  for (const std::string& name : names) dir.Write(name, kWorkedExampleFile);
+
+  const ProgramResult checked = Vellicor(dir, {"check", names[0], names[1], names[2]});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  const ProgramResult converted = Vellicor(dir, {"convert", names[0], names[1], names[2]});
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  std::string lines;
+  for (const std::string& name : names) {
+    const std::string game = name.substr(0, name.size() - 3) + "TRV";
+    lines += name + ": converted to " + game + "\n";
+    EXPECT_TRUE(IsArchive(dir.Read(game))) << game;
+  }
+  EXPECT_EQ(converted.out, lines);
+
+  const ProgramResult exported = Vellicor(dir, {"export", names[2], "--to", "csv"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  dir.Write("bank.csv", exported.out);
+  const ProgramResult imported =
+      Vellicor(dir, {"import", "bank.csv", "--title", "Caf\u00E9", "--author", "Zo\u00EB", "CAFE"});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(dir.Read("CAFE.TTF").substr(0, 15), "t>Caf\x82\r\nb>Zo\x89\r\n");
+}
+
 TEST(ConvertCommandTest, WhatStopsAConversionIsSaidOnItsLine) {
   struct Case {
     const char* what;

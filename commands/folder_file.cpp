@@ -34,7 +34,7 @@ OpenedFolderFile OpenFolderFile(const std::string& path) {
   const std::string folder = cut == std::string::npos ? "." : path.substr(0, cut + 1);
   OpenedFolderFile opened;
   try {
-    opened.file = FolderFile{std::make_unique<DirectoryFileSystem>(folder),
+    opened.file = FolderFile{std::make_unique<DirectoryFileSystem>(folder, NameText::kUtf8),
                              cut == std::string::npos ? path : path.substr(cut + 1)};
   } catch (const RunError& error) {
     opened.error = std::string(ErrorText(static_cast<int>(error.code())));

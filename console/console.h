@@ -65,9 +65,15 @@ class Console {
   // that exact name is a file and answers with the name or the empty text.
   std::string FindFirst(std::string_view pattern, SourcePlace where = SourcePlace::Here());
   std::string FindNext(SourcePlace where = SourcePlace::Here());
+  // How many files of the pattern the search since FindFirst passed over because their
+  // names cannot be shown (on Windows, characters outside the PC character set).
+  std::size_t UnshownMatches() const { return unshown_matches_; }
   // With Links::kFollowed the name may be a link to a file; a rename then moves the link.
   std::string FindExact(std::string_view name, Links links = Links::kRefused,
                         SourcePlace where = SourcePlace::Here());
+  // The name as the folder spells it (the case of its letters may differ where the system
+  // finds a name in any case); the name itself where nothing has it.
+  std::string NameOnDisk(const std::string& name) { return files_.NameOnDisk(name); }
   // Whether anything at all has that exact name, also what the search never shows and the
   // program never writes (a link, a folder, a pipe, a device).
   bool IsNameTaken(std::string_view name, SourcePlace where = SourcePlace::Here());
@@ -145,6 +151,7 @@ class Console {
   std::uint8_t attribute_ = kConsoleAttribute;
   // The directory search, read as it goes; active while the listing is held.
   std::string search_pattern_;
+  std::size_t unshown_matches_ = 0;
   std::unique_ptr<DirectoryListing> search_;
   int folder_locks_ = 0;
   bool folder_locked_ = false;

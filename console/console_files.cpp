@@ -34,6 +34,7 @@ bool MeansNoFile(int error_number) {
 std::string Console::FindFirst(std::string_view pattern, SourcePlace where) {
   search_.reset();
   search_pattern_ = pattern;
+  unshown_matches_ = 0;
   std::unique_ptr<DirectoryListing> listing;
   int result = files_.ListRegularFiles(listing);
   if (result < 0) ThrowErrno(-result, FileAction::kSearch, where);
@@ -56,7 +57,12 @@ std::string Console::NextMatch(SourcePlace where) {
       if (result < 0) ThrowErrno(-result, FileAction::kSearch, where);
       return std::string();
     }
-    if (WildcardMatch(search_pattern_, name)) return name;
+    if (!WildcardMatch(search_pattern_, name)) continue;
+    if (result == DirectoryListing::kUnshowable) {
+      ++unshown_matches_;
+      continue;
+    }
+    return name;
   }
 }
 

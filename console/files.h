@@ -15,9 +15,18 @@ namespace vellicor {
 class DirectoryListing {
  public:
   virtual ~DirectoryListing() = default;
-  // 1 with the next name, 0 at the end, -errno when the directory cannot be read further.
+  // 1 with the next name, 0 at the end, -errno when the directory cannot be read further;
+  // kUnshowable for a file whose name the listing's text cannot hold (on Windows, one with
+  // a character outside the PC character set), given with "?" for each character it lacks,
+  // so that it can be matched and counted but is never taken for a name.
+  static constexpr int kUnshowable = 2;
   virtual int Next(std::string& name) = 0;
 };
+
+// How a file system's names stand for the names on the disk where the system keeps them in
+// UTF-16 (Windows): in the PC character set, as the screens type and show them, or in UTF-8,
+// as the command line carries them. On Unix a name is its bytes either way.
+enum class NameText { kPcCharacterSet, kUtf8 };
 
 // File operations relative to one directory handle. Every call returns 0 (or a count, or a
 // descriptor) on success and -errno on failure, so that a test realisation can fail any call
@@ -27,6 +36,7 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   virtual int DirectoryHandle() const = 0;
+  virtual NameText Names() const { return NameText::kPcCharacterSet; }
 
   // Regular files only (no directories, links, devices, pipes, sockets, no names starting
   // with "."), in directory order, as the listing is read.
@@ -44,6 +54,10 @@ class FileSystem {
   // 1 when anything at all has the exact name (a file, a link, a folder, a pipe, a device),
   // 0 when nothing has, -errno when it cannot be told. A link is not followed.
   virtual int HasEntry(const std::string& name) = 0;
+  // The name as the folder spells it, where the system finds a name in any case (Windows):
+  // "world.TRV" may be WORLD.TRV there. The name itself where it is the only spelling, or
+  // where the folder holds nothing of that name.
+  virtual std::string NameOnDisk(const std::string& name) { return name; }
 
   // open(2) flags and mode; never follows a symbolic link in the last component.
   virtual int Open(const std::string& name, int flags, mode_t mode) = 0;
@@ -92,17 +106,21 @@ class FileSystem {
 class DirectoryFileSystem : public FileSystem {
  public:
   // Opens `path` as the directory; throws RunError when it cannot.
-  explicit DirectoryFileSystem(const std::string& path);
+  explicit DirectoryFileSystem(const std::string& path, NameText names = NameText::kPcCharacterSet);
   ~DirectoryFileSystem() override;
   DirectoryFileSystem(const DirectoryFileSystem&) = delete;
   DirectoryFileSystem& operator=(const DirectoryFileSystem&) = delete;
 
   int DirectoryHandle() const override { return dir_fd_; }
+  NameText Names() const override { return names_; }
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
   int StatRegularThroughLink(const std::string& name) override;
   int HasEntry(const std::string& name) override;
+#ifdef _WIN32
+  std::string NameOnDisk(const std::string& name) override;
+#endif
   int Open(const std::string& name, int flags, mode_t mode) override;
   ssize_t Write(int fd, const void* data, std::size_t size) override;
   ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override;
@@ -125,14 +143,15 @@ class DirectoryFileSystem : public FileSystem {
 
  private:
   int dir_fd_ = -1;
+  NameText names_;
 #ifndef _WIN32
   // The helper process that waits for the lock on this directory handle, and the end of a
   // pipe that it leaves when it ends (unix_folder_wait.cpp).
   pid_t folder_waiter_ = -1;
   int folder_wait_fd_ = -1;
 #else
-  // The named mutex that stands for the lock on the folder, made at the first lock.
-  void* folder_mutex_ = nullptr;
+  // The lock file's handle while this run holds the folder (win32_files.cpp).
+  void* folder_lock_ = nullptr;
 #endif
 };
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -270,6 +271,49 @@ TEST_P(FileSystemContractTest, WritesGoToTheEndAndACutBackHolds) {
 
   Put("QUIZ.TTF", "new", O_TRUNC);
   EXPECT_EQ(dir_.Read("QUIZ.TTF"), "new");
+}
+
+// Two runs adding to one file at the same time, a record in each write: every record of both
+// lands whole, none on top of another's.
+TEST_P(FileSystemContractTest, TwoProcessesAppendingAtOnceKeepEveryRecord) {
+  constexpr int kRecords = 5000;
+  const std::string mine = "Q:this run's question";
+  const std::string theirs = "Q:the other run's question";
+  int other_status = -1;
+  std::thread other_run([&] {
+    other_status = testing::RunToEnd(VELLICOR_APPEND_PROBE_PATH,
+                                     {dir_.path(), "WORLD.TTF", theirs, std::to_string(kRecords)});
+  });
+  const std::string record = mine + "\r\n";
+  const int fd = files_->Open("WORLD.TTF", O_RDWR | O_CREAT | O_APPEND, 0666);
+  for (int i = 0; i < kRecords && fd >= 0; ++i) {
+    ASSERT_EQ(files_->Write(fd, record.data(), record.size()), static_cast<ssize_t>(record.size()));
+  }
+  other_run.join();
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(files_->Close(fd), 0);
+  EXPECT_EQ(other_status, 0);
+
+  const std::string content = dir_.Read("WORLD.TTF");
+  int own = 0;
+  int other = 0;
+  int broken = 0;
+  for (std::size_t at = 0; at < content.size();) {
+    std::size_t end = content.find("\r\n", at);
+    if (end == std::string::npos) end = content.size();
+    const std::string_view line(content.data() + at, end - at);
+    if (line == mine) {
+      ++own;
+    } else if (line == theirs) {
+      ++other;
+    } else {
+      ++broken;
+    }
+    at = end + 2;
+  }
+  EXPECT_EQ(own, kRecords);
+  EXPECT_EQ(other, kRecords);
+  EXPECT_EQ(broken, 0);
 }
 
 TEST_P(FileSystemContractTest, SyncsKeepWhatWasWritten) {

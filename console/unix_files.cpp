@@ -87,7 +87,7 @@ int ListDirectory(int dir_fd, bool hidden, std::unique_ptr<DirectoryListing>& li
 
 }  // namespace
 
-DirectoryFileSystem::DirectoryFileSystem(const std::string& path) {
+DirectoryFileSystem::DirectoryFileSystem(const std::string& path, NameText names) : names_(names) {
   dir_fd_ =
       RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (dir_fd_ < 0) ThrowErrno(errno, FileAction::kOpen);

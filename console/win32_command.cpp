@@ -113,15 +113,23 @@ void RunProgram(FileSystem& files, const std::string& program,
   RefuseCutArguments(program, arguments);
   // A path is no program of the folder: it is not run, like a program that is missing.
   if (!IsHostFileName(program)) return;
-  const auto file = WideName(ProgramFile(program));
-  const auto name = WideName(program);
+  // The arguments are names and text in the folder's own text for names.
+  const NameText text = files.Names();
+  const auto file = WideName(ProgramFile(program), text);
+  const auto name = WideName(program, text);
   if (!file || !name) return;
 
   std::wstring line;
   if (!AppendProgramName(*name, line)) return;
   for (const auto& argument : arguments) {
     line += L' ';
-    AppendQuoted(WideText(argument), line);
+    if (text == NameText::kUtf8) {
+      const auto wide = WideFromUtf8(argument);
+      if (!wide) ThrowErrno(EINVAL, FileAction::kRunProgram);
+      AppendQuoted(*wide, line);
+    } else {
+      AppendQuoted(WideText(argument), line);
+    }
   }
 
   const std::wstring folder = PlainFolderOf(files.DirectoryHandle());

@@ -9,6 +9,8 @@
 #include <cwchar>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "console/files.h"
 #include "console/run_error.h"
@@ -33,9 +35,9 @@ int LastError() { return -ErrnoFromWin32(::GetLastError()); }
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
 // The literal path of a dialogue name in the folder; empty when the name cannot be one.
-std::wstring PathOf(int dir_fd, const std::string& name) {
+std::wstring PathOf(int dir_fd, NameText names, const std::string& name) {
   if (!IsHostFileName(name)) return {};
-  const auto wide = WideName(name);
+  const auto wide = WideName(name, names);
   if (!wide) return {};
   std::wstring folder = FolderOf(dir_fd);
   if (folder.empty()) return {};
@@ -84,11 +86,23 @@ bool WithoutReadOnly(const std::wstring& path) {
   return true;
 }
 
+// A name with characters outside the PC character set, "?" for each of them; none for a
+// name that holds a control code, which is no name of the folder at all.
+std::optional<std::string> Unshowable(std::wstring_view name) {
+  std::string shown;
+  for (const wchar_t c : name) {
+    if (c < 0x20) return std::nullopt;
+    const auto pc = PcName(std::wstring_view(&c, 1));
+    shown += pc ? *pc : std::string("?");
+  }
+  return shown;
+}
+
 // One search over the folder, read as it goes: the ordinary files, or the hidden files of
 // names that start with "." (the temporary files; a hidden attribute does not matter there).
 class OrdinaryFileListing : public DirectoryListing {
  public:
-  explicit OrdinaryFileListing(bool hidden) : hidden_(hidden) {}
+  OrdinaryFileListing(NameText names, bool hidden) : names_(names), hidden_(hidden) {}
   ~OrdinaryFileListing() override {
     if (search_ != INVALID_HANDLE_VALUE) ::FindClose(search_);
   }
@@ -115,28 +129,35 @@ class OrdinaryFileListing : public DirectoryListing {
       if ((entry.dwFileAttributes & refused) != 0 || (entry.cFileName[0] == L'.') != hidden_) {
         continue;
       }
-      // A name outside the PC character set cannot be typed or shown: it is not offered.
-      if (auto pc_name = PcName(entry.cFileName)) {
-        name = std::move(*pc_name);
+      if (auto named = NameIn(entry.cFileName, names_)) {
+        name = std::move(*named);
         return 1;
+      }
+      // A name outside the PC character set cannot be typed or shown: it is not offered,
+      // only counted.
+      if (auto shown = Unshowable(entry.cFileName); shown && !hidden_) {
+        name = std::move(*shown);
+        return kUnshowable;
       }
     }
     return 0;
   }
 
  private:
+  NameText names_;
   HANDLE search_ = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAW found_{};
   bool ended_ = false;
   bool hidden_;
 };
 
-int ListFolder(int dir_fd, bool hidden, std::unique_ptr<DirectoryListing>& listing) {
+int ListFolder(int dir_fd, NameText names, bool hidden,
+               std::unique_ptr<DirectoryListing>& listing) {
   listing.reset();
   std::wstring folder = FolderOf(dir_fd);
   if (folder.empty()) return LastError();
   if (folder.back() != L'\\') folder += L'\\';
-  auto found = std::make_unique<OrdinaryFileListing>(hidden);
+  auto found = std::make_unique<OrdinaryFileListing>(names, hidden);
   const int result = found->Start(folder + L"*");
   if (result < 0) return result;
   listing = std::move(found);
@@ -145,10 +166,15 @@ int ListFolder(int dir_fd, bool hidden, std::unique_ptr<DirectoryListing>& listi
 
 }  // namespace
 
-DirectoryFileSystem::DirectoryFileSystem(const std::string& path) {
-  const int length = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+DirectoryFileSystem::DirectoryFileSystem(const std::string& path, NameText names) : names_(names) {
+  std::wstring wide;
+  if (names == NameText::kUtf8) {
+    wide = WideFromUtf8(path).value_or(std::wstring());
+  } else {
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    wide.assign(static_cast<std::size_t>(length > 1 ? length - 1 : 0), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+  }
   // Shared for every use, so that the folder stays free to work in; a handle on it, not its
   // name, so that it is this folder for as long as the program runs.
   HANDLE handle = ::CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
@@ -162,20 +188,20 @@ DirectoryFileSystem::DirectoryFileSystem(const std::string& path) {
 }
 
 DirectoryFileSystem::~DirectoryFileSystem() {
-  if (folder_mutex_ != nullptr) ::CloseHandle(folder_mutex_);
+  UnlockFolder();
   if (dir_fd_ >= 0) ::_close(dir_fd_);
 }
 
 int DirectoryFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) {
-  return ListFolder(dir_fd_, false, listing);
+  return ListFolder(dir_fd_, names_, false, listing);
 }
 
 int DirectoryFileSystem::ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) {
-  return ListFolder(dir_fd_, true, listing);
+  return ListFolder(dir_fd_, names_, true, listing);
 }
 
 int DirectoryFileSystem::StatRegular(const std::string& name) {
-  const std::wstring path = PathOf(dir_fd_, name);
+  const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return -ENOENT;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
@@ -183,7 +209,7 @@ int DirectoryFileSystem::StatRegular(const std::string& name) {
 }
 
 int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
-  const std::wstring path = PathOf(dir_fd_, name);
+  const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return -ENOENT;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
@@ -203,15 +229,34 @@ int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
 }
 
 int DirectoryFileSystem::HasEntry(const std::string& name) {
-  const std::wstring path = PathOf(dir_fd_, name);
+  const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return 0;
   if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return 1;
   const int error_number = LastError();
   return error_number == -ENOENT ? 0 : error_number;
 }
 
+std::string DirectoryFileSystem::NameOnDisk(const std::string& name) {
+  const std::wstring path = PathOf(dir_fd_, names_, name);
+  if (path.empty()) return name;
+  // The path of the open file is the folder's own spelling (a search for the exact name
+  // gives the name as asked under wine).
+  HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return name;
+  wchar_t final_path[MAX_PATH + 1];
+  const DWORD length = ::GetFinalPathNameByHandleW(file, final_path, MAX_PATH + 1,
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  ::CloseHandle(file);
+  if (length == 0 || length > MAX_PATH) return name;
+  const std::wstring_view spelled(final_path, length);
+  const std::size_t cut = spelled.rfind(L'\\');
+  return NameIn(spelled.substr(cut == std::wstring_view::npos ? 0 : cut + 1), names_)
+      .value_or(name);
+}
+
 int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t /*mode*/) {
-  const std::wstring path = PathOf(dir_fd_, name);
+  const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return -EINVAL;
   // A link is opened as itself and then refused, never followed.
   HANDLE handle = ::CreateFileW(path.c_str(), Access(flags), FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -235,8 +280,18 @@ int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t /*mode*
 }
 
 ssize_t DirectoryFileSystem::Write(int fd, const void* data, std::size_t size) {
+  // The run-time's appending moves to the end and then writes, two steps between which
+  // another run's record could land; every write holds the file's write lock, a byte far
+  // beyond any end, so that the two steps are one for the runs. It blocks no reader.
+  OVERLAPPED lock_byte{};
+  lock_byte.Offset = 0xFFFFFFFEu;
+  lock_byte.OffsetHigh = 0x7FFFFFFFu;
+  const HANDLE handle = HandleOf(fd);
+  const bool locked = ::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_byte) != 0;
   const int written = ::_write(fd, data, static_cast<unsigned>(size));
-  return written < 0 ? -errno : written;
+  const int error_number = errno;
+  if (locked) ::UnlockFileEx(handle, 0, 1, 0, &lock_byte);
+  return written < 0 ? -error_number : written;
 }
 
 ssize_t DirectoryFileSystem::ReadAt(int fd, void* data, std::size_t size, off_t offset) {
@@ -277,15 +332,15 @@ int DirectoryFileSystem::Sync(int fd) {
 int DirectoryFileSystem::HoldOpenFile(int /*fd*/) { return 0; }
 
 int DirectoryFileSystem::RemoveUnheld(const std::string& name) {
-  const std::wstring path = PathOf(dir_fd_, name);
+  const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return -EINVAL;
   if (::DeleteFileW(path.c_str())) return 0;
   return ::GetLastError() == ERROR_SHARING_VIOLATION ? -EWOULDBLOCK : LastError();
 }
 
 int DirectoryFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
-  const std::wstring old_path = PathOf(dir_fd_, from);
-  const std::wstring new_path = PathOf(dir_fd_, to);
+  const std::wstring old_path = PathOf(dir_fd_, names_, from);
+  const std::wstring new_path = PathOf(dir_fd_, names_, to);
   if (old_path.empty() || new_path.empty()) return -EINVAL;
   // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced.
   if (!::MoveFileExW(old_path.c_str(), new_path.c_str(), kMoveOnDisk)) return LastError();
@@ -293,8 +348,8 @@ int DirectoryFileSystem::RenameNoReplace(const std::string& from, const std::str
 }
 
 int DirectoryFileSystem::RenameReplace(const std::string& from, const std::string& to) {
-  const std::wstring old_path = PathOf(dir_fd_, from);
-  const std::wstring new_path = PathOf(dir_fd_, to);
+  const std::wstring old_path = PathOf(dir_fd_, names_, from);
+  const std::wstring new_path = PathOf(dir_fd_, names_, to);
   if (old_path.empty() || new_path.empty()) return -EINVAL;
   const auto replace = [&] {
     return ::MoveFileExW(old_path.c_str(), new_path.c_str(),
@@ -305,7 +360,7 @@ int DirectoryFileSystem::RenameReplace(const std::string& from, const std::strin
 }
 
 int DirectoryFileSystem::Unlink(const std::string& name) {
-  const std::wstring path = PathOf(dir_fd_, name);
+  const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return -EINVAL;
   const auto remove = [&] { return ::DeleteFileW(path.c_str()) != 0; };
   if (!remove() && !(WithoutReadOnly(path) && remove())) return LastError();
@@ -316,33 +371,84 @@ int DirectoryFileSystem::Unlink(const std::string& name) {
 // MOVEFILE_WRITE_THROUGH instead, which returns only when the move is on the disk.
 int DirectoryFileSystem::SyncFolder() { return 0; }
 
-// The folder's lock is a mutex named by the folder's identity (its volume and its number
-// there), not by a path, so that every run in the folder finds the same one whatever way it
-// came there, and the folder gains no file for it. A mutex whose holder ended without giving
-// it back passes to the next run.
+// The folder's lock is a file opened by one run alone, named by the folder's identity (its
+// volume and its number there), not by a path, so that every run in the folder finds the same
+// one whatever way it came there; it lies in the folder for temporary files, so the folder
+// gains no file for it. Its handle is inherited by the programs the run starts, so that a
+// run that ends while its archiver works leaves the folder held until the archiver ends too
+// (ownership of a mutex dies with its run). The file goes with its last handle.
+namespace {
+
+std::wstring FolderLockPath(HANDLE folder) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(folder, &info)) return {};
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(static_cast<DWORD>(std::size(temp)), temp);
+  if (length == 0 || length > MAX_PATH) return {};
+  wchar_t name[64];
+  std::swprintf(name, std::size(name), L"vellicor-folder-%08lx-%08lx%08lx.lock",
+                info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+  return std::wstring(temp, length) + name;
+}
+
+HANDLE OpenFolderLock(const std::wstring& path) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return ::CreateFileW(
+      path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, &inherited, OPEN_ALWAYS,
+      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+// Another run (or a program it left) has the file open, or it is on its way out: then the
+// file is still there.
+bool HeldByAnother(DWORD error, const std::wstring& path) {
+  return error == ERROR_SHARING_VIOLATION ||
+         (error == ERROR_ACCESS_DENIED &&
+          ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+
 int DirectoryFileSystem::LockFolder(bool wait) {
-  if (folder_mutex_ == nullptr) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(HandleOf(dir_fd_), &info)) return LastError();
-    wchar_t name[64];
-    std::swprintf(name, std::size(name), L"Global\\vellicor-folder-%08lx-%08lx%08lx",
-                  info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
-    folder_mutex_ = ::CreateMutexW(nullptr, FALSE, name);
-    if (folder_mutex_ == nullptr) return LastError();
+  if (folder_lock_ != nullptr) return 0;
+  const std::wstring path = FolderLockPath(HandleOf(dir_fd_));
+  if (path.empty()) return LastError();
+  // A wait is told of every change of names in the folder of the lock; the one it waits for
+  // is the lock file's going. Watched before each try, so that no going is missed.
+  HANDLE changes = INVALID_HANDLE_VALUE;
+  if (wait) {
+    const std::wstring folder = path.substr(0, path.rfind(L'\\') + 1);
+    changes = ::FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    if (changes == INVALID_HANDLE_VALUE) return LastError();
   }
-  switch (::WaitForSingleObject(folder_mutex_, wait ? INFINITE : 0)) {
-    case WAIT_OBJECT_0:
-    case WAIT_ABANDONED:
-      return 0;
-    case WAIT_TIMEOUT:
-      return -EWOULDBLOCK;
-    default:
-      return LastError();
+  int result = 0;
+  for (;;) {
+    HANDLE lock = OpenFolderLock(path);
+    if (lock != INVALID_HANDLE_VALUE) {
+      folder_lock_ = lock;
+      break;
+    }
+    const DWORD error = ::GetLastError();
+    if (!HeldByAnother(error, path)) {
+      result = -ErrnoFromWin32(error);
+      break;
+    }
+    if (!wait) {
+      result = -EWOULDBLOCK;
+      break;
+    }
+    if (::WaitForSingleObject(changes, INFINITE) != WAIT_OBJECT_0 ||
+        !::FindNextChangeNotification(changes)) {
+      result = LastError();
+      break;
+    }
   }
+  if (changes != INVALID_HANDLE_VALUE) ::FindCloseChangeNotification(changes);
+  return result;
 }
 
 void DirectoryFileSystem::UnlockFolder() {
-  if (folder_mutex_ != nullptr) ::ReleaseMutex(folder_mutex_);
+  if (folder_lock_ != nullptr) ::CloseHandle(folder_lock_);
+  folder_lock_ = nullptr;
 }
 
 }  // namespace vellicor

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/files.h"
 #include "console/win32_api.h"
+#include "console/win32_wildcards.h"
 #include "testing/listed_names.h"
 #include "testing/temp_dir.h"
 
@@ -71,6 +73,91 @@ TEST_F(Win32FilesTest, ListsOrdinaryFilesWithTheirNamesInThePcCharacterSet) {
   EXPECT_EQ(Listed(), (std::vector<std::string>{"A.TTF", "b.ttf",
                                                 "\x81"
                                                 "BER.TTF"}));
+  // The name the PC character set cannot show is passed over and told, "?" for what it lacks.
+  std::unique_ptr<DirectoryListing> listing;
+  ASSERT_EQ(files_.ListRegularFiles(listing), 0);
+  std::vector<std::string> unshown;
+  std::string name;
+  for (int result; (result = listing->Next(name)) > 0;) {
+    if (result == DirectoryListing::kUnshowable) unshown.push_back(name);
+  }
+  EXPECT_EQ(unshown, std::vector<std::string>{"?.TTF"});
+}
+
+// The command line's names are UTF-8: every name of the disk is one, also those that the
+// PC character set cannot show.
+TEST_F(Win32FilesTest, InUtf8EveryNameIsListedAndOpened) {
+  Make(L"A.TTF");
+  Make(L"\u00C7a.TTF");
+  Make(L"\u65E5\u672C.TTF");
+  DirectoryFileSystem utf8(dir_.path(), NameText::kUtf8);
+  std::vector<std::string> names;
+  EXPECT_EQ(testing::ListedNames(utf8, names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TTF",
+                                             "\xC3\x87"
+                                             "a.TTF",
+                                             "\xE6\x97\xA5\xE6\x9C\xAC.TTF"}));
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(utf8.StatRegular(name), 0);
+    const int fd = utf8.Open(name, O_RDONLY, 0);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) utf8.Close(fd);
+  }
+  // Bytes that are no UTF-8 name no file.
+  EXPECT_EQ(utf8.StatRegular("\xC7"
+                             "a.TTF"),
+            -ENOENT);
+}
+
+TEST_F(Win32FilesTest, ANameIsSpelledAsTheFolderHoldsIt) {
+  Make(L"WORLD.TRV");
+  Make(L"\u00C7a.TTF");
+  struct Case {
+    std::string asked;
+    std::string spelled;
+  };
+  const Case kCases[] = {
+      {"world.TRV", "WORLD.TRV"},
+      {"WORLD.TRV", "WORLD.TRV"},
+      {"\x80"
+       "a.TTF",
+       "\x80"
+       "a.TTF"},  // the PC's capital C cedilla
+      {"none.TRV", "none.TRV"},
+      {"*.TRV", "*.TRV"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.asked);
+    EXPECT_EQ(files_.NameOnDisk(c.asked), c.spelled);
+  }
+}
+
+TEST_F(Win32FilesTest, WildcardsMatchTheFilesOfTheFolderInTheOrderOfTheirNames) {
+  Make(L"B.TTF");
+  Make(L"A.TTF");
+  Make(L"AB.TTF");
+  Make(L"\u65E5.TTF");
+  Make(L"notes.txt");
+  ASSERT_TRUE(::CreateDirectoryW(Wide(L"C.TTF").c_str(), nullptr));
+  const std::string folder = dir_.path() + "\\";
+  struct Case {
+    std::string pattern;
+    std::vector<std::string> names;
+  };
+  const Case kCases[] = {
+      {"*.TTF", {"A.TTF", "AB.TTF", "B.TTF", "\xE6\x97\xA5.TTF"}},
+      {"?.TTF", {"A.TTF", "B.TTF", "\xE6\x97\xA5.TTF"}},
+      {"n*", {"notes.txt"}},
+      {"*.XYZ", {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pattern);
+    std::vector<std::string> expected;
+    for (const std::string& name : c.names) expected.push_back(folder + name);
+    EXPECT_EQ(FilesMatching(folder + c.pattern), expected);
+  }
 }
 
 TEST_F(Win32FilesTest, StatRegularAndHasEntryFollowTheDisksRulesForNames) {

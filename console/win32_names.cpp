@@ -50,6 +50,43 @@ std::optional<std::string> PcName(std::wstring_view name) {
   return bytes;
 }
 
+std::optional<std::wstring> WideFromUtf8(std::string_view text) {
+  if (text.empty()) return std::wstring();
+  const int size = static_cast<int>(text.size());
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  if (length <= 0) return std::nullopt;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string Utf8FromWide(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
+  return bytes;
+}
+
+std::optional<std::wstring> WideName(std::string_view name, NameText text) {
+  if (text == NameText::kPcCharacterSet) return WideName(name);
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < kFirstPrintable) return std::nullopt;
+  }
+  return WideFromUtf8(name);
+}
+
+std::optional<std::string> NameIn(std::wstring_view name, NameText text) {
+  if (text == NameText::kPcCharacterSet) return PcName(name);
+  for (const wchar_t c : name) {
+    if (c < kFirstPrintable) return std::nullopt;
+  }
+  return Utf8FromWide(name);
+}
+
 std::wstring FolderOf(int dir_fd) {
   const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(dir_fd));
   if (handle == INVALID_HANDLE_VALUE) return {};

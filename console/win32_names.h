@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/files.h"
 #include "console/win32_api.h"
 
 namespace vellicor {
@@ -18,6 +19,15 @@ std::wstring WideText(std::string_view text);
 std::optional<std::wstring> WideName(std::string_view name);
 // A name on the disk as the dialogue's bytes; none when a character is not in the PC set.
 std::optional<std::string> PcName(std::wstring_view name);
+
+// UTF-8 as UTF-16; none when the bytes are no UTF-8.
+std::optional<std::wstring> WideFromUtf8(std::string_view text);
+// UTF-16 as UTF-8 (a lone surrogate as U+FFFD).
+std::string Utf8FromWide(std::wstring_view text);
+// A name in either text as UTF-16, as WideName; none when it is no name of that text.
+std::optional<std::wstring> WideName(std::string_view name, NameText text);
+// A name on the disk in the text given; none when the PC character set cannot show it.
+std::optional<std::string> NameIn(std::wstring_view name, NameText text);
 
 // The folder a directory handle (a descriptor of the C run-time) stands for, as a path of
 // the "\\?\" form, under which every name is taken literally: no device names, no trailing

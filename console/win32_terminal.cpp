@@ -2,9 +2,11 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "console/codepage437.h"
@@ -151,6 +153,16 @@ void Win32Terminal::Restore() {
   if (presented_) LeaveLastScreen();
   GiveBack();
   ::SetConsoleCtrlHandler(OnControl, FALSE);
+}
+
+bool Win32Terminal::LeftText() const {
+  if (!presented_) return false;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (last_screen_.At(row, column).ch != ' ') return true;
+    }
+  }
+  return false;
 }
 
 // As on the PC, the last picture stays when the run ends and what follows goes on below it:
@@ -345,6 +357,25 @@ void Win32Terminal::TakeEvents(bool block) {
       if (decoded->refused || !keys_.Push(decoded->key)) Bell();
     }
   }
+}
+
+std::optional<int> Win32Terminal::BlockingCall(const std::function<int()>& call) {
+  HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (done == nullptr) return call();
+  int result = 0;
+  std::thread worker([&] {
+    result = call();
+    ::SetEvent(done);
+  });
+  const HANDLE events[] = {done, input_};
+  // Once the keyboard is gone only the call's end is waited for.
+  while (::WaitForMultipleObjects(keyboard_gone_ ? 1 : 2, events, FALSE, INFINITE) ==
+         WAIT_OBJECT_0 + 1) {
+    TakeEvents(true);
+  }
+  worker.join();
+  ::CloseHandle(done);
+  return result;
 }
 
 void Win32Terminal::Bell() {

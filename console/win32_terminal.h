@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,9 +35,16 @@ class Win32Terminal : public Terminal {
   bool ReadShown(Screen& screen) override;
   void Pause() override;
   void TakeBack() override;
+  // The call runs on a thread of its own while the keys typed meanwhile are taken in, to be
+  // read after it: a console that is not read may show them where they are typed (wine's on
+  // a Unix terminal does).
+  std::optional<int> BlockingCall(const std::function<int()>& call) override;
 
   // Gives the console back, the last picture left on it as on the PC. Idempotent.
   void Restore();
+  // Whether the last picture shown holds any text (an end that cleared the screen leaves
+  // none).
+  bool LeftText() const;
 
  private:
   void CloseHandles();

@@ -9,6 +9,7 @@
 
 #include "console/screen.h"
 #include "console/win32_api.h"
+#include "console/win32_console_text.h"
 
 namespace vellicor {
 namespace {
@@ -262,6 +263,26 @@ TEST(Win32TerminalTest, KeysComeAsTheirTextsAndWaitingOnesCanBeDropped) {
   TypeKey('Y', 21, L'y', 0);
   terminal.DiscardKeys();
   EXPECT_EQ(terminal.ReadKey(false), std::string());
+}
+
+// The command line's UTF-8 output shows on the console as its characters.
+TEST(Win32TerminalTest, TextInUtf8ShowsOnTheConsoleAsItsCharacters) {
+  ActiveBuffer console;
+  HANDLE output =
+      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(output, INVALID_HANDLE_VALUE);
+  {
+    ConsoleTextStream text(output);
+    ASSERT_NE(text.stream(), nullptr);
+    std::fputs(
+        "\r\n\xC3\x87"
+        "a \xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC\r\n",
+        text.stream());
+  }
+  ::CloseHandle(output);
+  // The text's row is the one above the cursor (buffer rows count from 0, these from 1).
+  EXPECT_EQ(console.Characters(console.CursorAt().Y, 1, 7), L"\u00C7a \u65E5\u672C \u20AC");
 }
 
 }  // namespace

@@ -33,8 +33,10 @@ Next ExistingGameFileScreen(Dialogue& dialogue) {
   Console& console = dialogue.console;
   const std::string source = SourceName(dialogue);
   const std::string game = GameFileName(source);
+  // The file that is there, as the folder spells it.
+  const std::string existing = console.NameOnDisk(game);
   console.MoveCursor(3, 1);
-  console.WriteMessage(" a " + game + " file already exists", true);
+  console.WriteMessage(" a " + existing + " file already exists", true);
   console.WriteMessage(" over write file Y or N", true);
   Prompt(dialogue);
   if (dialogue.state.last_key.key == "y") {
@@ -42,7 +44,7 @@ Next ExistingGameFileScreen(Dialogue& dialogue) {
     console.ClearScreen();
     return {Conversion};
   }
-  console.WriteMessage(" please rename or delete the " + game + " file", true);
+  console.WriteMessage(" please rename or delete the " + existing + " file", true);
   console.WriteMessage(" before you try to convert the " + source + " question and answer file",
                        true);
   console.WriteMessage(" if you have any trouble please write or call me", true);

@@ -332,6 +332,34 @@ TEST(ConvertTest, DecliningToReplaceTheGameFileEndsWithTheAdvice) {
   EXPECT_EQ(result.screen.CursorColumn(), 1);
 }
 
+// A folder that finds a name in any case and spells the game file in capitals, as Windows
+// does with a WORLD.TRV when world.TRV is asked for.
+class CapitalGameFile : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  std::string NameOnDisk(const std::string& name) override {
+    return name == "quiz.TRV" ? "QUIZ.TRV" : FileSystemWrapper::NameOnDisk(name);
+  }
+};
+
+TEST(ConvertTest, TheExistingGameFileIsNamedAsTheFolderSpellsIt) {
+  SessionOptions options;
+  options.files = {{"quiz.TTF", kQuiz}, {"quiz.TRV", "an older game file"}};
+  options.wrap_files = [](FileSystem& real) -> std::unique_ptr<FileSystem> {
+    return std::make_unique<CapitalGameFile>(real);
+  };
+  options.keys = FromPicker(options.files, "quiz.TTF");
+  options.keys.Keys("n").Keys(kUnasked);
+  const SessionResult result = RunSession(std::move(options));
+
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(RowOf(result.screen, 3), " a QUIZ.TRV file already exists");
+  EXPECT_EQ(RowOf(result.screen, 5), " please rename or delete the QUIZ.TRV file");
+  EXPECT_EQ(RowOf(result.screen, 6),
+            " before you try to convert the quiz.TTF question and answer file");
+  EXPECT_EQ(result.dir->Read("quiz.TRV"), "an older game file");
+}
+
 TEST(ConvertTest, AnArchiverThatLeavesNoGameFileGivesTheFailureScreen) {
   struct Case {
     const char* name;

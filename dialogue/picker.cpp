@@ -39,6 +39,23 @@ void WriteUnlisted(Dialogue& dialogue, int entries_on_page) {
       false);
 }
 
+// The files left out because their names hold characters the PC character set cannot show,
+// in one line: below the last page's grid and what it says of the files past the list, or
+// on row 4 where the grid leaves no room below it (a list of one page has that row free).
+void WriteUnshown(Dialogue& dialogue, int entries_on_page) {
+  Console& console = dialogue.console;
+  const int unshown = static_cast<int>(dialogue.state.unshown_file_count);
+  int row = kGridTop + (entries_on_page + kGridColumns - 1) / kGridColumns + 1;
+  if (dialogue.state.unlisted_file_count > 0) row += 2;
+  if (row > kRows) row = 4;
+  console.MoveCursor(row, 1);
+  console.WriteNumber(static_cast<float>(unshown), false);
+  console.WriteMessage(unshown == 1
+                           ? "file not listed: its name holds letters this program can not show"
+                           : "files not listed: their names hold letters this program can not show",
+                       false);
+}
+
 // One page of the grid: entries first to last, numbered as in the whole list.
 void WriteGrid(Dialogue& dialogue, int first, int last) {
   Console& console = dialogue.console;
@@ -75,6 +92,9 @@ Next SavedFilePicker(Dialogue& dialogue) {
     WriteGrid(dialogue, first, last);
     if (last_page && dialogue.state.unlisted_file_count > 0) {
       WriteUnlisted(dialogue, last - first + 1);
+    }
+    if (last_page && dialogue.state.unshown_file_count > 0) {
+      WriteUnshown(dialogue, last - first + 1);
     }
     if (pages > 1) {
       // Row 4 is free: it tells that the list goes on and how to reach the rest.

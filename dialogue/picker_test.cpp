@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/entry_keys.h"
+#include "testing/file_system_wrapper.h"
 #include "testing/session.h"
 
 namespace vellicor::testing {
@@ -250,6 +251,76 @@ TEST(SavedFilePickerTest, AFolderOfMoreThan118ListsTheFirst118ByNameAndSaysSo) {
     for (int r = 11; r <= kRows; ++r) EXPECT_EQ(RowOf(second, r), "") << r;
     EXPECT_EQ(second.ScrollCount(), 0);
     EXPECT_EQ(WaitScreen(result, kPickerWait + 2).Dump(), first.Dump());
+  }
+}
+
+// A folder that also holds files whose names the PC character set cannot show, as the
+// Windows listing gives them: question files and a note.
+class WithUnshownNames : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override {
+    const int result = FileSystemWrapper::ListRegularFiles(listing);
+    if (result == 0) listing = std::make_unique<Listing>(std::move(listing), unshown_);
+    return result;
+  }
+  int unshown_ = 0;
+
+ private:
+  class Listing : public DirectoryListing {
+   public:
+    Listing(std::unique_ptr<DirectoryListing> real, int unshown)
+        : real_(std::move(real)), left_(unshown) {}
+    int Next(std::string& name) override {
+      if (left_ < 0) return real_->Next(name);
+      // The question files, then a note that is none.
+      name = left_-- > 0 ? "?uro.TTF" : "??.txt";
+      return kUnshowable;
+    }
+
+   private:
+    std::unique_ptr<DirectoryListing> real_;
+    int left_;
+  };
+};
+
+TEST(SavedFilePickerTest, FilesWhoseNamesCannotBeShownAreCountedOnTheLastPage) {
+  struct Case {
+    int files;
+    int unshown;
+    int row;  // of the last page
+    std::string line;
+  };
+  const Case kCases[] = {
+      {3, 1, 7, " 1 file not listed: its name holds letters this program can not show"},
+      {95, 2, 25, " 2 files not listed: their names hold letters this program can not show"},
+      // No room below the grid: row 4, free on a list of one page.
+      {96, 2, 4, " 2 files not listed: their names hold letters this program can not show"},
+      // Below what is said of the files past the list.
+      {119, 3, 11, " 3 files not listed: their names hold letters this program can not show"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.files);
+    SessionOptions options;
+    options.files = Files(Numbered(c.files));
+    options.wrap_files = [&c](FileSystem& real) -> std::unique_ptr<FileSystem> {
+      auto files = std::make_unique<WithUnshownNames>(real);
+      files->unshown_ = c.unshown;
+      return files;
+    };
+    options.keys = ToPicker(1, {"", ""});
+    const SessionResult result = RunSession(std::move(options));
+    const bool paged = c.files > 105;
+    const Screen& last = WaitScreen(result, kPickerWait + (paged ? 1 : 0));
+    EXPECT_EQ(RowOf(last, c.row), c.line) << last.Dump();
+    EXPECT_EQ(last.ScrollCount(), 0);
+    if (paged) {
+      EXPECT_EQ(RowOf(last, 9),
+                " 1 more question and answer file is in this directory but not listed");
+      for (int r = 1; r <= kRows; ++r) {
+        EXPECT_NE(RowOf(WaitScreen(result, kPickerWait), r), c.line) << "on the first page";
+      }
+    }
   }
 }
 

@@ -22,6 +22,9 @@ struct RunState {
   float saved_file_count = 0;
   // Question files found beyond what the list holds, which the picker says are not listed.
   float unlisted_file_count = 0;
+  // Question files whose names the PC character set cannot show, which the picker says it
+  // left out.
+  float unshown_file_count = 0;
   float picker_mode = 0;
   float chosen_file_number = 0;
   std::string current_file_name;

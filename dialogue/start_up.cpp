@@ -76,6 +76,7 @@ void ScanSavedFiles(Dialogue& dialogue) {
   slots[count + 1].clear();  // the empty text that ended the search
   dialogue.state.saved_file_count = static_cast<float>(count);
   dialogue.state.unlisted_file_count = static_cast<float>(unlisted);
+  dialogue.state.unshown_file_count = static_cast<float>(dialogue.console.UnshownMatches());
 }
 
 }  // namespace vellicor

@@ -16,6 +16,7 @@ class FileSystemWrapper : public FileSystem {
   explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
 
   int DirectoryHandle() const override { return target_.DirectoryHandle(); }
+  NameText Names() const override { return target_.Names(); }
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override {
     return target_.ListRegularFiles(listing);
   }
@@ -27,6 +28,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.StatRegularThroughLink(name);
   }
   int HasEntry(const std::string& name) override { return target_.HasEntry(name); }
+  std::string NameOnDisk(const std::string& name) override { return target_.NameOnDisk(name); }
   int Open(const std::string& name, int flags, mode_t mode) override {
     return target_.Open(name, flags, mode);
   }

@@ -16,7 +16,9 @@ inline int ListedNames(FileSystem& files, std::vector<std::string>& names) {
   int result = files.ListRegularFiles(listing);
   if (result < 0) return result;
   std::string name;
-  while ((result = listing->Next(name)) > 0) names.push_back(name);
+  while ((result = listing->Next(name)) > 0) {
+    if (result != DirectoryListing::kUnshowable) names.push_back(name);
+  }
   return result;
 }
 

@@ -105,6 +105,22 @@ TEST_F(EndToEndTest, WithoutTheArchiverTheMessageStaysAndTheShellGoesOnBelowIt) 
   EXPECT_EQ(s.ModesAfter(), s.ModesBefore());
 }
 
+// Started with a console of its own (on Windows by a double click), which closes with the
+// program, an end that leaves a message waits for a key; from a shell, above, it does not.
+// Only a program that can be started so here (the Windows one under wine) has the case.
+TEST_F(EndToEndTest, InAConsoleOfItsOwnTheLastMessageWaitsForAKey) {
+  if (std::getenv("VELLICOR_OWN_CONSOLE_RUNS") == nullptr) {
+    GTEST_SKIP() << "this program has no console of its own to start in";
+  }
+  ProgramRun s;
+  s.Start({"VELLICOR_OWN_CONSOLE=1"});
+  ASSERT_TRUE(s.pane().WaitForText(" my phone number is ")) << s.pane().Dump();
+  std::this_thread::sleep_for(milliseconds(500));  // an end that did not wait is over by now
+  EXPECT_FALSE(s.Ended()) << s.pane().Dump();
+  s.pane().Press("x");
+  EXPECT_EQ(s.WaitForEnd(), 0) << s.pane().Dump();
+}
+
 // A window too small for the screen shows only the size notice while the run goes on; a run
 // that ends without asking for a key leaves its last message readable all the same.
 TEST_F(EndToEndTest, WithoutTheArchiverTheMessageIsReadableInASmallWindow) {
