@@ -93,7 +93,7 @@ Outcome ConvertFile(const std::string& path, bool force, CommandContext& context
   const std::string& name = opened.file->name;
   if (!HasQaFileExtension(name))
     return {kProblemFound, "not converted: a question file's name ends in .TTF"};
-  if (const NameFault fault = FaultOfQaFileName(name); fault != NameFault::kNone)
+  if (const NameFault fault = FaultOfConvertedName(name); fault != NameFault::kNone)
     return {kProblemFound, "not converted: '" + name + "' is no name for a question file: " +
                                std::string(NameFaultText(fault))};
   Outcome checked = CheckedFile(folder, name, path, context);

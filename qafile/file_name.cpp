@@ -49,14 +49,27 @@ std::string GameFileName(std::string_view qa_file_name) {
   return Joined(WithoutLast(qa_file_name, kGameFileEnding.size()), kGameFileEnding);
 }
 
+namespace {
+
+// A name's fault: `length` is its count of characters; with `beyond_ascii` a byte beyond ASCII
+// (a part of a character of another script) counts as a letter.
+NameFault FaultOf(std::string_view name, std::size_t length, bool beyond_ascii) {
+  if (name.empty()) return NameFault::kEmpty;
+  if (length > kMaxNameLength) return NameFault::kTooLong;
+  const std::string upper = UpperAscii(std::string(name));
+  const auto allowed = [&](char c) {
+    return IsNameCharacter(c) || (beyond_ascii && static_cast<unsigned char>(c) >= 0x80);
+  };
+  if (!std::all_of(upper.begin(), upper.end(), allowed)) return NameFault::kBadCharacter;
+  if (IsDeviceName(upper)) return NameFault::kDeviceName;
+  return NameFault::kNone;
+}
+
+}  // namespace
+
 NameFault FaultOfName(std::string_view typed) {
   // Blanks count as characters: the lengths are tested on the name as typed.
-  if (typed.empty()) return NameFault::kEmpty;
-  if (typed.size() > kMaxNameLength) return NameFault::kTooLong;
-  const std::string name = UpperAscii(std::string(typed));
-  if (!std::all_of(name.begin(), name.end(), IsNameCharacter)) return NameFault::kBadCharacter;
-  if (IsDeviceName(name)) return NameFault::kDeviceName;
-  return NameFault::kNone;
+  return FaultOf(typed, typed.size(), false);
 }
 
 bool HasQaFileExtension(std::string_view file_name) {
@@ -74,6 +87,16 @@ std::string_view BaseName(std::string_view file_name) {
 }  // namespace
 
 NameFault FaultOfQaFileName(std::string_view file_name) { return FaultOfName(BaseName(file_name)); }
+
+NameFault FaultOfConvertedName(std::string_view file_name) {
+  const std::string_view base = BaseName(file_name);
+  // Counted in characters: a UTF-8 continuation byte begins none.
+  const auto characters =
+      static_cast<std::size_t>(std::count_if(base.begin(), base.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      }));
+  return FaultOf(base, characters, true);
+}
 
 std::optional<std::string> QaFileNameOf(std::string_view given) {
   if (FaultOfQaFileName(given) != NameFault::kNone) return std::nullopt;

@@ -31,10 +31,14 @@ NameFault FaultOfName(std::string_view typed);
 
 // Whether a file's name ends in the question file's extension, in any letter case.
 bool HasQaFileExtension(std::string_view file_name);
-// The question files this program writes and converts: a name the new-file screen takes,
+// The question files this program writes: a name the new-file screen takes,
 // in either case, with or without the extension behind it. The fault of the name before the
 // extension, or of the whole name when it has none.
 NameFault FaultOfQaFileName(std::string_view file_name);
+// The question files this program converts: the same rule, where a character beyond ASCII
+// counts as a letter, so that a file named in another script (as a Windows folder may hold
+// it) is converted under its own name though no screen can type it. Names as UTF-8.
+NameFault FaultOfConvertedName(std::string_view file_name);
 
 // The question file for a name given with or without its extension (QUIZ, quiz or quiz.ttf
 // give QUIZ.TTF), or nothing when the name has a fault.

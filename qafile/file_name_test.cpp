@@ -110,5 +110,30 @@ TEST(FileNameTest, AQuestionFileIsANameTheScreensTakeWithItsExtension) {
   }
 }
 
+TEST(FileNameTest, AConvertedNameMayHoldLettersOfAnyScriptCountedAsCharacters) {
+  struct Case {
+    const char* name;
+    NameFault fault;
+  };
+  const Case kCases[] = {
+      {"QUIZ.TTF", NameFault::kNone},
+      {"\xC3\x87"
+       "a.TTF",
+       NameFault::kNone},                                  // Ça
+      {"\xE2\x82\xACuro.TTF", NameFault::kNone},           // €uro
+      {"\xE6\x97\xA5\xE6\x9C\xAC.TTF", NameFault::kNone},  // two characters
+      {"\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87.TTF", NameFault::kNone},
+      {"\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87.TTF",
+       NameFault::kTooLong},
+      {"my quiz.TTF", NameFault::kBadCharacter},
+      {"con.ttf", NameFault::kDeviceName},
+      {".TTF", NameFault::kBadCharacter},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FaultOfConvertedName(c.name), c.fault);
+  }
+}
+
 }  // namespace
 }  // namespace vellicor
