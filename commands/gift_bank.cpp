@@ -9,13 +9,12 @@ namespace vellicor {
 
 namespace {
 
-// Far more than a question of nine lines, nine answers and sixteen comment lines takes.
-constexpr std::size_t kMaxLine = 1 << 12;
+// Far more than a question of nine lines, nine answers and sixteen comment lines takes, even
+// written on one line.
 constexpr std::size_t kMaxText = 1 << 16;
 
 // An escaped character stands in the text as a byte that no UTF-8 holds, so that the markup
 // is found by plain searches: \~ \= \# \{ \} \: \\ as 0xF8 to 0xFE, \n as 0xFF.
-constexpr std::string_view kEscapable = "~=#{}:\\";
 constexpr unsigned char kFirstMark = 0xF8;
 constexpr char kNewLine = '\xFF';
 // A byte of the bank that would read as a mark: still no UTF-8, so still refused as such.
@@ -85,7 +84,7 @@ class Lines {
       if (blank_first) out_.back().text += ' ';
       joining_ = false;
       const auto byte = static_cast<unsigned char>(c);
-      out_.back().text += byte >= kFirstMark ? kEscapable[byte - kFirstMark] : c;
+      out_.back().text += byte >= kFirstMark ? kGiftEscaped[byte - kFirstMark] : c;
     }
   }
   // Closes the text: blanks at its end are dropped, and a \n at its end leaves an empty line.
@@ -139,7 +138,7 @@ void GiftBankReader::Feed(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
     const std::string_view part = bytes.substr(0, end);
-    const std::size_t room = kMaxLine - std::min(kMaxLine, line_.size());
+    const std::size_t room = kMaxText - std::min(kMaxText, line_.size());
     if (part.size() > room) line_too_long_ = true;
     line_ += part.substr(0, room);
     if (end == std::string_view::npos) return;
@@ -176,7 +175,7 @@ void GiftBankReader::TakeLine(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
     if (c == '\\' && i + 1 < line.size()) {
-      const std::size_t escaped = kEscapable.find(line[i + 1]);
+      const std::size_t escaped = kGiftEscaped.find(line[i + 1]);
       if (escaped != std::string_view::npos) {
         text_ += static_cast<char>(kFirstMark + escaped);
         ++i;
@@ -282,14 +281,15 @@ bool GiftBankReader::ReadAnswers(std::string_view text, std::size_t open, std::s
     ReadTrueFalse(text, from + head_end, to, right);
     return !question_.faulty;
   }
-  const bool matching = answers.find("->") != std::string_view::npos;
-  if (matching) {
-    Refuse(open, KindProblem("a matching question"));
-    return false;
-  }
+  // Only right answers: matching pairs ("a -> b") or the texts of a short answer.
   if (answers.find('~') == std::string_view::npos) {
-    Refuse(open, answers.front() == '=' ? KindProblem("a short answer question")
-                                        : "answers in braces begin with = or ~");
+    if (answers.front() != '=') {
+      Refuse(open, "answers in braces begin with = or ~");
+    } else {
+      Refuse(open,
+             KindProblem(answers.find("->") != std::string_view::npos ? "a matching question"
+                                                                      : "a short answer question"));
+    }
     return false;
   }
   return ReadChoices(text, from, to);

@@ -15,6 +15,9 @@
 
 namespace vellicor {
 
+// The characters that GIFT reads as markup unless a backslash comes before them.
+inline constexpr std::string_view kGiftEscaped = "~=#{}:\\";
+
 class GiftBankReader {
  public:
   // With `shuffle` each question's answers are put in their stable order.
