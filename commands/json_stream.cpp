@@ -1,0 +1,64 @@
+#include "commands/json_stream.h"
+
+namespace vellicor {
+
+JsonStream::JsonStream(Events& events) : events_(events), thread_([this] { Run(); }) {}
+
+JsonStream::~JsonStream() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void JsonStream::Run() {
+  try {
+    nlohmann::json::sax_parse(Input(this), Input(this), &events_);
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    pending_ = reading_ = false;
+  }
+  changed_.notify_all();
+}
+
+bool JsonStream::NextPiece() {
+  std::unique_lock lock(mutex_);
+  reading_ = false;
+  changed_.notify_all();
+  changed_.wait(lock, [this] { return pending_ || ended_; });
+  if (!pending_) return false;
+  pending_ = false;
+  reading_ = true;
+  at_ = given_.data();
+  end_ = at_ + given_.size();
+  return true;
+}
+
+void JsonStream::Feed(std::string_view bytes) {
+  if (bytes.empty()) return;
+  std::unique_lock lock(mutex_);
+  if (done_) return;
+  given_ = bytes;
+  pending_ = true;
+  changed_.notify_all();
+  changed_.wait(lock, [this] { return done_ || (!pending_ && !reading_); });
+}
+
+void JsonStream::Finish() {
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+}  // namespace vellicor

@@ -1,0 +1,81 @@
+#pragma once
+
+// A JSON text given in pieces as they come, read by the library's event parser. That parser
+// pulls its bytes, while a bank reader is pushed them: it runs on a thread of its own, and
+// each piece given is read to its end before Feed returns, so that only one of the two
+// threads runs at any time and the events come in the caller's order.
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <thread>
+
+namespace vellicor {
+
+class JsonStream {
+ public:
+  using Events = nlohmann::json_sax<nlohmann::json>;
+
+  explicit JsonStream(Events& events);
+  ~JsonStream();
+  JsonStream(const JsonStream&) = delete;
+  JsonStream& operator=(const JsonStream&) = delete;
+
+  void Feed(std::string_view bytes);
+  // The end of the text; what the parser threw is thrown again here.
+  void Finish();
+  // The line of the text the parser has read to: in an event, the line of its token.
+  int line() const { return line_; }
+
+ private:
+  // The parser's view of the bytes: compared only with the end, which waits for a piece.
+  class Input {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    explicit Input(JsonStream* stream) : stream_(stream) {}
+    bool operator==(const Input&) const { return stream_->AtEnd(); }
+    reference operator*() const { return *stream_->at_; }
+    Input& operator++() {
+      stream_->line_ += *stream_->at_ == '\n';
+      ++stream_->at_;
+      return *this;
+    }
+    Input operator++(int) {
+      Input before = *this;
+      ++*this;
+      return before;
+    }
+
+   private:
+    JsonStream* stream_;
+  };
+
+  void Run();
+  bool AtEnd() { return at_ == end_ && !NextPiece(); }
+  // On the parser's thread: hands back the piece read and waits for the next; false at the end.
+  bool NextPiece();
+
+  Events& events_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string_view given_;
+  bool pending_ = false;  // a piece is given and not yet taken by the parser
+  bool reading_ = false;  // the parser reads the piece it took
+  bool ended_ = false;
+  bool done_ = false;  // the parser has returned
+  std::exception_ptr failure_;
+  // The parser's thread alone reads and moves these while it runs.
+  const char* at_ = nullptr;
+  const char* end_ = nullptr;
+  int line_ = 1;
+  std::thread thread_;
+};
+
+}  // namespace vellicor
