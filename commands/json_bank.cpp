@@ -23,7 +23,7 @@ class JsonBankReader::Events : public JsonBankEvents {
   void Object(const JsonObject& object) override {
     question_.Clear(object.line);
     const int line = object.line;
-    for (const JsonMember& member : object.members) {
+    for (const JsonMember& member : object.Members()) {
       using Kind = JsonMember::Kind;
       if (member.name == "question" || member.name == "comment") {
         if (member.kind != Kind::kString) {

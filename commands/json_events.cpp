@@ -12,10 +12,19 @@ constexpr std::size_t kMaxText = 1 << 16;
 }  // namespace
 
 const JsonMember* JsonObject::Find(std::string_view name) const {
-  for (const JsonMember& member : members) {
+  for (const JsonMember& member : Members()) {
     if (member.name == name) return &member;
   }
   return nullptr;
+}
+
+JsonMember& JsonObject::Add() {
+  if (count_ == slots_.size()) slots_.emplace_back();
+  JsonMember& member = slots_[count_++];
+  member.kind = JsonMember::Kind::kOther;
+  member.text.clear();
+  member.items.clear();
+  return member;
 }
 
 bool JsonBankEvents::Skip() {
@@ -42,18 +51,18 @@ bool JsonBankEvents::Value(JsonMember::Kind kind, std::string_view text) {
       Problem(line_(), "each question is an object");
       return true;
     case Place::kQuestion: {
-      if (object_.members.size() >= kMaxMembers) {
+      if (object_.size() >= kMaxMembers) {
         too_big_ = true;
         return true;
       }
-      JsonMember& member = object_.members.emplace_back();
+      JsonMember& member = object_.Add();
       member.name = key_;
       member.kind = kind;
       member.text = text.substr(0, kMaxText);
       return true;
     }
     case Place::kList: {
-      JsonMember& list = object_.members.back();
+      JsonMember& list = object_.Last();
       if (kind != JsonMember::Kind::kString) {
         list.kind = JsonMember::Kind::kOther;
       } else if (list.items.size() >= kMaxItems) {
@@ -82,7 +91,7 @@ bool JsonBankEvents::start_object(std::size_t) {
       return true;
     case Place::kQuestions:
       object_.line = line_();
-      object_.members.clear();
+      object_.Clear();
       too_big_ = false;
       places_.push_back(Place::kQuestion);
       return true;
@@ -90,7 +99,7 @@ bool JsonBankEvents::start_object(std::size_t) {
       Value(JsonMember::Kind::kOther, "");
       return Skip();
     case Place::kList:
-      object_.members.back().kind = JsonMember::Kind::kOther;
+      object_.Last().kind = JsonMember::Kind::kOther;
       return Skip();
     case Place::kOuter:
       if (key_ == "results") Problem(line_(), "\"results\" is not an array of questions");
@@ -138,14 +147,14 @@ bool JsonBankEvents::start_array(std::size_t) {
       Problem(line_(), "each question is an object");
       return Skip();
     case Place::kQuestion: {
-      const std::size_t members = object_.members.size();
+      const std::size_t members = object_.size();
       Value(JsonMember::Kind::kStrings, "");
-      if (object_.members.size() == members) return Skip();
+      if (object_.size() == members) return Skip();
       places_.push_back(Place::kList);
       return true;
     }
     case Place::kList:
-      object_.members.back().kind = JsonMember::Kind::kOther;
+      object_.Last().kind = JsonMember::Kind::kOther;
       return Skip();
     case Place::kDone:
       return Skip();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,10 +26,21 @@ struct JsonMember {
   std::vector<std::string> items;  // a list of strings
 };
 
-struct JsonObject {
+// The members of one object, in their order; their storage is kept for the next object.
+class JsonObject {
+ public:
   int line = 0;
-  std::vector<JsonMember> members;
+
+  std::span<const JsonMember> Members() const { return {slots_.data(), count_}; }
+  std::size_t size() const { return count_; }
   const JsonMember* Find(std::string_view name) const;
+  JsonMember& Add();
+  JsonMember& Last() { return slots_[count_ - 1]; }
+  void Clear() { count_ = 0; }
+
+ private:
+  std::vector<JsonMember> slots_;
+  std::size_t count_ = 0;
 };
 
 class JsonBankEvents : public nlohmann::json_sax<nlohmann::json> {

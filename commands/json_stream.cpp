@@ -20,6 +20,7 @@ void JsonStream::Run() {
   } catch (...) {
     failure_ = std::current_exception();
   }
+  place_ = nullptr;  // the parser's place is gone with it
   {
     std::lock_guard lock(mutex_);
     done_ = true;
@@ -28,7 +29,8 @@ void JsonStream::Run() {
   changed_.notify_all();
 }
 
-bool JsonStream::NextPiece() {
+bool JsonStream::NextPiece(const char*& at, const char*& end) {
+  line();
   std::unique_lock lock(mutex_);
   reading_ = false;
   changed_.notify_all();
@@ -36,9 +38,17 @@ bool JsonStream::NextPiece() {
   if (!pending_) return false;
   pending_ = false;
   reading_ = true;
-  at_ = given_.data();
-  end_ = at_ + given_.size();
+  at = counted_to_ = given_.data();
+  end = at + given_.size();
+  place_ = &at;
   return true;
+}
+
+int JsonStream::line() {
+  if (place_) {
+    for (; counted_to_ < *place_; ++counted_to_) line_ += *counted_to_ == '\n';
+  }
+  return line_;
 }
 
 void JsonStream::Feed(std::string_view bytes) {

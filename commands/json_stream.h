@@ -27,10 +27,11 @@ class JsonStream {
   // The end of the text; what the parser threw is thrown again here.
   void Finish();
   // The line of the text the parser has read to: in an event, the line of its token.
-  int line() const { return line_; }
+  int line();
 
  private:
-  // The parser's view of the bytes: compared only with the end, which waits for a piece.
+  // The parser's view of the bytes: compared only with the end, which waits for the next piece
+  // when this one is read. It holds its place itself, so that the parser's loop keeps it.
   class Input {
    public:
     using iterator_category = std::input_iterator_tag;
@@ -40,27 +41,28 @@ class JsonStream {
     using reference = const char&;
 
     explicit Input(JsonStream* stream) : stream_(stream) {}
-    bool operator==(const Input&) const { return stream_->AtEnd(); }
-    reference operator*() const { return *stream_->at_; }
+    bool operator==(const Input&) const { return at_ == end_ && !stream_->NextPiece(at_, end_); }
+    reference operator*() const { return *at_; }
     Input& operator++() {
-      stream_->line_ += *stream_->at_ == '\n';
-      ++stream_->at_;
+      ++at_;
       return *this;
     }
     Input operator++(int) {
       Input before = *this;
-      ++*this;
+      ++at_;
       return before;
     }
 
    private:
     JsonStream* stream_;
+    mutable const char* at_ = nullptr;
+    mutable const char* end_ = nullptr;
   };
 
   void Run();
-  bool AtEnd() { return at_ == end_ && !NextPiece(); }
-  // On the parser's thread: hands back the piece read and waits for the next; false at the end.
-  bool NextPiece();
+  // On the parser's thread: hands back the piece read and waits for the next, which `at` and
+  // `end` then span; false at the end of the text.
+  bool NextPiece(const char*& at, const char*& end);
 
   Events& events_;
   std::mutex mutex_;
@@ -71,9 +73,10 @@ class JsonStream {
   bool ended_ = false;
   bool done_ = false;  // the parser has returned
   std::exception_ptr failure_;
-  // The parser's thread alone reads and moves these while it runs.
-  const char* at_ = nullptr;
-  const char* end_ = nullptr;
+  // The parser's thread alone uses these while it runs: where the parser's place is kept,
+  // and the lines counted up to a point of the piece.
+  const char* const* place_ = nullptr;
+  const char* counted_to_ = nullptr;
   int line_ = 1;
   std::thread thread_;
 };
