@@ -1,81 +1,57 @@
 #include "commands/json_bank.h"
 
-#include "commands/bank_question.h"
 #include "commands/json_events.h"
-#include "commands/json_stream.h"
 
 namespace vellicor {
 
-class JsonBankReader::Events : public JsonBankEvents {
- public:
-  Events(BankHandler& handler, bool shuffle)
-      : JsonBankEvents(handler, [this] { return stream_.line(); }),
-        handler_(handler),
-        typing_(handler),
-        shuffle_(shuffle) {}
+void JsonScriptsForm::Refuse(int line, const std::string& message) {
+  question_.faulty = true;
+  handler_.Problem(line, message);
+}
 
-  void Feed(std::string_view bytes) { stream_.Feed(bytes); }
-  void Finish() { stream_.Finish(); }
-
-  bool TakesOuterObject() const override { return false; }
-  void OuterMember(const JsonMember&, int) override {}
-
-  void Object(const JsonObject& object) override {
-    question_.Clear(object.line);
-    const int line = object.line;
-    for (const JsonMember& member : object.Members()) {
-      using Kind = JsonMember::Kind;
-      if (member.name == "question" || member.name == "comment") {
-        if (member.kind != Kind::kString) {
-          Refuse(line, "\"" + member.name + "\" is a string");
-          continue;
-        }
-        BankQuestion::AddLines(
-            member.text, line,
-            member.name == "question" ? question_.question_lines : question_.comment_lines);
-      } else if (member.name == "answers") {
-        if (member.kind != Kind::kStrings) {
-          Refuse(line, "\"answers\" is an array of strings");
-          continue;
-        }
-        for (const std::string& answer : member.items) {
-          if (answer.find('\n') != std::string::npos) {
-            Refuse(line, "an answer has one line");
-            question_.answers.push_back({"?", line});
-          } else {
-            question_.answers.push_back({answer, line});
-          }
-        }
-      } else if (member.name == "correct") {
-        if (member.kind != Kind::kNumber && member.kind != Kind::kString) {
-          Refuse(line, "\"correct\" is a number 1 to 9 or a letter A to I");
-          continue;
-        }
-        question_.correct = {member.text, line};
-      } else {
-        Refuse(line, "unknown member \"" + member.name + "\"");
+void JsonScriptsForm::Object(const JsonObject& object) {
+  question_.Clear(object.line);
+  const int line = object.line;
+  for (const JsonMember& member : object.Members()) {
+    using Kind = JsonMember::Kind;
+    if (member.name == "question" || member.name == "comment") {
+      if (member.kind != Kind::kString) {
+        Refuse(line, "\"" + member.name + "\" is a string");
+        continue;
       }
+      BankQuestion::AddLines(
+          member.text, line,
+          member.name == "question" ? question_.question_lines : question_.comment_lines);
+    } else if (member.name == "answers") {
+      if (member.kind != Kind::kStrings) {
+        Refuse(line, "\"answers\" is an array of strings");
+        continue;
+      }
+      for (const std::string& answer : member.items) {
+        if (answer.find('\n') != std::string::npos) {
+          Refuse(line, "an answer has one line");
+          question_.answers.push_back({"?", line});
+        } else {
+          question_.answers.push_back({answer, line});
+        }
+      }
+    } else if (member.name == "correct") {
+      if (member.kind != Kind::kNumber && member.kind != Kind::kString) {
+        Refuse(line, "\"correct\" is a number 1 to 9 or a letter A to I");
+        continue;
+      }
+      question_.correct = {member.text, line};
+    } else {
+      Refuse(line, "unknown member \"" + member.name + "\"");
     }
-    TypeQuestion(question_, shuffle_, typing_, handler_);
   }
-
- private:
-  void Refuse(int line, const std::string& message) {
-    question_.faulty = true;
-    Problem(line, message);
-  }
-
-  BankHandler& handler_;
-  QuestionTyping typing_;
-  bool shuffle_;
-  BankQuestion question_;
-  JsonStream stream_{*this};
-};
+  TypeQuestion(question_, shuffle_, typing_, handler_);
+}
 
 JsonBankReader::JsonBankReader(BankHandler& handler, bool shuffle)
-    : events_(std::make_unique<Events>(handler, shuffle)) {}
+    : form_(handler, shuffle), parser_(std::make_unique<JsonBankParser>(handler, form_)) {}
 JsonBankReader::~JsonBankReader() = default;
-void JsonBankReader::Feed(std::string_view bytes) { events_->Feed(bytes); }
-void JsonBankReader::Finish() { events_->Finish(); }
+void JsonBankReader::Feed(std::string_view bytes) { parser_->Feed(bytes); }
+void JsonBankReader::Finish() { parser_->Finish(); }
 
 }  // namespace vellicor

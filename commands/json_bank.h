@@ -7,23 +7,46 @@
 // question's object begins.
 
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "commands/bank_question.h"
+#include "commands/json_form.h"
 #include "commands/question_typing.h"
 
 namespace vellicor {
 
+class JsonBankParser;
+
+// What the form makes of each question object. With `shuffle` each question's answers are
+// put in their stable order.
+class JsonScriptsForm : public JsonForm {
+ public:
+  JsonScriptsForm(BankHandler& handler, bool shuffle)
+      : handler_(handler), typing_(handler), shuffle_(shuffle) {}
+  bool TakeOuterObject() override { return false; }
+  void OuterMember(const JsonMember&, int) override {}
+  void Object(const JsonObject& object) override;
+
+ private:
+  void Refuse(int line, const std::string& message);
+
+  BankHandler& handler_;
+  QuestionTyping typing_;
+  bool shuffle_;
+  BankQuestion question_;
+};
+
 class JsonBankReader {
  public:
-  // With `shuffle` each question's answers are put in their stable order.
   explicit JsonBankReader(BankHandler& handler, bool shuffle = false);
   ~JsonBankReader();
   void Feed(std::string_view bytes);
   void Finish();
 
  private:
-  class Events;
-  std::unique_ptr<Events> events_;
+  JsonScriptsForm form_;
+  std::unique_ptr<JsonBankParser> parser_;
 };
 
 }  // namespace vellicor

@@ -11,22 +11,6 @@ constexpr std::size_t kMaxText = 1 << 16;
 
 }  // namespace
 
-const JsonMember* JsonObject::Find(std::string_view name) const {
-  for (const JsonMember& member : Members()) {
-    if (member.name == name) return &member;
-  }
-  return nullptr;
-}
-
-JsonMember& JsonObject::Add() {
-  if (count_ == slots_.size()) slots_.emplace_back();
-  JsonMember& member = slots_[count_++];
-  member.kind = JsonMember::Kind::kOther;
-  member.text.clear();
-  member.items.clear();
-  return member;
-}
-
 bool JsonBankEvents::Skip() {
   ++skipping_;
   return true;
@@ -44,7 +28,7 @@ bool JsonBankEvents::Value(JsonMember::Kind kind, std::string_view text) {
       member_.name = key_;
       member_.kind = kind;
       member_.text = text.substr(0, kMaxText);
-      if (key_ != "results") OuterMember(member_, line_());
+      if (key_ != "results") form_.OuterMember(member_, line_());
       if (key_ == "results") Problem(line_(), "\"results\" is not an array of questions");
       return true;
     case Place::kQuestions:
@@ -82,7 +66,7 @@ bool JsonBankEvents::start_object(std::size_t) {
   if (skipping_ > 0) return Skip();
   switch (places_.back()) {
     case Place::kTop:
-      if (!TakesOuterObject()) {
+      if (!form_.TakeOuterObject()) {
         Problem(line_(), "a JSON bank is an array of questions");
         places_.back() = Place::kDone;
         return false;
@@ -126,10 +110,9 @@ bool JsonBankEvents::end_object() {
     if (too_big_) {
       Problem(object_.line, "a question object larger than any question holds");
     } else {
-      Object(object_);
+      form_.Object(object_);
     }
   }
-  if (place == Place::kOuter) End();
   return true;
 }
 
@@ -167,9 +150,7 @@ bool JsonBankEvents::end_array() {
     --skipping_;
     return true;
   }
-  const Place place = places_.back();
   places_.pop_back();
-  if (place == Place::kQuestions && places_.back() == Place::kTop) End();
   return true;
 }
 

@@ -4,9 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "commands/bank_question.h"
 #include "commands/json_events.h"
-#include "commands/json_stream.h"
 #include "commands/opentdb_text.h"
 
 namespace vellicor {
@@ -53,7 +51,10 @@ std::optional<std::string> Decoded(Encoding encoding, std::string_view text) {
   return std::nullopt;
 }
 
-constexpr std::string_view kEncodingNames[] = {"HTML", "url3986", "base64"};
+std::string Undecodable(Encoding encoding) {
+  static constexpr std::string_view kNames[] = {"HTML", "url3986", "base64"};
+  return "a text that is not " + std::string(kNames[static_cast<int>(encoding)]) + " as the others";
+}
 
 }  // namespace
 
@@ -70,96 +71,74 @@ std::string ResponseCodeProblem(std::string_view code) {
   return problem + ", which the database does not give";
 }
 
-class OpenTdbBankReader::Events : public JsonBankEvents {
- public:
-  explicit Events(BankHandler& handler)
-      : JsonBankEvents(handler, [this] { return stream_.line(); }),
-        handler_(handler),
-        typing_(handler) {}
-
-  void Feed(std::string_view bytes) { stream_.Feed(bytes); }
-  void Finish() { stream_.Finish(); }
-
-  bool TakesOuterObject() const override { return true; }
-  void OuterMember(const JsonMember& member, int line) override {
-    if (member.name != "response_code") return;
-    if (member.kind != JsonMember::Kind::kNumber) {
-      Problem(line, "\"response_code\" is a number");
-    } else if (member.text != "0") {
-      Problem(line, ResponseCodeProblem(member.text));
-    }
+void OpenTdbForm::OuterMember(const JsonMember& member, int line) {
+  if (member.name != "response_code") return;
+  if (member.kind != JsonMember::Kind::kNumber) {
+    handler_.Problem(line, "\"response_code\" is a number");
+  } else if (member.text != "0") {
+    handler_.Problem(line, ResponseCodeProblem(member.text));
   }
+}
 
-  void Object(const JsonObject& object) override {
-    const int line = object.line;
-    question_.Clear(line);
-    const JsonMember* type = Text(object, "type");
-    const JsonMember* text = Text(object, "question");
-    const JsonMember* correct = Text(object, "correct_answer");
-    const JsonMember* incorrect = object.Find("incorrect_answers");
-    if (incorrect && incorrect->kind != JsonMember::Kind::kStrings) {
-      Problem(line, "\"incorrect_answers\" is an array of strings");
+void OpenTdbForm::Object(const JsonObject& object) {
+  const int line = object.line;
+  question_.Clear(line);
+  const JsonMember* type = Text(object, "type");
+  const JsonMember* text = Text(object, "question");
+  const JsonMember* correct = Text(object, "correct_answer");
+  const JsonMember* incorrect = object.Find("incorrect_answers");
+  if (incorrect && incorrect->kind != JsonMember::Kind::kStrings) {
+    handler_.Problem(line, "\"incorrect_answers\" is an array of strings");
+    return;
+  }
+  if (!incorrect) handler_.Problem(line, "no \"incorrect_answers\"");
+  if (!type || !text || !correct || !incorrect) return;
+
+  std::vector<std::string_view> texts = {text->text, correct->text};
+  if (const JsonMember* category = object.Find("category");
+      category && category->kind == JsonMember::Kind::kString)
+    texts.push_back(category->text);
+  for (const std::string& answer : incorrect->items) texts.push_back(answer);
+  const Encoding encoding = EncodingOf(type->text, texts);
+  const std::optional<std::string> kind = Decoded(encoding, type->text);
+  const std::optional<std::string> question = Decoded(encoding, text->text);
+  const std::optional<std::string> right = Decoded(encoding, correct->text);
+  if (!kind || !question || !right) return handler_.Problem(line, Undecodable(encoding));
+  BankQuestion::AddLines(*question, line, question_.question_lines);
+  if (*kind == "boolean") {
+    if (*right != "True" && *right != "False") {
+      handler_.Problem(line, "a true/false question's correct answer is \"True\" or \"False\"");
       return;
     }
-    if (!incorrect) Problem(line, "no \"incorrect_answers\"");
-    if (!type || !text || !correct || !incorrect) return;
-
-    std::vector<std::string_view> texts = {text->text, correct->text};
-    if (const JsonMember* category = Text(object, "category")) texts.push_back(category->text);
-    for (const std::string& answer : incorrect->items) texts.push_back(answer);
-    const Encoding encoding = EncodingOf(type->text, texts);
-    const std::optional<std::string> kind = Decoded(encoding, type->text);
-    const std::optional<std::string> question = Decoded(encoding, text->text);
-    const std::optional<std::string> right = Decoded(encoding, correct->text);
-    if (!kind || !question || !right) return Undecodable(line, encoding);
-    BankQuestion::AddLines(*question, line, question_.question_lines);
-    if (*kind == "boolean") {
-      if (*right != "True" && *right != "False") {
-        Problem(line, "a true/false question's correct answer is \"True\" or \"False\"");
-        return;
-      }
-      question_.answers = {{"True", line}, {"False", line}};
-      question_.correct = {*right == "True" ? "1" : "2", line};
-    } else if (*kind == "multiple") {
-      question_.answers.push_back({*right, line});
-      question_.correct = {"1", line};
-      for (const std::string& answer : incorrect->items) {
-        std::optional<std::string> wrong = Decoded(encoding, answer);
-        if (!wrong) return Undecodable(line, encoding);
-        question_.answers.push_back({std::move(*wrong), line});
-      }
-    } else {
-      Problem(line, "the type \"" + *kind + "\" is neither \"multiple\" nor \"boolean\"");
-      return;
+    question_.answers = {{"True", line}, {"False", line}};
+    question_.correct = {*right == "True" ? "1" : "2", line};
+  } else if (*kind == "multiple") {
+    question_.answers.push_back({*right, line});
+    question_.correct = {"1", line};
+    for (const std::string& answer : incorrect->items) {
+      std::optional<std::string> wrong = Decoded(encoding, answer);
+      if (!wrong) return handler_.Problem(line, Undecodable(encoding));
+      question_.answers.push_back({std::move(*wrong), line});
     }
-    TypeQuestion(question_, true, typing_, handler_);
+  } else {
+    handler_.Problem(line, "the type \"" + *kind + "\" is neither \"multiple\" nor \"boolean\"");
+    return;
   }
+  TypeQuestion(question_, true, typing_, handler_);
+}
 
- private:
-  // The member that holds a string; a problem when there is none.
-  const JsonMember* Text(const JsonObject& object, std::string_view name) {
-    const JsonMember* member = object.Find(name);
-    if (member && member->kind == JsonMember::Kind::kString) return member;
-    if (name == "category") return nullptr;
-    Problem(object.line, std::string(member ? "\"" : "no \"") + std::string(name) +
-                             (member ? "\" is a string" : "\""));
-    return nullptr;
-  }
-  void Undecodable(int line, Encoding encoding) {
-    Problem(line, "a text that is not " + std::string(kEncodingNames[static_cast<int>(encoding)]) +
-                      " as the others");
-  }
-
-  BankHandler& handler_;
-  QuestionTyping typing_;
-  BankQuestion question_;
-  JsonStream stream_{*this};
-};
+const JsonMember* OpenTdbForm::Text(const JsonObject& object, std::string_view name) {
+  const JsonMember* member = object.Find(name);
+  if (member && member->kind == JsonMember::Kind::kString) return member;
+  handler_.Problem(object.line, member ? "\"" + std::string(name) + "\" is a string"
+                                       : "no \"" + std::string(name) + "\"");
+  return nullptr;
+}
 
 OpenTdbBankReader::OpenTdbBankReader(BankHandler& handler)
-    : events_(std::make_unique<Events>(handler)) {}
+    : form_(handler), parser_(std::make_unique<JsonBankParser>(handler, form_)) {}
 OpenTdbBankReader::~OpenTdbBankReader() = default;
-void OpenTdbBankReader::Feed(std::string_view bytes) { events_->Feed(bytes); }
-void OpenTdbBankReader::Finish() { events_->Finish(); }
+void OpenTdbBankReader::Feed(std::string_view bytes) { parser_->Feed(bytes); }
+void OpenTdbBankReader::Finish() { parser_->Finish(); }
 
 }  // namespace vellicor

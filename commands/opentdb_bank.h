@@ -10,9 +10,29 @@
 #include <string>
 #include <string_view>
 
+#include "commands/bank_question.h"
+#include "commands/json_form.h"
 #include "commands/question_typing.h"
 
 namespace vellicor {
+
+class JsonBankParser;
+
+// What the form makes of the API's answer and of each result.
+class OpenTdbForm : public JsonForm {
+ public:
+  explicit OpenTdbForm(BankHandler& handler) : handler_(handler), typing_(handler) {}
+  bool TakeOuterObject() override { return true; }
+  void OuterMember(const JsonMember& member, int line) override;
+  void Object(const JsonObject& object) override;
+
+ private:
+  const JsonMember* Text(const JsonObject& object, std::string_view name);
+
+  BankHandler& handler_;
+  QuestionTyping typing_;
+  BankQuestion question_;
+};
 
 class OpenTdbBankReader {
  public:
@@ -22,8 +42,8 @@ class OpenTdbBankReader {
   void Finish();
 
  private:
-  class Events;
-  std::unique_ptr<Events> events_;
+  OpenTdbForm form_;
+  std::unique_ptr<JsonBankParser> parser_;
 };
 
 // What a response code other than 0 means.

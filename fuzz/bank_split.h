@@ -19,9 +19,7 @@
 namespace vellicor::fuzz {
 
 struct Collected : BankHandler {
-  void Question(const EntryBuffers& question) override {
-    records.push_back(RecordLines(question));
-  }
+  void Question(const EntryBuffers& question) override { records.push_back(RecordLines(question)); }
   void Problem(int line, const std::string& message) override {
     problems.push_back(std::to_string(line) + ": " + message);
   }
@@ -69,8 +67,8 @@ void CheckSplits(const std::uint8_t* data, std::size_t size, MakeReader make_rea
     Fail("pieces of changing sizes give other questions or problems", size);
 
   if (!whole.problems.empty()) return;
-  std::string file = TitleLine("Fuzz") + std::string(kLineEnd) + AuthorLine("Fuzz") +
-                     std::string(kLineEnd);
+  std::string file =
+      TitleLine("Fuzz") + std::string(kLineEnd) + AuthorLine("Fuzz") + std::string(kLineEnd);
   for (const std::vector<std::string>& record : whole.records) {
     for (const std::string& line : record) file.append(line).append(kLineEnd);
   }

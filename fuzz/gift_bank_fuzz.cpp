@@ -1,5 +1,5 @@
-// Any bytes as GIFT banks, with and without the stable order of the answers: the same questions and problems however they are split, and a
-// sound bank's question file reads back the same.
+// Any bytes as GIFT banks, with and without the stable order of the answers: the same questions and
+// problems however they are split, and a sound bank's question file reads back the same.
 
 #include <cstdint>
 #include <memory>
