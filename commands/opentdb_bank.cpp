@@ -130,8 +130,10 @@ void OpenTdbForm::Object(const JsonObject& object) {
 const JsonMember* OpenTdbForm::Text(const JsonObject& object, std::string_view name) {
   const JsonMember* member = object.Find(name);
   if (member && member->kind == JsonMember::Kind::kString) return member;
-  handler_.Problem(object.line, member ? "\"" + std::string(name) + "\" is a string"
-                                       : "no \"" + std::string(name) + "\"");
+  // Appended rather than joined with +, which GCC's -O3 takes for an overlapping copy.
+  std::string message(member ? "\"" : "no \"");
+  message.append(name).append(member ? "\" is a string" : "\"");
+  handler_.Problem(object.line, message);
   return nullptr;
 }
 
