@@ -19,6 +19,7 @@ std::vector<std::string_view> Views(const std::vector<std::string>& texts) {
 std::vector<std::string> InOrder(const std::vector<std::string>& answers,
                                  const std::vector<int>& order) {
   std::vector<std::string> placed;
+  placed.reserve(order.size());
   for (const int a : order) placed.push_back(answers[a]);
   return placed;
 }

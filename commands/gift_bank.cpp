@@ -171,7 +171,7 @@ void GiftBankReader::TakeLine(std::string_view line) {
     return;
   }
   if (!text_.empty()) text_ += '\n';
-  line_starts_.push_back({text_.size(), line_number_});
+  line_starts_.emplace_back(text_.size(), line_number_);
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
     if (c == '\\' && i + 1 < line.size()) {
