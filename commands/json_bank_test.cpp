@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,23 @@ TEST(JsonBankTest, ReadBackEveryWrittenQuestionIsTheSame) {
     SCOPED_TRACE(q);
     EXPECT_EQ(RecordLines(bank.entries[q]), RecordLines(questions[q]));
   }
+}
+
+// The handler runs on the parser's thread: what it throws reaches the caller's Feed.
+TEST(JsonBankTest, WhatTheHandlerThrowsEndsTheFeedThatGaveTheQuestion) {
+  struct Throwing : BankCollector {
+    void Question(const EntryBuffers&) override { throw std::runtime_error("disk full"); }
+  } bank;
+  JsonBankReader reader(bank);
+  reader.Feed("[{\"question\": \"q\", \"answers\": [\"a\", \"b\"], ");
+  try {
+    reader.Feed("\"correct\": 1}, ");
+    ADD_FAILURE() << "the Feed that completed the question did not throw";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "disk full");
+  }
+  reader.Feed("{}]");
+  reader.Finish();
 }
 
 TEST(JsonBankTest, AReaderLeftUnfinishedEndsItsParser) {

@@ -1,5 +1,7 @@
 #include "commands/json_stream.h"
 
+#include <utility>
+
 namespace vellicor {
 
 JsonStream::JsonStream(Events& events) : events_(events), thread_([this] { Run(); }) {}
@@ -59,6 +61,8 @@ void JsonStream::Feed(std::string_view bytes) {
   pending_ = true;
   changed_.notify_all();
   changed_.wait(lock, [this] { return done_ || (!pending_ && !reading_); });
+  // What the parser threw (a handler's failure among it) ends the reading at once.
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 void JsonStream::Finish() {
@@ -68,7 +72,7 @@ void JsonStream::Finish() {
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
-  if (failure_) std::rethrow_exception(failure_);
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 }  // namespace vellicor

@@ -23,8 +23,10 @@ class JsonStream {
   JsonStream(const JsonStream&) = delete;
   JsonStream& operator=(const JsonStream&) = delete;
 
+  // What the parser or an event threw on its thread is thrown again by the Feed or the Finish
+  // that it ended.
   void Feed(std::string_view bytes);
-  // The end of the text; what the parser threw is thrown again here.
+  // The end of the text.
   void Finish();
   // The line of the text the parser has read to: in an event, the line of its token.
   int line();
