@@ -14,6 +14,10 @@ void JsonScriptsForm::Object(const JsonObject& object) {
   const int line = object.line;
   for (const JsonMember& member : object.Members()) {
     using Kind = JsonMember::Kind;
+    if (object.Find(member.name) != &member) {
+      Refuse(line, "the member \"" + member.name + "\" given twice");
+      continue;
+    }
     if (member.name == "question" || member.name == "comment") {
       if (member.kind != Kind::kString) {
         Refuse(line, "\"" + member.name + "\" is a string");

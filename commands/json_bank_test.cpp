@@ -66,6 +66,8 @@ TEST(JsonBankTest, AFaultyQuestionIsRefusedAtTheLineItsObjectBegins) {
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 1, \"comment\": 5}",
        {"3: \"comment\" is a string"}},
       {"\"just text\"", {"3: each question is an object"}},
+      {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 1, \"correct\": 2}",
+       {"3: the member \"correct\" given twice"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.object);
