@@ -66,8 +66,10 @@ std::string ResponseCodeProblem(std::string_view code) {
   if (code == "2") return problem + ": invalid parameter; the query's arguments are not valid";
   if (code == "3") return problem + ": token not found; the session token does not exist";
   if (code == "4")
-    return problem + ": token empty; the session token has given every question for the query";
-  if (code == "5") return problem + ": rate limit; the database takes one query in 5 seconds";
+    return problem +
+           ": token empty; the session token has given every question for the query: reset it";
+  if (code == "5")
+    return problem + ": rate limit; the database answers each address once in 5 seconds";
   return problem + ", which the database does not give";
 }
 

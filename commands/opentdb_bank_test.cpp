@@ -94,8 +94,8 @@ TEST(OpenTdbBankTest, AResponseCodeOtherThanZeroIsOneProblemThatSaysWhatItMeans)
       {3, "1: response code 3: token not found; the session token does not exist"},
       {4,
        "1: response code 4: token empty; the session token has given every question for "
-       "the query"},
-      {5, "1: response code 5: rate limit; the database takes one query in 5 seconds"},
+       "the query: reset it"},
+      {5, "1: response code 5: rate limit; the database answers each address once in 5 seconds"},
       {7, "1: response code 7, which the database does not give"},
   };
   for (const Case& c : cases) {
