@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <pthread.h>
+#include <signal.h>
+#endif
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -141,6 +146,29 @@ TEST(JsonBankTest, WhatTheHandlerThrowsEndsTheFeedThatGaveTheQuestion) {
   reader.Feed("{}]");
   reader.Finish();
 }
+
+#ifndef _WIN32
+// Signals stay with the caller's thread, whose handlers clean up the run's files.
+TEST(JsonBankTest, TheParsersThreadTakesNoSignal) {
+  struct Masks : BankCollector {
+    void Question(const EntryBuffers&) override {
+      sigset_t mask;
+      pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+      int_blocked = sigismember(&mask, SIGINT) == 1;
+      term_blocked = sigismember(&mask, SIGTERM) == 1;
+    }
+    bool int_blocked = false;
+    bool term_blocked = false;
+  } bank;
+  JsonBankReader reader(bank);
+  FeedAll(reader, "[{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 1}]");
+  EXPECT_TRUE(bank.int_blocked);
+  EXPECT_TRUE(bank.term_blocked);
+  sigset_t mine;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+  EXPECT_EQ(sigismember(&mine, SIGINT), 0);
+}
+#endif
 
 TEST(JsonBankTest, AReaderLeftUnfinishedEndsItsParser) {
   BankCollector bank;

@@ -2,9 +2,26 @@
 
 #include <utility>
 
+#ifndef _WIN32
+#include <pthread.h>
+#include <signal.h>
+#endif
+
 namespace vellicor {
 
-JsonStream::JsonStream(Events& events) : events_(events), thread_([this] { Run(); }) {}
+JsonStream::JsonStream(Events& events) : events_(events) {
+#ifdef _WIN32
+  thread_ = std::thread([this] { Run(); });
+#else
+  // The parser's thread takes no signal: they stay with the caller's thread, whose handling
+  // of them the command line set up. A new thread starts with the mask of the one that made it.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  thread_ = std::thread([this] { Run(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+#endif
+}
 
 JsonStream::~JsonStream() {
   if (!thread_.joinable()) return;
