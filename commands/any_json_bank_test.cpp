@@ -56,7 +56,7 @@ TEST(AnyJsonBankTest, TheFirstQuestionDecidesTheForm) {
   EXPECT_EQ(any.problems, (std::vector<std::string>{
                               "2: unknown member \"type\"", "2: unknown member \"correct_answer\"",
                               "2: unknown member \"incorrect_answers\"", "2: fewer than 2 answers",
-                              "2: correct answer \"\" names no answer"}));
+                              "2: no correct answer given"}));
 }
 
 }  // namespace
