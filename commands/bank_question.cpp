@@ -1,0 +1,78 @@
+#include "commands/bank_question.h"
+
+#include <algorithm>
+
+#include "commands/answer_order.h"
+
+namespace vellicor {
+
+namespace {
+
+// The answer that the correct text names, counted from 0, when it names one plainly.
+int NamedAnswer(std::string_view correct, std::size_t answers) {
+  while (!correct.empty() && correct.front() == ' ') correct.remove_prefix(1);
+  while (!correct.empty() && correct.back() == ' ') correct.remove_suffix(1);
+  if (correct.size() != 1) return -1;
+  const char c = correct[0];
+  int k = -1;
+  if (c >= '1' && c <= '9') k = c - '1';
+  if (c >= 'A' && c <= 'I') k = c - 'A';
+  if (c >= 'a' && c <= 'i') k = c - 'a';
+  return k < static_cast<int>(answers) ? k : -1;
+}
+
+}  // namespace
+
+void BankQuestion::Clear(int first_line) {
+  line = first_line;
+  question_lines.clear();
+  answers.clear();
+  correct = BankText{"", first_line};
+  comment_lines.clear();
+  faulty = false;
+}
+
+void BankQuestion::AddLines(std::string_view text, int line, std::vector<BankText>& to) {
+  while (true) {
+    const std::size_t end = text.find('\n');
+    std::string_view part = text.substr(0, end);
+    if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
+    to.push_back({std::string(part), line});
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
+  }
+}
+
+bool TypeQuestion(const BankQuestion& question, bool shuffle, QuestionTyping& typing,
+                  BankHandler& handler) {
+  typing.Begin(question.line);
+  for (const BankText& line : question.question_lines) typing.QuestionLine(line.text, line.line);
+  const int named = NamedAnswer(question.correct.text, question.answers.size());
+  // An empty answer ends the answers where it stands, so a question with one keeps its order.
+  const bool any_empty = std::any_of(question.answers.begin(), question.answers.end(),
+                                     [](const BankText& answer) { return answer.text.empty(); });
+  if (shuffle && named >= 0 && !any_empty) {
+    std::vector<std::string_view> lines, answers;
+    for (const BankText& line : question.question_lines) lines.push_back(line.text);
+    for (const BankText& answer : question.answers) answers.push_back(answer.text);
+    const std::vector<int> order = StableAnswerOrder(lines, answers);
+    int correct = 0;
+    for (std::size_t place = 0; place < order.size(); ++place) {
+      const BankText& answer = question.answers[order[place]];
+      typing.Answer(answer.text, answer.line);
+      if (order[place] == named) correct = static_cast<int>(place) + 1;
+    }
+    typing.Correct(std::to_string(correct), question.correct.line);
+  } else {
+    // A correct answer that names none plainly is left for the typing to judge.
+    for (const BankText& answer : question.answers) typing.Answer(answer.text, answer.line);
+    typing.Correct(question.correct.text, question.correct.line);
+  }
+  for (const BankText& line : question.comment_lines) typing.CommentLine(line.text, line.line);
+  const EntryBuffers* typed = typing.Finish();
+  if (!typed || question.faulty) return false;
+  handler.Question(*typed);
+  return true;
+}
+
+}  // namespace vellicor
