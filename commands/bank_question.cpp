@@ -43,8 +43,7 @@ void BankQuestion::AddLines(std::string_view text, int line, std::vector<BankTex
   }
 }
 
-bool TypeQuestion(const BankQuestion& question, bool shuffle, QuestionTyping& typing,
-                  BankHandler& handler) {
+void TypeTexts(const BankQuestion& question, bool shuffle, QuestionTyping& typing) {
   typing.Begin(question.line);
   for (const BankText& line : question.question_lines) typing.QuestionLine(line.text, line.line);
   const int named = NamedAnswer(question.correct.text, question.answers.size());
@@ -69,6 +68,11 @@ bool TypeQuestion(const BankQuestion& question, bool shuffle, QuestionTyping& ty
     typing.Correct(question.correct.text, question.correct.line);
   }
   for (const BankText& line : question.comment_lines) typing.CommentLine(line.text, line.line);
+}
+
+bool TypeQuestion(const BankQuestion& question, bool shuffle, QuestionTyping& typing,
+                  BankHandler& handler) {
+  TypeTexts(question, shuffle, typing);
   const EntryBuffers* typed = typing.Finish();
   if (!typed || question.faulty) return false;
   handler.Question(*typed);
