@@ -46,14 +46,17 @@ void BankQuestion::AddLines(std::string_view text, int line, std::vector<BankTex
 void TypeTexts(const BankQuestion& question, bool shuffle, QuestionTyping& typing) {
   typing.Begin(question.line);
   for (const BankText& line : question.question_lines) typing.QuestionLine(line.text, line.line);
-  const int named = NamedAnswer(question.correct.text, question.answers.size());
-  // An empty answer ends the answers where it stands, so a question with one keeps its order.
-  const bool any_empty = std::any_of(question.answers.begin(), question.answers.end(),
+  // Empty answers at the end (the columns of a CSV row that it leaves empty) end the
+  // answers and keep their places; an empty answer before another keeps the order given.
+  std::size_t given = question.answers.size();
+  while (given > 0 && question.answers[given - 1].text.empty()) --given;
+  const int named = NamedAnswer(question.correct.text, given);
+  const bool any_empty = std::any_of(question.answers.begin(), question.answers.begin() + given,
                                      [](const BankText& answer) { return answer.text.empty(); });
   if (shuffle && named >= 0 && !any_empty) {
     std::vector<std::string_view> lines, answers;
     for (const BankText& line : question.question_lines) lines.push_back(line.text);
-    for (const BankText& answer : question.answers) answers.push_back(answer.text);
+    for (std::size_t k = 0; k < given; ++k) answers.push_back(question.answers[k].text);
     const std::vector<int> order = StableAnswerOrder(lines, answers);
     int correct = 0;
     for (std::size_t place = 0; place < order.size(); ++place) {
@@ -61,6 +64,8 @@ void TypeTexts(const BankQuestion& question, bool shuffle, QuestionTyping& typin
       typing.Answer(answer.text, answer.line);
       if (order[place] == named) correct = static_cast<int>(place) + 1;
     }
+    for (std::size_t k = given; k < question.answers.size(); ++k)
+      typing.Answer(question.answers[k].text, question.answers[k].line);
     typing.Correct(std::to_string(correct), question.correct.line);
   } else {
     // A correct answer that names none plainly is left for the typing to judge.
