@@ -15,9 +15,11 @@ void OrderedTyping::Begin(int line) {
   }
 }
 
-bool OrderedTyping::Direct(std::size_t gathered, int most) {
-  if (gathering_ && gathered >= static_cast<std::size_t>(most) + 1) {
-    // Typed as given from here on.
+bool OrderedTyping::Direct(std::size_t gathered, int most, std::string_view text) {
+  if (gathering_ && gathered >= static_cast<std::size_t>(most)) {
+    // An empty text past the last that a stage holds is passed over by the typing, so it
+    // is not kept; any other is a problem at its own line: typed as given from here on.
+    if (text.empty()) return false;
     TypeTexts(question_, false, typing_);
     gathering_ = false;
   }
@@ -25,14 +27,16 @@ bool OrderedTyping::Direct(std::size_t gathered, int most) {
 }
 
 void OrderedTyping::QuestionLine(std::string_view utf8, int line) {
-  if (Direct(question_.question_lines.size(), kMaxQuestionLines))
+  if (Direct(question_.question_lines.size(), kMaxQuestionLines, utf8))
     return typing_.QuestionLine(utf8, line);
-  question_.question_lines.push_back({std::string(utf8), line});
+  if (question_.question_lines.size() < kMaxQuestionLines)
+    question_.question_lines.push_back({std::string(utf8), line});
 }
 
 void OrderedTyping::Answer(std::string_view utf8, int line) {
-  if (Direct(question_.answers.size(), kMaxAnswers)) return typing_.Answer(utf8, line);
-  question_.answers.push_back({std::string(utf8), line});
+  if (Direct(question_.answers.size(), kMaxAnswers, utf8)) return typing_.Answer(utf8, line);
+  if (question_.answers.size() < kMaxAnswers)
+    question_.answers.push_back({std::string(utf8), line});
 }
 
 void OrderedTyping::Correct(std::string_view text, int line) {
@@ -41,9 +45,10 @@ void OrderedTyping::Correct(std::string_view text, int line) {
 }
 
 void OrderedTyping::CommentLine(std::string_view utf8, int line) {
-  if (Direct(question_.comment_lines.size(), kMaxCommentLines))
+  if (Direct(question_.comment_lines.size(), kMaxCommentLines, utf8))
     return typing_.CommentLine(utf8, line);
-  question_.comment_lines.push_back({std::string(utf8), line});
+  if (question_.comment_lines.size() < kMaxCommentLines)
+    question_.comment_lines.push_back({std::string(utf8), line});
 }
 
 const EntryBuffers* OrderedTyping::Finish() {

@@ -23,10 +23,10 @@ class OrderedTyping {
   const EntryBuffers* Finish();
 
  private:
-  // Whether the call goes to the typing at once: when not shuffling, or once the question
-  // holds more than a question can, which is a problem in any order and must not make the
-  // gathered question grow.
-  bool Direct(std::size_t gathered, int most);
+  // Whether the call goes to the typing at once: when not shuffling, or once a stage is
+  // given more than a question holds, which is a problem in any order, at the line of the
+  // text too many, and must not make the gathered question grow.
+  bool Direct(std::size_t gathered, int most, std::string_view text);
 
   QuestionTyping typing_;
   bool shuffle_;
