@@ -160,6 +160,39 @@ TEST(FormsImportTest, EveryProblemCarriesItsBankLineAndNothingIsWritten) {
   }
 }
 
+TEST(FormsImportTest, TheReportShowsTheFirstHundredProblems) {
+  std::string gift, json = "[";
+  for (int q = 0; q < 150; ++q) {
+    gift += "Which? {=a =b ~c}\n\n";  // each on its line, 1, 3, 5, ...
+    json += std::string(q > 0 ? ",\n" : "") +
+            "{\"question\": \"q\", \"answers\": [\"a\"], \"correct\": 1}";
+  }
+  json += "]\n";
+  struct Case {
+    const char* name;
+    std::string bank;
+    std::string hundredth;
+  };
+  const Case kCases[] = {{"bank.gift", gift, "bank.gift:199: "},
+                         {"bank.json", json, "bank.json:100: "}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write(c.name, c.bank);
+    const ProgramResult result = Vellicor(dir, Import(c.name));
+    EXPECT_EQ(result.status, 1);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = result.err.find('\n', at)) != std::string::npos;
+         at = end + 1)
+      lines.push_back(result.err.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 102u) << result.err;
+    EXPECT_EQ(lines[99].rfind(c.hundredth, 0), 0u) << lines[99];
+    EXPECT_EQ(lines[100], std::string(c.name) + ": 50 more problems not shown");
+    EXPECT_EQ(lines[101],
+              std::string("vellicor: import: QUIZ.TTF not written: 150 problems in ") + c.name);
+  }
+}
+
 // The question file of the given questions, as the format writes it.
 std::string FileOf(const std::vector<EntryBuffers>& questions) {
   std::string file =
