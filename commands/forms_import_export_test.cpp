@@ -17,7 +17,7 @@ std::vector<std::string> Import(const std::string& bank,
                                 const std::vector<std::string>& more = {}) {
   std::vector<std::string> arguments = {"import", bank, "--title", "T", "--author", "A"};
   arguments.insert(arguments.end(), more.begin(), more.end());
-  arguments.push_back("quiz");
+  arguments.emplace_back("quiz");
   return arguments;
 }
 

@@ -87,8 +87,8 @@ TEST(OrderedTypingTest, ASoundQuestionKeepsItsTextsAndItsRightAnswer) {
   ASSERT_EQ(b.AnswerCount, 4);
   std::vector<std::string> answers_a, answers_b;
   for (int k = 1; k <= 4; ++k) {
-    answers_a.push_back(std::string(TextOf(a.AnswerLines[k])));
-    answers_b.push_back(std::string(TextOf(b.AnswerLines[k])));
+    answers_a.emplace_back(TextOf(a.AnswerLines[k]));
+    answers_b.emplace_back(TextOf(b.AnswerLines[k]));
   }
   EXPECT_NE(answers_b, answers_a);
   EXPECT_EQ(TextOf(b.AnswerLines[NamedAnswerOf(b.CorrectAnswerLine)]), "Jupiter");
