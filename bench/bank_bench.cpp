@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -61,9 +62,20 @@ double MedianMs(const std::vector<std::string>& argv, const fs::path& dir, long&
   return times[times.size() / 2];
 }
 
+// A text as a JSON string.
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  }
+  return out + "\"";
+}
+
 // A bank as a spreadsheet saves it: quoted fields where needed, a line break in some
-// questions and comments, some characters beyond ASCII; always the same.
-void WriteBank(const fs::path& path, int questions) {
+// questions and comments, some characters beyond ASCII; always the same. With `json`, the
+// same questions also as a JSON bank for scripts, one object a line.
+void WriteBank(const fs::path& path, int questions, const fs::path& json = {}) {
   static const char* const kWords[] = {
       "capital", "river",  "mountain", "ocean",      "king",   "queen",  "planet", "atom",
       "which",   "what",   "how",      "many",       "café",   "oldest", "first",  "city",
@@ -96,21 +108,34 @@ void WriteBank(const fs::path& path, int questions) {
     return quoted + "\"";
   };
   std::ofstream out(path, std::ios::binary);
+  std::ofstream json_out;
+  if (!json.empty()) json_out.open(json, std::ios::binary);
   out << "question,answer 1,answer 2,answer 3,answer 4,answer 5,correct,comment\r\n";
+  json_out << "[\n";
   for (int q = 0; q < questions; ++q) {
     std::string question = sentence(6 + next() % 6) + "?";
     // Appended rather than joined with +, which GCC's -O3 takes for an overlapping copy.
     if (next() % 2 == 0) question.append("\n").append(sentence(4 + next() % 8));
     const unsigned answers = 2 + next() % 4;
     out << field(question);
-    for (unsigned k = 1; k <= 5; ++k)
-      out << ',' << (k <= answers ? field(sentence(1 + next() % 4)) : "");
-    out << ',' << 1 + next() % answers << ',';
+    json_out << (q > 0 ? ",\n" : "") << "{\"question\": " << JsonString(question)
+             << ", \"answers\": [";
+    for (unsigned k = 1; k <= 5; ++k) {
+      const std::string answer = k <= answers ? sentence(1 + next() % 4) : "";
+      out << ',' << field(answer);
+      if (k <= answers) json_out << (k > 1 ? ", " : "") << JsonString(answer);
+    }
+    const unsigned correct = 1 + next() % answers;
+    out << ',' << correct << ',';
+    json_out << "], \"correct\": " << correct;
     std::string comment = next() % 3 == 0 ? std::string() : sentence(5 + next() % 8);
     if (!comment.empty() && next() % 4 == 0) comment.append("\n").append(sentence(3));
     out << field(comment) << "\r\n";
+    if (!comment.empty()) json_out << ", \"comment\": " << JsonString(comment);
+    json_out << "}";
   }
-  if (!out) throw std::runtime_error("cannot write the bank");
+  json_out << "\n]\n";
+  if (!out || (!json.empty() && !json_out)) throw std::runtime_error("cannot write the bank");
 }
 
 std::string Format(const char* format, auto... values) {
@@ -160,6 +185,39 @@ std::string BankCommands(const std::string& program, const fs::path& scratch) {
       peak_import[0], peak_import[1], peak_check[0], peak_check[1], import_memory, check_memory,
       verdict(import_memory <= 1.1 && import_memory >= 1 / 1.1 && check_memory <= 1.1 &&
               check_memory >= 1 / 1.1));
+}
+
+std::string JsonBankImport(const std::string& program, const fs::path& scratch) {
+  const fs::path dir = scratch / "json";
+  fs::create_directories(dir);
+  long peak_json[2] = {}, peak_csv = 0;
+  double json_ms = 0, csv_ms = 0;
+  const int sizes[2] = {10'000, 100'000};
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = "bank" + std::to_string(sizes[i]);
+    WriteBank(dir / (name + ".csv"), sizes[i], dir / (name + ".json"));
+    const auto import = [&](const std::string& bank, const std::string& target) {
+      return std::vector<std::string>{program,    "import", bank,      "--title", "Bench",
+                                      "--author", "Bench",  "--force", target};
+    };
+    json_ms = MedianMs(import(name + ".json", "json"), dir, peak_json[i]);
+    if (i == 1) csv_ms = MedianMs(import(name + ".csv", "csv"), dir, peak_csv);
+  }
+  // The same questions give the same file by either road.
+  std::ifstream a(dir / "JSON.TTF", std::ios::binary), b(dir / "CSV.TTF", std::ios::binary);
+  const bool same =
+      std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b), {});
+  if (!same) throw std::runtime_error("the JSON and the CSV bank gave different files");
+  const double ratio = json_ms / csv_ms;
+  const double memory = static_cast<double>(peak_json[1]) / peak_json[0];
+  const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  return Format(
+      "JSON bank of 100,000 questions (%.1f MB), processor time: import %.0f ms, against the "
+      "import of the same questions as CSV %.0f ms: ratio %.2f (target at most 3): %s; peak "
+      "memory of the JSON import for 10,000 and 100,000 questions: %ld and %ld KiB, ratio %.3f "
+      "(target within 10%%): %s",
+      fs::file_size(dir / "bank100000.json") / 1e6, json_ms, csv_ms, ratio, verdict(ratio <= 3),
+      peak_json[0], peak_json[1], memory, verdict(memory <= 1.1 && memory >= 1 / 1.1));
 }
 
 }  // namespace vellicor::bench

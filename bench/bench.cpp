@@ -428,6 +428,10 @@ void WriteBigQuestionFile(const fs::path& path) {
 
 std::string BankFigures(const Paths& paths) { return BankCommands(paths.program, paths.scratch); }
 
+std::string JsonBankFigures(const Paths& paths) {
+  return JsonBankImport(paths.program, paths.scratch);
+}
+
 std::string BigConversion(const Paths& paths) {
   const fs::path dir = QuizFolder(paths, "convert");
   WriteBigQuestionFile(dir / "BIG.TTF");
@@ -502,7 +506,7 @@ int Main(int argc, char** argv) {
       {"idle", IdleTicks},       {"typing", BytesPerCharacter},
       {"big folder", BigFolder}, {"memory", SessionMemory},
       {"save", SaveTime},        {"conversion", BigConversion},
-      {"bank", BankFigures},
+      {"bank", BankFigures},     {"json", JsonBankFigures},
   };
   int failures = 0;
   for (const auto& [name, figure] : figures) {

@@ -43,18 +43,20 @@ void BankQuestion::AddLines(std::string_view text, int line, std::vector<BankTex
   }
 }
 
-bool TypeQuestion(const BankQuestion& question, bool shuffle, QuestionTyping& typing,
-                  BankHandler& handler) {
+void TypeTexts(const BankQuestion& question, bool shuffle, QuestionTyping& typing) {
   typing.Begin(question.line);
   for (const BankText& line : question.question_lines) typing.QuestionLine(line.text, line.line);
-  const int named = NamedAnswer(question.correct.text, question.answers.size());
-  // An empty answer ends the answers where it stands, so a question with one keeps its order.
-  const bool any_empty = std::any_of(question.answers.begin(), question.answers.end(),
+  // Empty answers at the end (the columns of a CSV row that it leaves empty) end the
+  // answers and keep their places; an empty answer before another keeps the order given.
+  std::size_t given = question.answers.size();
+  while (given > 0 && question.answers[given - 1].text.empty()) --given;
+  const int named = NamedAnswer(question.correct.text, given);
+  const bool any_empty = std::any_of(question.answers.begin(), question.answers.begin() + given,
                                      [](const BankText& answer) { return answer.text.empty(); });
   if (shuffle && named >= 0 && !any_empty) {
     std::vector<std::string_view> lines, answers;
     for (const BankText& line : question.question_lines) lines.push_back(line.text);
-    for (const BankText& answer : question.answers) answers.push_back(answer.text);
+    for (std::size_t k = 0; k < given; ++k) answers.push_back(question.answers[k].text);
     const std::vector<int> order = StableAnswerOrder(lines, answers);
     int correct = 0;
     for (std::size_t place = 0; place < order.size(); ++place) {
@@ -62,6 +64,8 @@ bool TypeQuestion(const BankQuestion& question, bool shuffle, QuestionTyping& ty
       typing.Answer(answer.text, answer.line);
       if (order[place] == named) correct = static_cast<int>(place) + 1;
     }
+    for (std::size_t k = given; k < question.answers.size(); ++k)
+      typing.Answer(question.answers[k].text, question.answers[k].line);
     typing.Correct(std::to_string(correct), question.correct.line);
   } else {
     // A correct answer that names none plainly is left for the typing to judge.
@@ -69,6 +73,11 @@ bool TypeQuestion(const BankQuestion& question, bool shuffle, QuestionTyping& ty
     typing.Correct(question.correct.text, question.correct.line);
   }
   for (const BankText& line : question.comment_lines) typing.CommentLine(line.text, line.line);
+}
+
+bool TypeQuestion(const BankQuestion& question, bool shuffle, QuestionTyping& typing,
+                  BankHandler& handler) {
+  TypeTexts(question, shuffle, typing);
   const EntryBuffers* typed = typing.Finish();
   if (!typed || question.faulty) return false;
   handler.Question(*typed);

@@ -34,6 +34,10 @@ struct BankQuestion {
   static void AddLines(std::string_view text, int line, std::vector<BankText>& to);
 };
 
+// Begins the question in `typing` and types its texts, the answers first put in their stable
+// order when `shuffle`; finishing it is the caller's.
+void TypeTexts(const BankQuestion& question, bool shuffle, QuestionTyping& typing);
+
 // Types the question through `typing` (its answers first put in their stable order when
 // `shuffle`, the correct answer following its answer) and hands it to `handler` unless it
 // has a problem. Returns whether it was handed on.

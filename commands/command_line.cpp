@@ -27,7 +27,12 @@ constexpr const char kUsage[] =
     "                                write NAME.TTF from a bank: CSV or the text form\n"
     "                                (question, lettered answers, ANSWER: X); the form\n"
     "                                by BANK's ending (.csv) unless --from names it\n"
+    "    --from gift|json|opentdb    also GIFT (.gift), JSON for scripts, or the Open\n"
+    "                                Trivia Database's JSON (.json: either form)\n"
+    "    --shuffle                   each question's answers in an order of their own,\n"
+    "                                the same in every run (always for opentdb)\n"
     "  export FILE.TTF --to csv|text write the questions to standard output in that form\n"
+    "    --to gift|json              or as GIFT or JSON for scripts\n"
     "\n"
     "A FILE.TTF or BANK of '-' is standard input (import needs --from then); a pipe or a\n"
     "link is read as a file, a folder or a device is refused. Each file's report shows\n"
@@ -52,7 +57,7 @@ const Command kCommands[] = {
     {"check", {}, CheckCommand},
     {"convert", {{"--force"}, {}}, ConvertCommand},
     {"export", {{}, {"--to"}}, ExportCommand},
-    {"import", {{"--force"}, {"--title", "--author", "--from"}}, ImportCommand, true},
+    {"import", {{"--force", "--shuffle"}, {"--title", "--author", "--from"}}, ImportCommand, true},
 };
 
 bool HasWildcard(const std::string& operand) {

@@ -25,7 +25,8 @@ TEST(CommandLineTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
     EXPECT_EQ(result.out.rfind("usage: vellicor", 0), 0u) << result.out;
     for (const char* command : {"check", "convert", "import", "export"})
       EXPECT_NE(result.out.find(std::string("  ") + command + " "), std::string::npos) << command;
-    for (const char* option : {"--from csv|text", "--force", "--to csv|text", "'-'", "100"})
+    for (const char* option : {"--from csv|text", "--from gift|json|opentdb", "--shuffle",
+                               "--force", "--to csv|text", "--to gift|json", "'-'", "100"})
       EXPECT_NE(result.out.find(option), std::string::npos) << option;
     EXPECT_EQ(result.err, "");
   }
@@ -62,10 +63,11 @@ TEST(CommandLineTest, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
       {{"check"}, "vellicor: check: no question file named; see 'vellicor --help'\n"},
       {{"convert"}, "vellicor: convert: no question file named; see 'vellicor --help'\n"},
       {{"export", "A.TTF"},
-       "vellicor: export: one FILE.TTF and --to csv or --to text are needed; see 'vellicor "
-       "--help'\n"},
+       "vellicor: export: one FILE.TTF and --to csv, text, gift or json are needed; see "
+       "'vellicor --help'\n"},
       {{"export", "A.TTF", "--to", "xml"},
-       "vellicor: export: --to takes csv or text, not 'xml'; see 'vellicor --help'\n"},
+       "vellicor: export: --to takes csv, text, gift or json, not 'xml'; see 'vellicor "
+       "--help'\n"},
       {{"export", "A.TTF", "B.TTF", "--to", "csv"},
        "vellicor: export: one FILE.TTF only, and 'B.TTF' is one more; see 'vellicor --help'\n"},
       {{"import", "bank.csv", "--title", "T", "--author", "A", "quiz", "more"},
@@ -76,12 +78,13 @@ TEST(CommandLineTest, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
       {{"convert", "--force", "A.TTF", "--force"},
        "vellicor: convert: option '--force' given twice; see 'vellicor --help'\n"},
       {{"import", "-", "--title", "T", "--author", "A", "quiz"},
-       "vellicor: import: a bank on standard input needs --from csv or text; see 'vellicor "
-       "--help'\n"},
+       "vellicor: import: a bank on standard input needs --from csv, text, gift, json or "
+       "opentdb; see 'vellicor --help'\n"},
       {{"import", "bank.csv", "quiz"},
        "vellicor: import: BANK, --title, --author and NAME are needed; see 'vellicor --help'\n"},
       {{"import", "bank.csv", "--title", "T", "--author", "A", "--from", "xml", "quiz"},
-       "vellicor: import: --from takes csv or text, not 'xml'; see 'vellicor --help'\n"},
+       "vellicor: import: --from takes csv, text, gift, json or opentdb, not 'xml'; see "
+       "'vellicor --help'\n"},
   };
   TempDir dir;
   for (const Case& c : kCases) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/csv_reader.h"
+#include "commands/ordered_typing.h"
 #include "commands/question_typing.h"
 
 namespace vellicor {
@@ -28,7 +29,9 @@ bool IsCsvHeaderRow(std::string_view line);
 
 class CsvBankReader : public CsvReader::Handler {
  public:
-  explicit CsvBankReader(BankHandler& handler) : handler_(handler), typing_(handler) {}
+  // With `shuffle` each question's answers are put in their stable order.
+  explicit CsvBankReader(BankHandler& handler, bool shuffle = false)
+      : handler_(handler), typing_(handler, shuffle) {}
   void Feed(std::string_view bytes) { csv_.Feed(bytes); }
   void Finish() { csv_.Finish(); }
 
@@ -49,7 +52,7 @@ class CsvBankReader : public CsvReader::Handler {
 
   BankHandler& handler_;
   CsvReader csv_{*this};
-  QuestionTyping typing_;
+  OrderedTyping typing_;
   bool header_done_ = false;
   bool header_faulty_ = false;
   int header_line_ = 1;

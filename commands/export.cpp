@@ -4,6 +4,8 @@
 #include "commands/commands.h"
 #include "commands/csv_bank.h"
 #include "commands/folder_file.h"
+#include "commands/gift_writer.h"
+#include "commands/json_writer.h"
 #include "commands/problem_report.h"
 #include "commands/text_bank.h"
 #include "qafile/format.h"
@@ -12,6 +14,8 @@
 namespace vellicor {
 
 namespace {
+
+constexpr const char kFormNames[] = "csv, text, gift or json";
 
 // A row ends as spreadsheets end it; the lines of one field are parted by a LF.
 constexpr std::string_view kRowEnd = "\r\n";
@@ -149,6 +153,33 @@ class TextExporter : public Exporter {
   int comments_left_out_ = 0;
 };
 
+class GiftExporter : public Exporter {
+ public:
+  using Exporter::Exporter;
+
+  void Record(const EntryBuffers& record, int first_line) override {
+    text_.clear();
+    if (auto fault = AppendGiftQuestion(record, text_)) return Report(first_line, *fault);
+    Out(text_);
+  }
+};
+
+class JsonExporter : public Exporter {
+ public:
+  using Exporter::Exporter;
+
+  void Start() { Out(kJsonBankStart); }
+  void Record(const EntryBuffers& record, int) override {
+    text_.clear();
+    AppendJsonQuestion(record, records_++ == 0, text_);
+    Out(text_);
+  }
+  void End() { Out(kJsonBankEnd); }
+
+ private:
+  int records_ = 0;
+};
+
 template <typename Exporter>
 std::optional<std::string> ExportFile(FileInput& input, Exporter& exporter) {
   QaFileReader reader(exporter);
@@ -162,12 +193,14 @@ std::optional<std::string> ExportFile(FileInput& input, Exporter& exporter) {
 CommandStatus ExportCommand(const Arguments& arguments, CommandContext& context) {
   const auto form = arguments.Value("--to");
   if (arguments.operands.empty() || !form)
-    return WrongCommandLine(context, "export: one FILE.TTF and --to csv or --to text are needed");
+    return WrongCommandLine(
+        context, "export: one FILE.TTF and --to " + std::string(kFormNames) + " are needed");
   if (arguments.operands.size() > 1)
     return WrongCommandLine(
         context, "export: one FILE.TTF only, and '" + arguments.operands[1] + "' is one more");
-  if (*form != "csv" && *form != "text")
-    return WrongCommandLine(context, "export: --to takes csv or text, not '" + *form + "'");
+  if (*form != "csv" && *form != "text" && *form != "gift" && *form != "json")
+    return WrongCommandLine(
+        context, "export: --to takes " + std::string(kFormNames) + ", not '" + *form + "'");
   const std::string& path = arguments.operands[0];
   NamedFileInput named;
   if (auto error = named.Open(path)) {
@@ -180,6 +213,16 @@ CommandStatus ExportCommand(const Arguments& arguments, CommandContext& context)
     CsvExporter exporter(context, path);
     exporter.Header();
     error = ExportFile(named.input(), exporter);
+    problems = exporter.report().count();
+  } else if (*form == "gift") {
+    GiftExporter exporter(context, path);
+    error = ExportFile(named.input(), exporter);
+    problems = exporter.report().count();
+  } else if (*form == "json") {
+    JsonExporter exporter(context, path);
+    exporter.Start();
+    error = ExportFile(named.input(), exporter);
+    exporter.End();
     problems = exporter.report().count();
   } else {
     TextExporter exporter(context, path);

@@ -1,13 +1,18 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 
+#include "commands/any_json_bank.h"
 #include "commands/bank_text.h"
 #include "commands/commands.h"
 #include "commands/csv_bank.h"
 #include "commands/folder_file.h"
+#include "commands/gift_bank.h"
+#include "commands/json_bank.h"
 #include "commands/name_fault_text.h"
 #include "commands/new_file.h"
+#include "commands/opentdb_bank.h"
 #include "commands/problem_report.h"
 #include "commands/text_bank.h"
 #include "console/ascii_case.h"
@@ -26,7 +31,10 @@ constexpr std::size_t kFirstLineKept = 1 << 10;
 struct ImportRequest {
   std::string bank;
   std::string target;
-  std::string form;  // "csv" or "text"
+  std::string form;  // "csv", "text", "gift", "json" or "opentdb"
+  // Named by --from; a ".json" bank's form is told by what it holds.
+  bool form_named = false;
+  bool shuffle = false;
   std::string title_bytes, author_bytes;
   bool force = false;
 };
@@ -53,6 +61,8 @@ class BankWriter : public BankHandler {
   void Problem(int line, const std::string& message) override { report_.Problem(line, message); }
   int questions() const { return questions_; }
   ProblemReport& report() { return report_; }
+  // The wrong answers' feedback that a GIFT bank had and the file cannot hold.
+  int left_out_feedback = 0;
 
  private:
   NewFile& file_;
@@ -65,7 +75,8 @@ class BankWriter : public BankHandler {
 template <typename Reader>
 class BankFeed {
  public:
-  explicit BankFeed(BankHandler& handler) : reader_(handler) {}
+  template <typename... Options>
+  explicit BankFeed(BankHandler& handler, Options... options) : reader_(handler, options...) {}
   void Feed(std::string_view chunk) {
     if (first_chunk_ && chunk.substr(0, kByteOrderMark.size()) == kByteOrderMark)
       chunk.remove_prefix(kByteOrderMark.size());
@@ -78,6 +89,7 @@ class BankFeed {
     reader_.Feed(chunk);
   }
   void Finish() { reader_.Finish(); }
+  const Reader& reader() const { return reader_; }
   std::string_view first_line() const {
     std::string_view line = first_line_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -90,6 +102,17 @@ class BankFeed {
   bool first_line_done_ = false;
   std::string first_line_;
 };
+
+constexpr std::string_view kForms[] = {"csv", "text", "gift", "json", "opentdb"};
+constexpr const char kFormNames[] = "csv, text, gift, json or opentdb";
+
+// The form a bank's name ends in; the text form for any other.
+std::string FormByEnding(const std::string& bank) {
+  for (const char* form : {"csv", "gift", "json"}) {
+    if (EndsWithIgnoringCase(bank, std::string(".") + form)) return form;
+  }
+  return "text";
+}
 
 // A title or author given on the command line, as its line of the file.
 std::optional<std::string> HeaderText(const std::string& given, const char* what,
@@ -115,11 +138,14 @@ std::optional<CommandStatus> ReadRequest(const Arguments& arguments, CommandCont
   request.target = arguments.operands[1];
   const auto from = arguments.Value("--from");
   if (!from && request.bank == kStandardInputName)
-    return WrongCommandLine(context, "import: a bank on standard input needs --from csv or text");
-  request.form = from.value_or(EndsWithIgnoringCase(request.bank, ".csv") ? "csv" : "text");
-  if (request.form != "csv" && request.form != "text")
-    return WrongCommandLine(context,
-                            "import: --from takes csv or text, not '" + request.form + "'");
+    return WrongCommandLine(
+        context, "import: a bank on standard input needs --from " + std::string(kFormNames));
+  request.form_named = from.has_value();
+  request.form = from.value_or(FormByEnding(request.bank));
+  if (std::find(std::begin(kForms), std::end(kForms), request.form) == std::end(kForms))
+    return WrongCommandLine(context, "import: --from takes " + std::string(kFormNames) + ", not '" +
+                                         request.form + "'");
+  request.shuffle = arguments.Has("--shuffle");
   for (auto complaint : {HeaderText(*title, "title", request.title_bytes),
                          HeaderText(*author, "author", request.author_bytes)}) {
     if (complaint) {
@@ -160,13 +186,30 @@ std::optional<CommandStatus> OpenFiles(const ImportRequest& request, CommandCont
 }
 
 // Reads the whole bank into the file; the error text when the bank cannot be read on.
-template <typename Reader>
-std::optional<std::string> ReadBank(FileInput& input, BankWriter& writer, std::string& first_line) {
-  BankFeed<Reader> feed(writer);
+template <typename Reader, typename... Options>
+std::optional<std::string> ReadBank(FileInput& input, BankWriter& writer, std::string& first_line,
+                                    Options... options) {
+  BankFeed<Reader> feed(writer, options...);
   std::optional<std::string> error = ReadThrough(input, feed);
   writer.report().Finish();
   first_line = feed.first_line();
+  if constexpr (std::is_same_v<Reader, GiftBankReader>)
+    writer.left_out_feedback = feed.reader().left_out_feedback();
   return error;
+}
+
+// The bank read through the reader of its form.
+std::optional<std::string> ReadBankOfForm(const ImportRequest& request, FileInput& input,
+                                          BankWriter& writer, std::string& first_line) {
+  const bool shuffle = request.shuffle;
+  if (request.form == "csv") return ReadBank<CsvBankReader>(input, writer, first_line, shuffle);
+  if (request.form == "gift") return ReadBank<GiftBankReader>(input, writer, first_line, shuffle);
+  if (request.form == "opentdb") return ReadBank<OpenTdbBankReader>(input, writer, first_line);
+  if (request.form == "json" && request.form_named)
+    return ReadBank<JsonBankReader>(input, writer, first_line, shuffle);
+  if (request.form == "json")
+    return ReadBank<AnyJsonBankReader>(input, writer, first_line, shuffle);
+  return ReadBank<TextBankReader>(input, writer, first_line, shuffle);
 }
 
 // Puts the file in place when the whole bank went into it.
@@ -217,13 +260,18 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
   BankWriter writer(file, context, request.bank);
   std::string first_line;
   const std::optional<std::string> read_error =
-      request.form == "csv" ? ReadBank<CsvBankReader>(files.bank.input(), writer, first_line)
-                            : ReadBank<TextBankReader>(files.bank.input(), writer, first_line);
+      ReadBankOfForm(request, files.bank.input(), writer, first_line);
   if (read_error) {
     Complain(context, request.bank + ": " + *read_error);
     return kCannotRun;
   }
-  return Commit(request, files, file, writer, first_line, context);
+  const CommandStatus status = Commit(request, files, file, writer, first_line, context);
+  if (status == kCommandDone && writer.left_out_feedback > 0) {
+    Complain(context, "import: a question file has no feedback per answer: " +
+                          std::to_string(writer.left_out_feedback) +
+                          " wrong answers' feedback left out");
+  }
+  return status;
 }
 
 }  // namespace vellicor

@@ -1,5 +1,6 @@
 #include "commands/json_stream.h"
 
+#include <cstring>
 #include <utility>
 
 #ifndef _WIN32
@@ -65,7 +66,16 @@ bool JsonStream::NextPiece(const char*& at, const char*& end) {
 
 int JsonStream::line() {
   if (place_) {
-    for (; counted_to_ < *place_; ++counted_to_) line_ += *counted_to_ == '\n';
+    // Found by memchr, which looks at many bytes at a time: this runs over every byte.
+    const char* const to = *place_;
+    while (counted_to_ < to) {
+      const void* found =
+          std::memchr(counted_to_, '\n', static_cast<std::size_t>(to - counted_to_));
+      if (!found) break;
+      ++line_;
+      counted_to_ = static_cast<const char*>(found) + 1;
+    }
+    counted_to_ = to;
   }
   return line_;
 }

@@ -7,13 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "commands/ordered_typing.h"
 #include "commands/question_typing.h"
 
 namespace vellicor {
 
 class TextBankReader {
  public:
-  explicit TextBankReader(BankHandler& handler) : handler_(handler), typing_(handler) {}
+  // With `shuffle` each question's answers are put in their stable order.
+  explicit TextBankReader(BankHandler& handler, bool shuffle = false)
+      : handler_(handler), typing_(handler, shuffle) {}
   void Feed(std::string_view bytes);
   void Finish();
 
@@ -23,7 +26,7 @@ class TextBankReader {
   void EndQuestion();
 
   BankHandler& handler_;
-  QuestionTyping typing_;
+  OrderedTyping typing_;
   Part part_ = Part::kBetween;
   char next_letter_ = 'A';
   std::string line_;

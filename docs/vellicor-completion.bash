@@ -1,5 +1,5 @@
 # bash completion for vellicor: the commands, their options and their values, and the files
-# of the kind each command reads (question files NAME.TTF; for import a bank, .csv or .txt),
+# of the kind each command reads (question files NAME.TTF; for import a bank, .csv, .txt, .gift or .json),
 # any case, with the folders to reach them. It needs no other completion package.
 
 # The files ending in one of the extensions, in any case, and the folders.
@@ -33,7 +33,7 @@ _vellicor() {
     convert) options="--force" ;;
     export) valued="--to" ;;
     import)
-      options="--force"
+      options="--force --shuffle"
       valued="--title --author --from"
       ;;
     *) return 0 ;;
@@ -59,7 +59,8 @@ _vellicor() {
 
   if [ -n "$value_of" ]; then
     case "$value_of" in
-      --to | --from) COMPREPLY=($(compgen -W "csv text" -- "$cur")) ;;
+      --to) COMPREPLY=($(compgen -W "csv text gift json" -- "$cur")) ;;
+      --from) COMPREPLY=($(compgen -W "csv text gift json opentdb" -- "$cur")) ;;
     esac
     return 0
   fi
@@ -71,7 +72,7 @@ _vellicor() {
     check | convert) _vellicor_files "$cur" TTF ;;
     export) ((operands > 0)) || _vellicor_files "$cur" TTF ;;
     # The bank, then the name of the new file, which is the user's to choose.
-    import) ((operands > 0)) || _vellicor_files "$cur" csv txt ;;
+    import) ((operands > 0)) || _vellicor_files "$cur" csv txt gift json ;;
   esac
   return 0
 }
