@@ -20,11 +20,20 @@ constexpr const char kUsage[] =
     "commands:\n"
     "  check FILE.TTF...             report every problem as FILE:LINE: message\n"
     "  convert [--force] FILE.TTF... make the game file of each (--force: replace one)\n"
-    "  import BANK --title TITLE --author AUTHOR [--from csv|text] [--force] NAME\n"
-    "                                write NAME.TTF from a bank: CSV or the text form\n"
-    "                                (question, lettered answers, ANSWER: X); the form\n"
-    "                                by BANK's ending (.csv) unless --from names it\n"
-    "  export FILE.TTF --to csv|text write the questions to standard output in that form\n"
+    "  import BANK --title TITLE --author AUTHOR [--from csv|text] [--encoding NAME]\n"
+    "         [--strict] [--force] NAME\n"
+    "                                write NAME.TTF from a bank: CSV (comma, semicolon\n"
+    "                                or tab) or the text form (question, lettered\n"
+    "                                answers, ANSWER: X); the form by BANK's ending\n"
+    "                                (.csv) unless --from names it; --encoding for a\n"
+    "                                bank in another encoding than UTF-8 and without a\n"
+    "                                byte-order mark: utf-16le, utf-16be, windows-1252,\n"
+    "                                latin-1, cp437, mac-roman; --strict refuses\n"
+    "                                typographic punctuation instead of making it plain\n"
+    "  export FILE.TTF --to csv|text [--bom|--no-bom]\n"
+    "                                write the questions to standard output in that\n"
+    "                                form; --bom puts a UTF-8 byte-order mark before\n"
+    "                                the CSV (the default on Windows), --no-bom not\n"
     "\n"
     "A FILE.TTF or BANK of '-' is standard input (import needs --from then); a pipe or a\n"
     "link is read as a file, a folder or a device is refused. Each file's report shows\n"
@@ -46,8 +55,10 @@ struct Command {
 const Command kCommands[] = {
     {"check", {}, CheckCommand},
     {"convert", {{"--force"}, {}}, ConvertCommand},
-    {"export", {{}, {"--to"}}, ExportCommand},
-    {"import", {{"--force"}, {"--title", "--author", "--from"}}, ImportCommand},
+    {"export", {{"--bom", "--no-bom"}, {"--to"}}, ExportCommand},
+    {"import",
+     {{"--force", "--strict"}, {"--title", "--author", "--from", "--encoding"}},
+     ImportCommand},
 };
 
 bool AsksForHelp(std::span<const std::string> arguments) {

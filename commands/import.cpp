@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "commands/bank_encoding.h"
 #include "commands/bank_text.h"
 #include "commands/commands.h"
 #include "commands/csv_bank.h"
@@ -10,6 +13,7 @@
 #include "commands/new_file.h"
 #include "commands/problem_report.h"
 #include "commands/text_bank.h"
+#include "commands/typography.h"
 #include "console/ascii_case.h"
 #include "qafile/file_name.h"
 #include "qafile/format.h"
@@ -18,9 +22,11 @@ namespace vellicor {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Enough of a bank's first line to tell a header row.
 constexpr std::size_t kFirstLineKept = 1 << 10;
+// More lines than a chunk of the bank can hold: the lines whose decoding failed are kept no
+// longer than the readers can still tell of them.
+constexpr std::size_t kFaultyLinesKept = 1 << 17;
 
 // What the command line asks for.
 struct ImportRequest {
@@ -28,6 +34,8 @@ struct ImportRequest {
   std::string target;
   std::string form;  // "csv" or "text"
   std::string title_bytes, author_bytes;
+  std::optional<BankEncoding> encoding;
+  Punctuation punctuation = Punctuation::kPlain;
   bool force = false;
 };
 
@@ -38,7 +46,8 @@ struct ImportFiles {
   NamedFileInput bank;
 };
 
-// Writes each whole question into the new file and reports every problem with its bank line.
+// Writes each whole question into the new file and reports every problem with its bank line;
+// a line whose bytes did not decode is told of once, for that.
 class BankWriter : public BankHandler {
  public:
   BankWriter(NewFile& file, CommandContext& context, const std::string& bank)
@@ -50,43 +59,93 @@ class BankWriter : public BankHandler {
       file_.Write(kLineEnd);
     });
   }
-  void Problem(int line, const std::string& message) override { report_.Problem(line, message); }
+  void Problem(int line, const std::string& message) override {
+    if (!std::binary_search(faulty_lines_.begin(), faulty_lines_.end(), line))
+      report_.Problem(line, message);
+  }
+  // The decoder runs ahead of the readers, line by line in order.
+  void DecodeProblem(int line, const std::string& message) {
+    report_.Problem(line, message);
+    if (faulty_lines_.size() == kFaultyLinesKept) faulty_lines_.pop_front();
+    faulty_lines_.push_back(line);
+  }
   int questions() const { return questions_; }
   ProblemReport& report() { return report_; }
 
  private:
   NewFile& file_;
   ProblemReport report_;
+  std::deque<int> faulty_lines_;
   int questions_ = 0;
 };
 
-// A bank reader behind the byte-order mark that spreadsheets put in front, keeping the
-// bank's first line for the hint of another form.
+// Whether the first bytes look like UTF-16 without its mark, a NUL beside every letter; the
+// encoding to name then.
+std::optional<std::string_view> UnmarkedUtf16(std::string_view first) {
+  if (first.size() < 4) return std::nullopt;
+  const auto nul = [&](std::size_t at) { return first[at] == '\0'; };
+  if (!nul(0) && nul(1) && !nul(2) && nul(3)) return "utf-16le";
+  if (nul(0) && !nul(1) && nul(2) && !nul(3)) return "utf-16be";
+  return std::nullopt;
+}
+
+// A bank reader behind the decoder of the bank's encoding, keeping the bank's first line for
+// the hint of another form.
 template <typename Reader>
-class BankFeed {
+class BankFeed : public DecodeFaults {
  public:
-  explicit BankFeed(BankHandler& handler) : reader_(handler) {}
+  BankFeed(BankWriter& writer, const ImportRequest& request, const TypingRules& rules)
+      : writer_(writer),
+        named_(request.encoding),
+        decoder_(request.encoding, *this),
+        reader_(writer, rules) {}
   void Feed(std::string_view chunk) {
-    if (first_chunk_ && chunk.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-      chunk.remove_prefix(kByteOrderMark.size());
-    first_chunk_ = false;
-    if (!first_line_done_) {
-      const std::size_t end = chunk.find('\n');
-      first_line_.append(chunk.substr(0, std::min(end, kFirstLineKept - first_line_.size())));
-      first_line_done_ = end != std::string_view::npos || first_line_.size() == kFirstLineKept;
+    if (refused_) return;
+    if (first_chunk_ && !named_) {
+      if (const std::optional<std::string_view> utf16 = UnmarkedUtf16(chunk)) {
+        writer_.Problem(1,
+                        "the bank looks like UTF-16 without a byte-order mark (a NUL beside "
+                        "every letter); give --encoding " +
+                            std::string(*utf16) + ", or save it as UTF-8");
+        refused_ = true;
+        return;
+      }
     }
-    reader_.Feed(chunk);
+    first_chunk_ = false;
+    text_.clear();
+    decoder_.Feed(chunk, text_);
+    Take();
   }
-  void Finish() { reader_.Finish(); }
-  std::string_view first_line() const {
-    std::string_view line = first_line_;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
+  void Finish() {
+    if (refused_) return;
+    text_.clear();
+    decoder_.Finish(text_);
+    Take();
+    reader_.Finish();
   }
+  void Fault(const DecodeFault& fault) override {
+    writer_.DecodeProblem(fault.line, DecodeFaultProblem(fault));
+  }
+  std::string_view first_line() const { return first_line_; }
 
  private:
+  void Take() {
+    if (!first_line_done_) {
+      const std::size_t end = text_.find_first_of("\r\n");
+      first_line_.append(
+          std::string_view(text_).substr(0, std::min(end, kFirstLineKept - first_line_.size())));
+      first_line_done_ = end != std::string::npos || first_line_.size() == kFirstLineKept;
+    }
+    reader_.Feed(text_);
+  }
+
+  BankWriter& writer_;
+  std::optional<BankEncoding> named_;
+  BankDecoder decoder_;
   Reader reader_;
+  std::string text_;  // the decoded text of one chunk
   bool first_chunk_ = true;
+  bool refused_ = false;
   bool first_line_done_ = false;
   std::string first_line_;
 };
@@ -127,6 +186,13 @@ std::optional<CommandStatus> ReadRequest(const Arguments& arguments, CommandCont
       return kCannotRun;
     }
   }
+  if (const auto encoding = arguments.Value("--encoding")) {
+    request.encoding = EncodingNamed(*encoding);
+    if (!request.encoding)
+      return WrongCommandLine(context, "import: --encoding takes " + EncodingNamesTaken() +
+                                           ", not '" + *encoding + "'");
+  }
+  if (arguments.Has("--strict")) request.punctuation = Punctuation::kAsTyped;
   request.force = arguments.Has("--force");
   return std::nullopt;
 }
@@ -161,8 +227,10 @@ std::optional<CommandStatus> OpenFiles(const ImportRequest& request, CommandCont
 
 // Reads the whole bank into the file; the error text when the bank cannot be read on.
 template <typename Reader>
-std::optional<std::string> ReadBank(FileInput& input, BankWriter& writer, std::string& first_line) {
-  BankFeed<Reader> feed(writer);
+std::optional<std::string> ReadBank(FileInput& input, const ImportRequest& request,
+                                    const TypingRules& rules, BankWriter& writer,
+                                    std::string& first_line) {
+  BankFeed<Reader> feed(writer, request, rules);
   std::optional<std::string> error = ReadThrough(input, feed);
   writer.report().Finish();
   first_line = feed.first_line();
@@ -215,14 +283,19 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
   file.Write(kLineEnd);
 
   BankWriter writer(file, context, request.bank);
+  Replacements replaced;
+  const TypingRules rules{request.punctuation, &replaced};
   std::string first_line;
   const std::optional<std::string> read_error =
-      request.form == "csv" ? ReadBank<CsvBankReader>(files.bank.input(), writer, first_line)
-                            : ReadBank<TextBankReader>(files.bank.input(), writer, first_line);
+      request.form == "csv"
+          ? ReadBank<CsvBankReader>(files.bank.input(), request, rules, writer, first_line)
+          : ReadBank<TextBankReader>(files.bank.input(), request, rules, writer, first_line);
   if (read_error) {
     Complain(context, request.bank + ": " + *read_error);
     return kCannotRun;
   }
+  if (const std::string summary = ReplacementSummary(replaced); !summary.empty())
+    Complain(context, "import: " + request.bank + ": " + summary);
   return Commit(request, files, file, writer, first_line, context);
 }
 
