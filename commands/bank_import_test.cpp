@@ -213,7 +213,7 @@ TEST(ImportTest, WhatCannotBeTakenSaysWhereAndWhatToDo) {
       {"letters without a form, once a line, at their column on the bank's line",
        "b.csv",
        kHeader + "\xC5\x81\xC3\xB3"
-                 "d\xC5\xBA?,a,b,1\nq,x,Z\xC5\x82\xE2\x82\xAC,1\n"
+                 "d\xC5\xBA?,a,b,1\n\xC3\xA9,\xC3\xBC,Z\xC5\x82\xE2\x82\xAC,1\n"
                  "\"\xE2\x80\x9C"
                  "e\xCC\x81\xE2\x80\x9D \xC5\x82\",a,b,1\n",
        {},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/bank_text.h"
+#include "commands/byte_words.h"
 #include "commands/column_names.h"
 #include "commands/shown_text.h"
 #include "console/ascii_case.h"
@@ -57,6 +58,26 @@ void CsvBankReader::Problem(int line, const std::string& message) {
 }
 
 bool CsvBankReader::NamesColumn(std::string_view field) const { return IsColumnName(field); }
+
+int CsvBankReader::CharacterColumn(int line, int byte_column) const {
+  int following = 0;  // the bytes before the place that go on a sequence
+  for (std::size_t p = 0; p < row_fields_; ++p) {
+    const Field& field = fields_[columns_[p]];
+    // The part of the field on that line.
+    std::string_view part = field.text;
+    int at_line = field.line;
+    int column = field.column;
+    for (std::size_t end; (end = part.find('\n')) != std::string_view::npos;) {
+      part.remove_prefix(end + 1);
+      ++at_line;
+      column = 1;
+    }
+    if (at_line != line || column >= byte_column) continue;
+    part = part.substr(0, static_cast<std::size_t>(byte_column - column));
+    following += static_cast<int>(part.size() - Utf8Characters(part));
+  }
+  return byte_column - following;
+}
 
 void CsvBankReader::Cell(std::string& text, int line, int column) {
   if (!header_done_) return HeaderCell(text, line);
@@ -135,6 +156,7 @@ void CsvBankReader::EachLine(const Field& field, Take take) {
 void CsvBankReader::RowEnd() {
   if (!header_done_) return HeaderEnd();
   const std::size_t given = std::min(position_, columns_.size());
+  row_fields_ = given;
   position_ = 0;
   // The text of the columns that this row does not reach is empty.
   for (std::size_t p = given; p < columns_.size(); ++p) {

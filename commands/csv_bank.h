@@ -27,10 +27,10 @@ std::string ColumnName(int column);
 // semicolons or tabs.
 bool IsCsvHeaderRow(std::string_view line);
 
-class CsvBankReader : public CsvReader::Handler {
+class CsvBankReader : public CsvReader::Handler, public BankColumns {
  public:
   CsvBankReader(BankHandler& handler, const TypingRules& rules)
-      : handler_(handler), typing_(handler, rules) {}
+      : handler_(handler), typing_(handler, rules, this) {}
   void Feed(std::string_view bytes) { csv_.Feed(bytes); }
   void Finish() { csv_.Finish(); }
 
@@ -38,6 +38,8 @@ class CsvBankReader : public CsvReader::Handler {
   void RowEnd() override;
   void Problem(int line, const std::string& message) override;
   bool NamesColumn(std::string_view field) const override;
+  // By the fields of the row before that place on its line.
+  int CharacterColumn(int line, int byte_column) const override;
 
  private:
   struct Field {
@@ -63,6 +65,7 @@ class CsvBankReader : public CsvReader::Handler {
   std::array<Field, kColumnCount> fields_;
   std::array<bool, kColumnCount> given_{};
   std::size_t position_ = 0;
+  std::size_t row_fields_ = 0;  // of the row being typed
   int row_line_ = 0;
   bool row_faulty_ = false;
 };

@@ -14,13 +14,6 @@ constexpr std::size_t kMaxCell = 1 << 14;
 // Enough of a first line to tell its separator, however long its names.
 constexpr std::size_t kMaxFirstLine = 1 << 14;
 
-// The characters of UTF-8 bytes: every byte that does not go on a sequence begins one.
-int CharactersIn(std::string_view bytes) {
-  return static_cast<int>(std::count_if(bytes.begin(), bytes.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
 }  // namespace
 
 void CsvReader::Feed(std::string_view bytes) {
@@ -63,8 +56,6 @@ void CsvReader::DecideSeparator(bool last) {
 }
 
 void CsvReader::FeedRows(std::string_view bytes) {
-  bytes_ = bytes;
-  counted_ = 0;
   std::size_t at = 0;
   if (sep_line_end_ && !bytes.empty()) {
     sep_line_end_ = false;
@@ -78,7 +69,7 @@ void CsvReader::FeedRows(std::string_view bytes) {
       carriage_return_ = false;
       // CR LF is one line break; the CR already made it.
       if (bytes[at] == '\n') {
-        counted_ = ++at;
+        line_start_ = fed_ + ++at;
         continue;
       }
     }
@@ -105,14 +96,7 @@ void CsvReader::FeedRows(std::string_view bytes) {
     next_ = at + 1;
     Take(bytes[at++]);
   }
-  ColumnAt(bytes.size());
-  bytes_ = {};
-}
-
-int CsvReader::ColumnAt(std::size_t at) {
-  column_ += CharactersIn(bytes_.substr(counted_, at - counted_));
-  counted_ = at;
-  return column_;
+  fed_ += bytes.size();
 }
 
 void CsvReader::Append(std::string_view run) {
@@ -176,8 +160,7 @@ void CsvReader::Take(char c) {
 
 void CsvReader::LineBreak() {
   ++line_;
-  column_ = 1;
-  counted_ = next_;
+  line_start_ = fed_ + next_;
 }
 
 void CsvReader::EndCell() {

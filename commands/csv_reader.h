@@ -7,6 +7,7 @@
 // no bank costs more memory than one row.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,10 @@ class CsvReader {
   class Handler {
    public:
     virtual ~Handler() = default;
-    // A field, its line breaks made "\n", the bank line it begins on and the column (in
-    // characters, from 1) of its first character on that line. The text may be taken
-    // (swapped out); the reader empties what it gets back.
+    // A field, its line breaks made "\n", the bank line it begins on and the column of its
+    // first byte on that line (in bytes, from 1: the characters are counted only where a
+    // message needs them). The text may be taken (swapped out); the reader empties what it
+    // gets back.
     virtual void Cell(std::string& text, int line, int column) = 0;
     virtual void RowEnd() = 0;
     virtual void Problem(int line, const std::string& message) = 0;
@@ -43,7 +45,7 @@ class CsvReader {
   void EndRow();
   void LineBreak();
   // The column of the byte at `at` of the bytes being read.
-  int ColumnAt(std::size_t at);
+  int ColumnAt(std::size_t at) const { return static_cast<int>(fed_ + at - line_start_) + 1; }
 
   Handler& handler_;
   State state_ = State::kCellStart;
@@ -59,11 +61,10 @@ class CsvReader {
   int line_ = 1;
   int cell_line_ = 1;
   int cell_column_ = 1;
-  // The bytes being read, how far their characters are counted and the column there.
-  std::string_view bytes_;
-  std::size_t counted_ = 0;
+  // The bytes fed before those being read, and where in all of them the line begins.
+  std::uint64_t fed_ = 0;
+  std::uint64_t line_start_ = 0;
   std::size_t next_ = 0;  // the byte after the one Take is given
-  int column_ = 1;
   std::string cell_;
   bool cell_too_long_ = false;
   bool row_has_cells_ = false;

@@ -51,8 +51,9 @@ TEST(CsvReaderTest, FieldsRowsAndTheirLines) {
       {"a sep= line of a separator not taken", "sep=|\nx|y\n",
        "1: the first line \"sep=|\" names a separator that is not taken: a comma, a semicolon "
        "or a tab\n"},
-      {"columns count characters, not bytes", "a,b\n\xc3\xa9\xe2\x80\x9c,\"x\",\"\n\xc3\xa9\",z\n",
-       "1.1[a]1.3[b]|\n2.1[\xc3\xa9\xe2\x80\x9c]2.5[x]2.9[\n\xc3\xa9]3.4[z]|\n"},
+      {"columns count bytes, from the line's start",
+       "a,b\n\xc3\xa9\xe2\x80\x9c,\"x\",\"\n\xc3\xa9\",z\n",
+       "1.1[a]1.3[b]|\n2.1[\xc3\xa9\xe2\x80\x9c]2.8[x]2.12[\n\xc3\xa9]3.5[z]|\n"},
       {"quoted with separators, quotes and line breaks", "\"a,\"\"b\"\"\r\nc\",d\ne,f",
        "1.2[a,\"b\"\nc]2.4[d]|\n3.1[e]3.3[f]|\n"},
       {"empty fields and a last row without a line break", ",\n,x", "1.1[]1.2[]|\n2.1[]2.2[x]|\n"},

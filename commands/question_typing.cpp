@@ -72,9 +72,16 @@ void QuestionTyping::Begin(int line) {
 bool QuestionTyping::Type(std::string_view utf8, int line, int column, std::size_t limit,
                           std::string_view what, std::string& slot) {
   const std::size_t start = slot.size();
-  plain_.clear();
-  AppendPlainText(utf8, rules_.punctuation, plain_, rules_.replaced ? *rules_.replaced : unused_);
-  if (const std::optional<CharacterFault> fault = AppendFileText(plain_, slot)) {
+  // Punctuation made plain and accents composed are all characters without a form: a text
+  // that has none is taken as it stands.
+  std::optional<CharacterFault> fault = AppendFileText(utf8, slot);
+  if (fault && fault->kind == CharacterFault::Kind::kNoForm) {
+    slot.resize(start);
+    plain_.clear();
+    AppendPlainText(utf8, rules_.punctuation, plain_, rules_.replaced ? *rules_.replaced : unused_);
+    fault = AppendFileText(plain_, slot);
+  }
+  if (fault) {
     if (fault->kind != CharacterFault::Kind::kNoForm) {
       Report(line, CharacterFaultText(*fault));
     } else if (std::find(no_form_lines_.begin(), no_form_lines_.end(), line) ==
@@ -82,7 +89,8 @@ bool QuestionTyping::Type(std::string_view utf8, int line, int column, std::size
       // Where the bank has it, as the author sees the line.
       no_form_lines_.push_back(line);
       const auto [character, before] = FirstWithoutForm(utf8, rules_.punctuation);
-      Report(line, NoFormProblem(character, line, column + before));
+      const int start = columns_ ? columns_->CharacterColumn(line, column) : column;
+      Report(line, NoFormProblem(character, line, start + before));
     } else {
       faulty_ = true;
     }

@@ -20,6 +20,14 @@ class BankProblems {
   virtual void Problem(int line, const std::string& message) = 0;
 };
 
+// The column, in characters, of a place given in bytes on a bank line: asked only for a
+// message, so that a reader need not count the characters of every line.
+class BankColumns {
+ public:
+  virtual ~BankColumns() = default;
+  virtual int CharacterColumn(int line, int byte_column) const = 0;
+};
+
 // What a reader of a bank hands on: each question that came whole, and every problem.
 class BankHandler : public BankProblems {
  public:
@@ -35,10 +43,13 @@ struct TypingRules {
 
 class QuestionTyping {
  public:
-  QuestionTyping(BankProblems& problems, const TypingRules& rules)
-      : problems_(problems), rules_(rules) {}
+  // `columns`: how a text's column in bytes is one in characters; none where they are the
+  // same.
+  QuestionTyping(BankProblems& problems, const TypingRules& rules,
+                 const BankColumns* columns = nullptr)
+      : problems_(problems), rules_(rules), columns_(columns) {}
 
-  // Each text comes with its bank line and the column of its first character there.
+  // Each text comes with its bank line and the column of its first byte there.
   void Begin(int line);
   void QuestionLine(std::string_view utf8, int line, int column);
   void Answer(std::string_view utf8, int line, int column);
@@ -64,6 +75,7 @@ class QuestionTyping {
 
   BankProblems& problems_;
   TypingRules rules_;
+  const BankColumns* columns_;
   Replacements unused_;  // where no count is asked for
   std::string plain_;
   std::vector<int> no_form_lines_;  // told once a line
