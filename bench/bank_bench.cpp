@@ -201,7 +201,7 @@ std::string BankCommands(const std::string& program, const fs::path& scratch) {
       std::vector<std::string> import = {program, "import",   bank,    "--title",
                                          "Bench", "--author", "Bench", "--force"};
       import.insert(import.end(), other.option.begin(), other.option.end());
-      import.push_back("other");
+      import.emplace_back("other");
       const double imported = MedianMs(import, dir, peak[i]);
       if (i == 1) {
         ms = imported;

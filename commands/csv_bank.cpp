@@ -14,7 +14,7 @@ namespace vellicor {
 namespace {
 
 // More names than a header row can give without naming a column twice.
-constexpr std::size_t kMostNamesKept = 4 * kColumnCount;
+constexpr std::size_t kMostNamesKept = std::size_t{4} * kColumnCount;
 
 // The unknown column's problem, with the names a header takes.
 std::string UnknownColumn(std::string_view name) {
