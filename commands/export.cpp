@@ -134,6 +134,10 @@ class TextExporter : public Exporter {
       text_ += static_cast<char>('A' + k - 1);
       text_ += '.';
       const std::string_view answer = TextOf(record.AnswerLines[k]);
+      if (!answer.empty() && answer.back() == ' ') {
+        Report(first_line + static_cast<int>(record.QuestionCount) + k - 1,
+               "this answer cannot stand in the text form: it would lose the blanks that end it");
+      }
       if (!answer.empty()) text_ += ' ';
       AppendBankText(answer, text_);
       text_ += kRowEnd;

@@ -410,6 +410,39 @@ TEST(ImportTest, TheCorrectCellIsReadWithoutItsOuterBlanks) {
   }
 }
 
+TEST(ExportTest, WhatTheTextFormWouldReadOtherwiseIsAProblemAtItsLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> record;  // after the title and the author
+    std::string err;                  // the first line of standard error
+  };
+  const std::string kLine =
+      ": this question line cannot stand in the text form: it would read as a blank line, an "
+      "answer or the ANSWER: line, or lose the blanks that end it\n";
+  const Case kCases[] = {
+      {"a question line that begins as a lower-case answer",
+       {"q>Q", "b) two", "1>a", "2>b", "a>1", "c>"},
+       "QUIZ.TTF:4" + kLine},
+      {"a question line that ends in a blank",
+       {"q>Q ", "1>a", "2>b", "a>1", "c>"},
+       "QUIZ.TTF:3" + kLine},
+      {"an answer that ends in a blank",
+       {"q>Q", "1>a", "2>b ", "a>1", "c>"},
+       "QUIZ.TTF:5: this answer cannot stand in the text form: it would lose the blanks that end "
+       "it\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<std::string> lines = {"t>T", "b>A"};
+    lines.insert(lines.end(), c.record.begin(), c.record.end());
+    dir.Write("QUIZ.TTF", FileText(lines));
+    const ProgramResult result = Vellicor(dir, {"export", "QUIZ.TTF", "--to", "text"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.substr(0, c.err.size()), c.err);
+  }
+}
+
 TEST(ExportTest, ExportThenImportGivesBackTheSameBytes) {
   TempDir dir;
   const std::string limits = TypedFile(LimitQuestions(), Text('t', 78), Text('b', 78));
