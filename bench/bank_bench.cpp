@@ -138,6 +138,38 @@ void WriteBank(const fs::path& path, int questions, const fs::path& json = {}) {
   if (!out || (!json.empty() && !json_out)) throw std::runtime_error("cannot write the bank");
 }
 
+// The bank in another encoding that a spreadsheet saves: UTF-16 (little-endian, with its
+// mark) or Windows-1252, whose bytes are Latin-1's for every character of the bank.
+void Transcode(const fs::path& from, const fs::path& to, bool utf16) {
+  // A line at a time, so that the bench's own memory, which a command it starts inherits
+  // until it runs, stays as small as for the UTF-8 bank.
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  if (utf16) out << "\xFF\xFE";
+  std::string line, bytes;
+  while (std::getline(in, line)) {
+    if (!in.eof()) line += '\n';
+    bytes.clear();
+    for (std::size_t at = 0; at < line.size();) {
+      const auto lead = static_cast<unsigned char>(line[at]);
+      char32_t c = lead;
+      if (lead >= 0xC0) {
+        const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        c = lead & (0x7F >> size);
+        for (std::size_t i = 1; i < size; ++i) c = c << 6 | (line[at + i] & 0x3F);
+        at += size;
+      } else {
+        ++at;
+      }
+      if (c > 0xFF) throw std::runtime_error("a character beyond Latin-1 in the bank");
+      bytes += static_cast<char>(c);
+      if (utf16) bytes += '\0';
+    }
+    out << bytes;
+  }
+  if (!out) throw std::runtime_error("cannot write the bank");
+}
+
 std::string Format(const char* format, auto... values) {
   char line[768];
   std::snprintf(line, sizeof line, format, values...);
@@ -173,18 +205,61 @@ std::string BankCommands(const std::string& program, const fs::path& scratch) {
   const double import_memory = static_cast<double>(peak_import[1]) / peak_import[0];
   const double check_memory = static_cast<double>(peak_check[1]) / peak_check[0];
   const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  const auto flat = [](double ratio) { return ratio <= 1.1 && ratio >= 1 / 1.1; };
+  // The same banks as a spreadsheet saves them in other encodings.
+  struct Other {
+    const char* name;
+    bool utf16;
+    std::vector<std::string> option, iconv;
+  };
+  const Other kOthers[] = {
+      {"UTF-16LE", true, {}, {"UTF-16"}},
+      {"Windows-1252", false, {"--encoding", "windows-1252"}, {"WINDOWS-1252"}}};
+  std::string others;
+  for (const Other& other : kOthers) {
+    long peak[2] = {};
+    double ms = 0, iconv_other_ms = 0;
+    for (int i = 0; i < 2; ++i) {
+      const std::string utf8 = "bank" + std::to_string(sizes[i]) + ".csv";
+      const std::string bank = std::string(other.name) + "-" + utf8;
+      Transcode(dir / utf8, dir / bank, other.utf16);
+      std::vector<std::string> import = {program, "import",   bank,    "--title",
+                                         "Bench", "--author", "Bench", "--force"};
+      import.insert(import.end(), other.option.begin(), other.option.end());
+      import.emplace_back("other");
+      const double imported = MedianMs(import, dir, peak[i]);
+      if (i == 1) {
+        ms = imported;
+        iconv_other_ms = MedianMs(
+            {"iconv", "-f", other.iconv[0], "-t", "CP437", "-o", "iconv.out", bank}, dir, ignored);
+      }
+    }
+    if (fs::file_size(dir / "OTHER.TTF") != fs::file_size(dir / "BANK.TTF"))
+      throw std::runtime_error(std::string("the ") + other.name + " bank gives another file");
+    const double ratio = ms / iconv_other_ms;
+    const double memory = static_cast<double>(peak[1]) / peak[0];
+    others += Format(
+        "\nbank of 100,000 questions in %s, processor time: import %.0f ms, against iconv -f %s "
+        "-t CP437 %.0f ms: ratio %.2f (target at most 2): %s; peak memory for 10,000 and "
+        "100,000 questions: %ld and %ld KiB, ratio %.3f (target within 10%%): %s",
+        other.name, ms, other.iconv[0].c_str(), iconv_other_ms, ratio, verdict(ratio <= 2), peak[0],
+        peak[1], memory, verdict(flat(memory)));
+  }
   return Format(
-      "bank of 100,000 questions (%.1f MB of CSV, %.1f MB question file), processor time: "
-      "import %.0f ms, check %.0f ms, against iconv -f UTF-8 -t CP437 of the bank into a file "
-      "%.0f ms: ratios "
-      "%.2f and %.2f "
-      "(target at most 2): %s; peak memory for 10,000 and 100,000 questions: import %ld and %ld "
-      "KiB, check %ld and %ld KiB, ratios %.3f and %.3f (target within 10%%): %s",
-      fs::file_size(dir / "bank100000.csv") / 1e6, fs::file_size(dir / "BANK.TTF") / 1e6, import_ms,
-      check_ms, iconv_ms, import_ratio, check_ratio, verdict(import_ratio <= 2 && check_ratio <= 2),
-      peak_import[0], peak_import[1], peak_check[0], peak_check[1], import_memory, check_memory,
-      verdict(import_memory <= 1.1 && import_memory >= 1 / 1.1 && check_memory <= 1.1 &&
-              check_memory >= 1 / 1.1));
+             "bank of 100,000 questions (%.1f MB of CSV, %.1f MB question file), processor time: "
+             "import %.0f ms, check %.0f ms, against iconv -f UTF-8 -t CP437 of the bank into a "
+             "file "
+             "%.0f ms: ratios "
+             "%.2f and %.2f "
+             "(target at most 2): %s; peak memory for 10,000 and 100,000 questions: import %ld and "
+             "%ld "
+             "KiB, check %ld and %ld KiB, ratios %.3f and %.3f (target within 10%%): %s",
+             fs::file_size(dir / "bank100000.csv") / 1e6, fs::file_size(dir / "BANK.TTF") / 1e6,
+             import_ms, check_ms, iconv_ms, import_ratio, check_ratio,
+             verdict(import_ratio <= 2 && check_ratio <= 2), peak_import[0], peak_import[1],
+             peak_check[0], peak_check[1], import_memory, check_memory,
+             verdict(flat(import_memory) && flat(check_memory))) +
+         others;
 }
 
 std::string JsonBankImport(const std::string& program, const fs::path& scratch) {

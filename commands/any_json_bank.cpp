@@ -22,8 +22,8 @@ void AnyJsonBankReader::Form::Object(const JsonObject& object) {
   chosen_->Object(object);
 }
 
-AnyJsonBankReader::AnyJsonBankReader(BankHandler& handler, bool shuffle)
-    : form_(handler, shuffle), parser_(std::make_unique<JsonBankParser>(handler, form_)) {}
+AnyJsonBankReader::AnyJsonBankReader(BankHandler& handler, const TypingRules& rules, bool shuffle)
+    : form_(handler, rules, shuffle), parser_(std::make_unique<JsonBankParser>(handler, form_)) {}
 AnyJsonBankReader::~AnyJsonBankReader() = default;
 void AnyJsonBankReader::Feed(std::string_view bytes) { parser_->Feed(bytes); }
 void AnyJsonBankReader::Finish() { parser_->Finish(); }

@@ -16,7 +16,10 @@ namespace vellicor {
 class AnyJsonBankReader {
  public:
   // `shuffle` is for the form for scripts; the database's answers are always put in order.
-  explicit AnyJsonBankReader(BankHandler& handler, bool shuffle = false);
+  AnyJsonBankReader(BankHandler& handler, const TypingRules& rules, bool shuffle = false);
+  // The texts' punctuation made plain, their replacements not counted.
+  explicit AnyJsonBankReader(BankHandler& handler, bool shuffle = false)
+      : AnyJsonBankReader(handler, TypingRules{}, shuffle) {}
   ~AnyJsonBankReader();
   void Feed(std::string_view bytes);
   void Finish();
@@ -24,7 +27,8 @@ class AnyJsonBankReader {
  private:
   class Form : public JsonForm {
    public:
-    Form(BankHandler& handler, bool shuffle) : scripts_(handler, shuffle), database_(handler) {}
+    Form(BankHandler& handler, const TypingRules& rules, bool shuffle)
+        : scripts_(handler, rules, shuffle), database_(handler, rules) {}
     bool TakeOuterObject() override;
     void OuterMember(const JsonMember& member, int line) override;
     void Object(const JsonObject& object) override;

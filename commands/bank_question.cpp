@@ -45,7 +45,8 @@ void BankQuestion::AddLines(std::string_view text, int line, std::vector<BankTex
 
 void TypeTexts(const BankQuestion& question, bool shuffle, QuestionTyping& typing) {
   typing.Begin(question.line);
-  for (const BankText& line : question.question_lines) typing.QuestionLine(line.text, line.line);
+  for (const BankText& line : question.question_lines)
+    typing.QuestionLine(line.text, line.line, line.column);
   // Empty answers at the end (the columns of a CSV row that it leaves empty) end the
   // answers and keep their places; an empty answer before another keeps the order given.
   std::size_t given = question.answers.size();
@@ -61,18 +62,20 @@ void TypeTexts(const BankQuestion& question, bool shuffle, QuestionTyping& typin
     int correct = 0;
     for (std::size_t place = 0; place < order.size(); ++place) {
       const BankText& answer = question.answers[order[place]];
-      typing.Answer(answer.text, answer.line);
+      typing.Answer(answer.text, answer.line, answer.column);
       if (order[place] == named) correct = static_cast<int>(place) + 1;
     }
     for (std::size_t k = given; k < question.answers.size(); ++k)
-      typing.Answer(question.answers[k].text, question.answers[k].line);
+      typing.Answer(question.answers[k].text, question.answers[k].line, question.answers[k].column);
     typing.Correct(std::to_string(correct), question.correct.line);
   } else {
     // A correct answer that names none plainly is left for the typing to judge.
-    for (const BankText& answer : question.answers) typing.Answer(answer.text, answer.line);
+    for (const BankText& answer : question.answers)
+      typing.Answer(answer.text, answer.line, answer.column);
     typing.Correct(question.correct.text, question.correct.line);
   }
-  for (const BankText& line : question.comment_lines) typing.CommentLine(line.text, line.line);
+  for (const BankText& line : question.comment_lines)
+    typing.CommentLine(line.text, line.line, line.column);
 }
 
 bool TypeQuestion(const BankQuestion& question, bool shuffle, QuestionTyping& typing,

@@ -15,6 +15,8 @@ namespace vellicor {
 struct BankText {
   std::string text;
   int line = 0;
+  // Where the text begins on its line, in bytes from 1.
+  int column = 1;
 };
 
 struct BankQuestion {

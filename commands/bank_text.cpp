@@ -77,7 +77,7 @@ bool PrintablesArePlain() {
 
 }  // namespace
 
-std::optional<std::string> AppendFileCharacters(std::string_view utf8, std::string& out) {
+std::optional<CharacterFault> AppendFileText(std::string_view utf8, std::string& out) {
   const std::array<bool, 256>& plain = PlainCharacters();
   std::size_t at = 0;
   while (at < utf8.size()) {
@@ -96,18 +96,31 @@ std::optional<std::string> AppendFileCharacters(std::string_view utf8, std::stri
     if (at == utf8.size()) break;
     const char c = utf8[at];
     if (static_cast<unsigned char>(c) < 0x80) {
-      if (!IsFileCharacter(c)) return Outside(static_cast<unsigned char>(c));
+      if (!IsFileCharacter(c))
+        return CharacterFault{CharacterFault::Kind::kNotTyped, static_cast<unsigned char>(c), at};
       out += c;
       ++at;
       continue;
     }
     const Utf8Sequence sequence = DecodeUtf8(utf8.substr(at));
-    if (sequence.kind != Utf8Sequence::Kind::kCharacter) return "bytes that are not UTF-8";
+    if (sequence.kind != Utf8Sequence::Kind::kCharacter)
+      return CharacterFault{CharacterFault::Kind::kNotUtf8, 0, at};
     const std::optional<std::uint8_t> byte = ByteOf(sequence.code_point);
-    if (!byte) return Outside(sequence.code_point);
+    if (!byte) return CharacterFault{CharacterFault::Kind::kNoForm, sequence.code_point, at};
     out += static_cast<char>(*byte);
     at += sequence.length;
   }
+  return std::nullopt;
+}
+
+std::string CharacterFaultText(const CharacterFault& fault) {
+  if (fault.kind == CharacterFault::Kind::kNotUtf8) return "bytes that are not UTF-8";
+  return Outside(fault.code_point);
+}
+
+std::optional<std::string> AppendFileCharacters(std::string_view utf8, std::string& out) {
+  if (const std::optional<CharacterFault> fault = AppendFileText(utf8, out))
+    return CharacterFaultText(*fault);
   return std::nullopt;
 }
 

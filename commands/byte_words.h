@@ -52,4 +52,20 @@ inline std::size_t FindAnyOf(std::string_view text, std::size_t from, unsigned c
   return at;
 }
 
+// The characters of UTF-8 text: every byte that does not go on a sequence (10xxxxxx) begins
+// one.
+inline std::size_t Utf8Characters(std::string_view text) {
+  std::size_t at = 0, following = 0;
+  if constexpr (kWordsAtOnce) {
+    for (; at + 8 <= text.size(); at += 8) {
+      const std::uint64_t word = WordAt(text.data() + at);
+      // Mostly ASCII: no byte of the word goes on a sequence.
+      const std::uint64_t marks = word & ~(word << 1) & kHighBits;
+      if (marks != 0) following += static_cast<std::size_t>(std::popcount(marks));
+    }
+  }
+  for (; at < text.size(); ++at) following += (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  return text.size() - following;
+}
+
 }  // namespace vellicor

@@ -209,7 +209,8 @@ TEST(ReportSizeTest, AHundredProblemsAreShownAndThenHowManyMoreThereWere) {
   EXPECT_LE(LineCount(nuls.err), 6u) << nuls.err;
   std::string quoted;
   for (int i = 0; i < 40; ++i) quoted += "\\x00";
-  EXPECT_NE(nuls.err.find("nuls.csv:1: unknown column \"" + quoted + "...\"\n"), std::string::npos)
+  EXPECT_NE(nuls.err.find("nuls.csv:1: unknown column \"" + quoted + "...\"; the columns taken: "),
+            std::string::npos)
       << nuls.err;
 
   // Memory as for a bank of a few columns, whatever the header holds.

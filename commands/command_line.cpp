@@ -23,16 +23,26 @@ constexpr const char kUsage[] =
     "commands:\n"
     "  check FILE.TTF...             report every problem as FILE:LINE: message\n"
     "  convert [--force] FILE.TTF... make the game file of each (--force: replace one)\n"
-    "  import BANK --title TITLE --author AUTHOR [--from csv|text] [--force] NAME\n"
-    "                                write NAME.TTF from a bank: CSV or the text form\n"
-    "                                (question, lettered answers, ANSWER: X); the form\n"
-    "                                by BANK's ending (.csv) unless --from names it\n"
-    "    --from gift|json|opentdb    also GIFT (.gift), JSON for scripts, or the Open\n"
+    "  import BANK --title TITLE --author AUTHOR [--from FORM] [--encoding NAME]\n"
+    "         [--strict] [--shuffle] [--force] NAME\n"
+    "                                write NAME.TTF from a bank: CSV (comma, semicolon\n"
+    "                                or tab) or the text form (question, lettered\n"
+    "                                answers, ANSWER: X); the form by BANK's ending\n"
+    "                                (.csv, .gift, .json) unless --from names it\n"
+    "    --from csv|text|gift|json|opentdb\n"
+    "                                also GIFT (.gift), JSON for scripts, or the Open\n"
     "                                Trivia Database's JSON (.json: either form)\n"
+    "    --encoding NAME             a bank in another encoding than UTF-8 and without\n"
+    "                                a byte-order mark: utf-16le, utf-16be,\n"
+    "                                windows-1252, latin-1, cp437, mac-roman\n"
+    "    --strict                    refuse typographic punctuation instead of making\n"
+    "                                it plain\n"
     "    --shuffle                   each question's answers in an order of their own,\n"
     "                                the same in every run (always for opentdb)\n"
-    "  export FILE.TTF --to csv|text write the questions to standard output in that form\n"
-    "    --to gift|json              or as GIFT or JSON for scripts\n"
+    "  export FILE.TTF --to csv|text|gift|json [--bom|--no-bom]\n"
+    "                                write the questions to standard output in that\n"
+    "                                form; --bom puts a UTF-8 byte-order mark before\n"
+    "                                the CSV (the default on Windows), --no-bom not\n"
     "\n"
     "A FILE.TTF or BANK of '-' is standard input (import needs --from then); a pipe or a\n"
     "link is read as a file, a folder or a device is refused. Each file's report shows\n"
@@ -56,8 +66,11 @@ struct Command {
 const Command kCommands[] = {
     {"check", {}, CheckCommand},
     {"convert", {{"--force"}, {}}, ConvertCommand},
-    {"export", {{}, {"--to"}}, ExportCommand},
-    {"import", {{"--force", "--shuffle"}, {"--title", "--author", "--from"}}, ImportCommand, true},
+    {"export", {{"--bom", "--no-bom"}, {"--to"}}, ExportCommand},
+    {"import",
+     {{"--force", "--shuffle", "--strict"}, {"--title", "--author", "--from", "--encoding"}},
+     ImportCommand,
+     true},
 };
 
 bool HasWildcard(const std::string& operand) {

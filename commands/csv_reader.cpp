@@ -1,9 +1,9 @@
 #include "commands/csv_reader.h"
 
 #include <algorithm>
-#include <array>
 
 #include "commands/byte_words.h"
+#include "commands/csv_separator.h"
 
 namespace vellicor {
 
@@ -11,59 +11,92 @@ namespace {
 
 // Far more than a field of nine or sixteen lines of four-byte characters can hold.
 constexpr std::size_t kMaxCell = 1 << 14;
-// Whether a byte can end a field or a row, or a quoted part.
-constexpr std::array<bool, 256> kSpecial = [] {
-  std::array<bool, 256> table{};
-  for (const char c : {',', ';', '"', '\r', '\n'}) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}();
+// Enough of a first line to tell its separator, however long its names.
+constexpr std::size_t kMaxFirstLine = 1 << 14;
 
 }  // namespace
 
 void CsvReader::Feed(std::string_view bytes) {
+  if (refused_) return;
+  if (!separator_known_) return FeedFirstLine(bytes);
+  FeedRows(bytes);
+}
+
+void CsvReader::FeedFirstLine(std::string_view bytes) {
+  const std::size_t end = bytes.find_first_of("\r\n");
+  const std::size_t room = kMaxFirstLine - first_line_.size();
+  if (end == std::string_view::npos && bytes.size() < room) {
+    first_line_.append(bytes);
+    return;
+  }
+  first_line_.append(bytes.substr(0, std::min(end, room)));
+  bytes.remove_prefix(std::min(end, room));
+  DecideSeparator(false);
+  if (!refused_) FeedRows(bytes);
+}
+
+void CsvReader::DecideSeparator(bool last) {
+  separator_known_ = true;
+  const std::optional<CsvSeparator> separator = SeparatorOf(
+      first_line_, [this](std::string_view field) { return handler_.NamesColumn(field); });
+  std::string line;
+  line.swap(first_line_);
+  if (!separator) {
+    handler_.Problem(1, SeparatorLineProblem(line));
+    refused_ = true;
+    return;
+  }
+  separator_ = separator->separator;
+  // A "sep=" line is no row: its line end, still to come, only counts.
+  if (separator->sep_line) {
+    sep_line_end_ = !last;
+    return;
+  }
+  FeedRows(line);
+}
+
+void CsvReader::FeedRows(std::string_view bytes) {
   std::size_t at = 0;
+  if (sep_line_end_ && !bytes.empty()) {
+    sep_line_end_ = false;
+    next_ = 1;
+    carriage_return_ = bytes[0] == '\r';
+    LineBreak();
+    at = 1;
+  }
   while (at < bytes.size()) {
     if (carriage_return_) {
       carriage_return_ = false;
       // CR LF is one line break; the CR already made it.
       if (bytes[at] == '\n') {
-        ++at;
+        line_start_ = fed_ + ++at;
         continue;
       }
     }
     if (state_ == State::kCellStart) {
       // A field that begins with a byte of no meaning to the reader is unquoted, and that
       // byte begins its run.
-      const char c = bytes[at];
-      if (!kSpecial[static_cast<unsigned char>(c)] && !Separates(c)) {
+      if (!Special(bytes[at])) {
         cell_line_ = line_;
+        cell_column_ = ColumnAt(at);
         state_ = State::kUnquoted;
       }
     }
     if (state_ == State::kUnquoted || state_ == State::kQuoted) {
       // Most bytes of a field mean nothing to the reader: they are taken as a run, up to a
       // byte that can end it in this state.
-      std::size_t end = at;
-      if (state_ == State::kQuoted) {
-        end = FindAnyOf(bytes, at, '"', '\r', '\n');
-      } else if (separator_ != kSeparatorNotKnown) {
-        end = FindAnyOf(bytes, at, static_cast<unsigned char>(separator_), '\r', '\n');
-      } else {
-        while (end < bytes.size() && !kSpecial[static_cast<unsigned char>(bytes[end])]) ++end;
-      }
+      const std::size_t end =
+          state_ == State::kQuoted
+              ? FindAnyOf(bytes, at, '"', '\r', '\n')
+              : FindAnyOf(bytes, at, static_cast<unsigned char>(separator_), '\r', '\n');
       Append(bytes.substr(at, end - at));
       at = end;
       if (at == bytes.size()) break;
     }
+    next_ = at + 1;
     Take(bytes[at++]);
   }
-}
-
-bool CsvReader::Separates(char c) const {
-  // Before the header row shows the separator, either may be it; no byte stands for "not
-  // known", a NUL of the bank no more than any other.
-  if (separator_ == kSeparatorNotKnown) return first_row_ && (c == ',' || c == ';');
-  return c == separator_;
+  fed_ += bytes.size();
 }
 
 void CsvReader::Append(std::string_view run) {
@@ -80,16 +113,15 @@ void CsvReader::Take(char c) {
     case State::kCellStart:
       cell_line_ = line_;
       if (c == '"') {
+        cell_column_ = ColumnAt(next_);
         state_ = State::kQuoted;
         return;
       }
+      cell_column_ = ColumnAt(next_ - 1);
       state_ = State::kUnquoted;
       [[fallthrough]];
     case State::kUnquoted:
-      if (separates) {
-        if (separator_ == kSeparatorNotKnown) separator_ = c;
-        return EndCell();
-      }
+      if (separates) return EndCell();
       if (breaks) {
         EndRow();
         return LineBreak();
@@ -110,10 +142,7 @@ void CsvReader::Take(char c) {
         state_ = State::kQuoted;
         break;
       }
-      if (separates) {
-        if (separator_ == kSeparatorNotKnown) separator_ = c;
-        return EndCell();
-      }
+      if (separates) return EndCell();
       if (breaks) {
         EndRow();
         return LineBreak();
@@ -129,11 +158,14 @@ void CsvReader::Take(char c) {
   }
 }
 
-void CsvReader::LineBreak() { ++line_; }
+void CsvReader::LineBreak() {
+  ++line_;
+  line_start_ = fed_ + next_;
+}
 
 void CsvReader::EndCell() {
   if (cell_too_long_) handler_.Problem(cell_line_, "a field longer than any question holds");
-  handler_.Cell(cell_, cell_line_);
+  handler_.Cell(cell_, cell_line_, cell_column_);
   cell_.clear();
   cell_too_long_ = false;
   row_has_cells_ = true;
@@ -144,11 +176,11 @@ void CsvReader::EndRow() {
   EndCell();
   handler_.RowEnd();
   row_has_cells_ = false;
-  if (first_row_ && separator_ == kSeparatorNotKnown) separator_ = ',';
-  first_row_ = false;
 }
 
 void CsvReader::Finish() {
+  if (!separator_known_) DecideSeparator(true);
+  if (refused_) return;
   if (state_ == State::kQuoted)
     handler_.Problem(cell_line_, "a quoted field that the bank never closes");
   // A last row without a line break still counts.

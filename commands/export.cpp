@@ -19,6 +19,14 @@ constexpr const char kFormNames[] = "csv, text, gift or json";
 
 // A row ends as spreadsheets end it; the lines of one field are parted by a LF.
 constexpr std::string_view kRowEnd = "\r\n";
+// The UTF-8 byte-order mark, by which a spreadsheet opened by a double click knows UTF-8.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+// Where authors open CSV files by a double click, the mark is the default.
+#ifdef _WIN32
+constexpr bool kMarkByDefault = true;
+#else
+constexpr bool kMarkByDefault = false;
+#endif
 
 class Exporter : public QaFileReader::Handler {
  public:
@@ -47,8 +55,9 @@ class CsvExporter : public Exporter {
  public:
   using Exporter::Exporter;
 
-  void Header() {
+  void Header(bool mark) {
     text_.clear();
+    if (mark) text_ += kUtf8Mark;
     for (int column = 0; column < kColumnCount; ++column) {
       if (column > 0) text_ += ',';
       text_ += ColumnName(column);
@@ -120,7 +129,7 @@ class TextExporter : public Exporter {
       if (!Writable(line)) {
         Report(first_line + i - 1,
                "this question line cannot stand in the text form: it would read as a blank "
-               "line, an answer or the ANSWER: line");
+               "line, an answer or the ANSWER: line, or lose the blanks that end it");
       }
       AppendBankText(line, text_);
       text_ += kRowEnd;
@@ -129,6 +138,10 @@ class TextExporter : public Exporter {
       text_ += static_cast<char>('A' + k - 1);
       text_ += '.';
       const std::string_view answer = TextOf(record.AnswerLines[k]);
+      if (!answer.empty() && answer.back() == ' ') {
+        Report(first_line + static_cast<int>(record.QuestionCount) + k - 1,
+               "this answer cannot stand in the text form: it would lose the blanks that end it");
+      }
       if (!answer.empty()) text_ += ' ';
       AppendBankText(answer, text_);
       text_ += kRowEnd;
@@ -144,9 +157,11 @@ class TextExporter : public Exporter {
   int comments_left_out() const { return comments_left_out_; }
 
  private:
-  // A question line that the text form would read as something else.
+  // A question line that the text form would read as something else, or without the blanks
+  // that end it.
   static bool Writable(std::string_view line) {
-    return !IsBlankLine(line) && AnswerLetterOf(line) != 'A' && !IsCorrectLine(line);
+    return !IsBlankLine(line) && AnswerLetterOf(line) == '\0' && !IsCorrectLine(line) &&
+           line.back() != ' ';
   }
 
   int records_ = 0;
@@ -201,6 +216,10 @@ CommandStatus ExportCommand(const Arguments& arguments, CommandContext& context)
   if (*form != "csv" && *form != "text" && *form != "gift" && *form != "json")
     return WrongCommandLine(
         context, "export: --to takes " + std::string(kFormNames) + ", not '" + *form + "'");
+  const bool mark = arguments.Has("--bom"), no_mark = arguments.Has("--no-bom");
+  if (mark && no_mark) return WrongCommandLine(context, "export: --bom or --no-bom, not both");
+  if ((mark || no_mark) && *form != "csv")
+    return WrongCommandLine(context, "export: --bom and --no-bom are for --to csv");
   const std::string& path = arguments.operands[0];
   NamedFileInput named;
   if (auto error = named.Open(path)) {
@@ -211,7 +230,7 @@ CommandStatus ExportCommand(const Arguments& arguments, CommandContext& context)
   long long problems = 0;
   if (*form == "csv") {
     CsvExporter exporter(context, path);
-    exporter.Header();
+    exporter.Header(mark || (kMarkByDefault && !no_mark));
     error = ExportFile(named.input(), exporter);
     problems = exporter.report().count();
   } else if (*form == "gift") {

@@ -21,8 +21,11 @@ inline constexpr std::string_view kGiftEscaped = "~=#{}:\\";
 class GiftBankReader {
  public:
   // With `shuffle` each question's answers are put in their stable order.
+  GiftBankReader(BankHandler& handler, const TypingRules& rules, bool shuffle = false)
+      : handler_(handler), typing_(handler, rules), shuffle_(shuffle) {}
+  // The texts' punctuation made plain, their replacements not counted.
   explicit GiftBankReader(BankHandler& handler, bool shuffle = false)
-      : handler_(handler), typing_(handler), shuffle_(shuffle) {}
+      : GiftBankReader(handler, TypingRules{}, shuffle) {}
   void Feed(std::string_view bytes);
   void Finish();
 

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
 #include "commands/any_json_bank.h"
+#include "commands/bank_encoding.h"
 #include "commands/bank_text.h"
 #include "commands/commands.h"
 #include "commands/csv_bank.h"
@@ -15,6 +18,7 @@
 #include "commands/opentdb_bank.h"
 #include "commands/problem_report.h"
 #include "commands/text_bank.h"
+#include "commands/typography.h"
 #include "console/ascii_case.h"
 #include "qafile/file_name.h"
 #include "qafile/format.h"
@@ -23,9 +27,11 @@ namespace vellicor {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Enough of a bank's first line to tell a header row.
 constexpr std::size_t kFirstLineKept = 1 << 10;
+// More lines than a chunk of the bank can hold: the lines whose decoding failed are kept no
+// longer than the readers can still tell of them.
+constexpr std::size_t kFaultyLinesKept = 1 << 17;
 
 // What the command line asks for.
 struct ImportRequest {
@@ -36,6 +42,8 @@ struct ImportRequest {
   bool form_named = false;
   bool shuffle = false;
   std::string title_bytes, author_bytes;
+  std::optional<BankEncoding> encoding;
+  Punctuation punctuation = Punctuation::kPlain;
   bool force = false;
 };
 
@@ -46,7 +54,8 @@ struct ImportFiles {
   NamedFileInput bank;
 };
 
-// Writes each whole question into the new file and reports every problem with its bank line.
+// Writes each whole question into the new file and reports every problem with its bank line;
+// a line whose bytes did not decode is told of once, for that.
 class BankWriter : public BankHandler {
  public:
   BankWriter(NewFile& file, CommandContext& context, const std::string& bank)
@@ -58,7 +67,16 @@ class BankWriter : public BankHandler {
       file_.Write(kLineEnd);
     });
   }
-  void Problem(int line, const std::string& message) override { report_.Problem(line, message); }
+  void Problem(int line, const std::string& message) override {
+    if (!std::binary_search(faulty_lines_.begin(), faulty_lines_.end(), line))
+      report_.Problem(line, message);
+  }
+  // The decoder runs ahead of the readers, line by line in order.
+  void DecodeProblem(int line, const std::string& message) {
+    report_.Problem(line, message);
+    if (faulty_lines_.size() == kFaultyLinesKept) faulty_lines_.pop_front();
+    faulty_lines_.push_back(line);
+  }
   int questions() const { return questions_; }
   ProblemReport& report() { return report_; }
   // The wrong answers' feedback that a GIFT bank had and the file cannot hold.
@@ -67,38 +85,80 @@ class BankWriter : public BankHandler {
  private:
   NewFile& file_;
   ProblemReport report_;
+  std::deque<int> faulty_lines_;
   int questions_ = 0;
 };
 
-// A bank reader behind the byte-order mark that spreadsheets put in front, keeping the
-// bank's first line for the hint of another form.
+// Whether the first bytes look like UTF-16 without its mark, a NUL beside every letter; the
+// encoding to name then.
+std::optional<std::string_view> UnmarkedUtf16(std::string_view first) {
+  if (first.size() < 4) return std::nullopt;
+  const auto nul = [&](std::size_t at) { return first[at] == '\0'; };
+  if (!nul(0) && nul(1) && !nul(2) && nul(3)) return "utf-16le";
+  if (nul(0) && !nul(1) && nul(2) && !nul(3)) return "utf-16be";
+  return std::nullopt;
+}
+
+// A bank reader behind the decoder of the bank's encoding, keeping the bank's first line for
+// the hint of another form.
 template <typename Reader>
-class BankFeed {
+class BankFeed : public DecodeFaults {
  public:
   template <typename... Options>
-  explicit BankFeed(BankHandler& handler, Options... options) : reader_(handler, options...) {}
+  BankFeed(BankWriter& writer, const ImportRequest& request, const TypingRules& rules,
+           Options... options)
+      : writer_(writer),
+        named_(request.encoding),
+        decoder_(request.encoding, *this),
+        reader_(writer, rules, options...) {}
   void Feed(std::string_view chunk) {
-    if (first_chunk_ && chunk.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-      chunk.remove_prefix(kByteOrderMark.size());
-    first_chunk_ = false;
-    if (!first_line_done_) {
-      const std::size_t end = chunk.find('\n');
-      first_line_.append(chunk.substr(0, std::min(end, kFirstLineKept - first_line_.size())));
-      first_line_done_ = end != std::string_view::npos || first_line_.size() == kFirstLineKept;
+    if (refused_) return;
+    if (first_chunk_ && !named_) {
+      if (const std::optional<std::string_view> utf16 = UnmarkedUtf16(chunk)) {
+        writer_.Problem(1,
+                        "the bank looks like UTF-16 without a byte-order mark (a NUL beside "
+                        "every letter); give --encoding " +
+                            std::string(*utf16) + ", or save it as UTF-8");
+        refused_ = true;
+        return;
+      }
     }
-    reader_.Feed(chunk);
+    first_chunk_ = false;
+    text_.clear();
+    decoder_.Feed(chunk, text_);
+    Take();
   }
-  void Finish() { reader_.Finish(); }
+  void Finish() {
+    if (refused_) return;
+    text_.clear();
+    decoder_.Finish(text_);
+    Take();
+    reader_.Finish();
+  }
   const Reader& reader() const { return reader_; }
-  std::string_view first_line() const {
-    std::string_view line = first_line_;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
+  void Fault(const DecodeFault& fault) override {
+    writer_.DecodeProblem(fault.line, DecodeFaultProblem(fault));
   }
+  std::string_view first_line() const { return first_line_; }
 
  private:
+  void Take() {
+    if (!first_line_done_) {
+      const std::size_t end = text_.find_first_of("\r\n");
+      first_line_.append(
+          std::string_view(text_).substr(0, std::min(end, kFirstLineKept - first_line_.size())));
+      first_line_done_ = end != std::string::npos || first_line_.size() == kFirstLineKept;
+    }
+    reader_.Feed(text_);
+  }
+
+  BankWriter& writer_;
+  std::optional<BankEncoding> named_;
+  BankDecoder decoder_;
   Reader reader_;
+  std::string text_;  // the decoded text of one chunk
   bool first_chunk_ = true;
+  bool refused_ = false;
   bool first_line_done_ = false;
   std::string first_line_;
 };
@@ -153,6 +213,13 @@ std::optional<CommandStatus> ReadRequest(const Arguments& arguments, CommandCont
       return kCannotRun;
     }
   }
+  if (const auto encoding = arguments.Value("--encoding")) {
+    request.encoding = EncodingNamed(*encoding);
+    if (!request.encoding)
+      return WrongCommandLine(context, "import: --encoding takes " + EncodingNamesTaken() +
+                                           ", not '" + *encoding + "'");
+  }
+  if (arguments.Has("--strict")) request.punctuation = Punctuation::kAsTyped;
   request.force = arguments.Has("--force");
   return std::nullopt;
 }
@@ -187,9 +254,10 @@ std::optional<CommandStatus> OpenFiles(const ImportRequest& request, CommandCont
 
 // Reads the whole bank into the file; the error text when the bank cannot be read on.
 template <typename Reader, typename... Options>
-std::optional<std::string> ReadBank(FileInput& input, BankWriter& writer, std::string& first_line,
-                                    Options... options) {
-  BankFeed<Reader> feed(writer, options...);
+std::optional<std::string> ReadBank(FileInput& input, const ImportRequest& request,
+                                    const TypingRules& rules, BankWriter& writer,
+                                    std::string& first_line, Options... options) {
+  BankFeed<Reader> feed(writer, request, rules, options...);
   std::optional<std::string> error = ReadThrough(input, feed);
   writer.report().Finish();
   first_line = feed.first_line();
@@ -200,16 +268,20 @@ std::optional<std::string> ReadBank(FileInput& input, BankWriter& writer, std::s
 
 // The bank read through the reader of its form.
 std::optional<std::string> ReadBankOfForm(const ImportRequest& request, FileInput& input,
-                                          BankWriter& writer, std::string& first_line) {
+                                          const TypingRules& rules, BankWriter& writer,
+                                          std::string& first_line) {
   const bool shuffle = request.shuffle;
-  if (request.form == "csv") return ReadBank<CsvBankReader>(input, writer, first_line, shuffle);
-  if (request.form == "gift") return ReadBank<GiftBankReader>(input, writer, first_line, shuffle);
-  if (request.form == "opentdb") return ReadBank<OpenTdbBankReader>(input, writer, first_line);
+  if (request.form == "csv")
+    return ReadBank<CsvBankReader>(input, request, rules, writer, first_line, shuffle);
+  if (request.form == "gift")
+    return ReadBank<GiftBankReader>(input, request, rules, writer, first_line, shuffle);
+  if (request.form == "opentdb")
+    return ReadBank<OpenTdbBankReader>(input, request, rules, writer, first_line);
   if (request.form == "json" && request.form_named)
-    return ReadBank<JsonBankReader>(input, writer, first_line, shuffle);
+    return ReadBank<JsonBankReader>(input, request, rules, writer, first_line, shuffle);
   if (request.form == "json")
-    return ReadBank<AnyJsonBankReader>(input, writer, first_line, shuffle);
-  return ReadBank<TextBankReader>(input, writer, first_line, shuffle);
+    return ReadBank<AnyJsonBankReader>(input, request, rules, writer, first_line, shuffle);
+  return ReadBank<TextBankReader>(input, request, rules, writer, first_line, shuffle);
 }
 
 // Puts the file in place when the whole bank went into it.
@@ -258,13 +330,17 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
   file.Write(kLineEnd);
 
   BankWriter writer(file, context, request.bank);
+  Replacements replaced;
+  const TypingRules rules{request.punctuation, &replaced};
   std::string first_line;
   const std::optional<std::string> read_error =
-      ReadBankOfForm(request, files.bank.input(), writer, first_line);
+      ReadBankOfForm(request, files.bank.input(), rules, writer, first_line);
   if (read_error) {
     Complain(context, request.bank + ": " + *read_error);
     return kCannotRun;
   }
+  if (const std::string summary = ReplacementSummary(replaced); !summary.empty())
+    Complain(context, "import: " + request.bank + ": " + summary);
   const CommandStatus status = Commit(request, files, file, writer, first_line, context);
   if (status == kCommandDone && writer.left_out_feedback > 0) {
     Complain(context, "import: a question file has no feedback per answer: " +

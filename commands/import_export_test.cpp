@@ -126,7 +126,10 @@ TEST(ImportTest, AFaultyBankIsRefusedWithItsLineAndNothingIsWritten) {
   const std::string long_line(79, 'x');
   const Case kCases[] = {
       {"unknown column", "b.csv", "question,answer 1,answer 2,answers,correct\nq,a,b,c,1\n",
-       "1: unknown column \"answers\"\n"},
+       "1: unknown column \"answers\"; the columns taken: question, answer 1 to answer 9 (also "
+       "answer A to I, option 1 to 9 or A to I, choice 1 to 9 or A to I), correct (also correct "
+       "answer, correct option, right answer, answer), comment (also explanation, note, notes, "
+       "feedback)\n"},
       {"no correct column", "b.csv", "question,answer 1,answer 2\nq,a,b\n",
        "1: no column \"correct\"\n"},
       {"a column twice", "b.csv", "question,answer 1,answer 2,Answer 1,correct\nq,a,b,c,1\n",
@@ -149,19 +152,24 @@ TEST(ImportTest, AFaultyBankIsRefusedWithItsLineAndNothingIsWritten) {
       {"an answer after an empty one", "b.csv", kHeader + "q,a,b,,1,\nq,a,,c,1,\n",
        "3: answer after an empty one, which ends the answers\n3: fewer than 2 answers\n"},
       {"correct answer names no answer", "b.csv", kHeader + "q,a,b,,3,\n",
-       "2: correct answer \"3\" names no answer: give a number 1-2 or a letter A-B\n"},
+       "2: correct answer \"3\" names no answer and is the text of none: give a "
+       "number 1-2, a letter A-B or the text of one answer\n"},
       {"correct letter names no answer", "b.csv", kHeader + "q,a,b,c,D,\n",
-       "2: correct answer \"D\" names no answer: give a number 1-3 or a letter A-C\n"},
+       "2: correct answer \"D\" names no answer and is the text of none: give a "
+       "number 1-3, a letter A-C or the text of one answer\n"},
       {"no correct answer", "b.csv", kHeader + "q,a,b,,,\n", "2: no correct answer given\n"},
       {"a correct cell of blanks", "b.csv", kHeader + "q,a,b,,  ,\n",
        "2: no correct answer given\n"},
       {"a correct answer beyond nine", "b.csv", kHeader + "q,a,b,,10,\n",
-       "2: correct answer \"10\" names no answer: give a number 1-2 or a letter A-B\n"},
+       "2: correct answer \"10\" names no answer and is the text of none: give a "
+       "number 1-2, a letter A-B or the text of one answer\n"},
       {"a character outside the PC character set", "b.csv", kHeader + "q,a,\xe2\x82\xac 5,,1,\n",
-       "2: character U+20AC outside the PC character set\n"},
+       "2: `\xe2\x82\xac` (U+20AC) at line 2, column 5 has no form in the PC character set\n"},
       {"a tab", "b.csv", kHeader + "q\tx,a,b,,1,\n",
        "2: character U+0009, which cannot be typed into a line\n"},
-      {"not UTF-8", "b.csv", kHeader + "q,a,\xe9t\xe9,,1,\n", "2: bytes that are not UTF-8\n"},
+      {"not UTF-8", "b.csv", kHeader + "q,a,\xe9t\xe9,,1,\n",
+       "2: column 5: byte 0xE9 is not UTF-8; if the bank was saved by Excel as \"CSV\", give "
+       "--encoding windows-1252, or save it as \"CSV UTF-8\"\n"},
       {"a quoted field never closed", "b.csv", kHeader + "q,a,b,,1,\"never\n",
        "2: a quoted field that the bank never closes\n"},
       {"more fields than columns", "b.csv", kHeader + "q,a,b,,1,,extra\n",
@@ -176,8 +184,8 @@ TEST(ImportTest, AFaultyBankIsRefusedWithItsLineAndNothingIsWritten) {
       {"a comment line that would read as a question", "b.csv", kHeader + "q,a,b,,1,\"c\nq>x\"\n",
        "3: a comment line beginning \"q>\" would be read as the next question\n"},
       {"the problem rows among sound ones", "b.csv", kHeader + "q,a,b,,1,\nq,a,,,1,\nq,a,b,,9,\n",
-       "3: fewer than 2 answers\n4: correct answer \"9\" names no answer: give a number 1-2 or "
-       "a letter A-B\n"},
+       "3: fewer than 2 answers\n4: correct answer \"9\" names no answer and is the text of "
+       "none: give a number 1-2, a letter A-B or the text of one answer\n"},
       {"text form: no ANSWER line", "b.txt", "Q\nA. a\nB. b\n\nQ2\nA. a\nB. b\nANSWER: A\n",
        "4: a blank line before the question's ANSWER: line\n"},
       {"text form: letters out of order", "b.txt", "Q\nA. a\nC. c\nANSWER: A\n",
@@ -185,8 +193,10 @@ TEST(ImportTest, AFaultyBankIsRefusedWithItsLineAndNothingIsWritten) {
       {"text form: ten answers", "b.txt",
        "Q\nA. a\nB. b\nC. c\nD. d\nE. e\nF. f\nG. g\nH. h\nI. i\nJ. j\nANSWER: A\n",
        "11: more than 9 answers\n"},
-      {"text form: text after the ANSWER line", "b.txt", "Q\nA. a\nB. b\nANSWER: A\nmore\n",
-       "5: text after the ANSWER: line; a blank line ends the question\n"},
+      {"text form: a question line that begins as an answer does", "b.txt",
+       "Q\n  b) not yet\nA. a\nB. b\nANSWER: A\n",
+       "2: a question line beginning \"b)\" would be read two ways, as the question and as answer "
+       "B: begin it otherwise, or give answer A first\n"},
       {"text form: an answer of two lines", "b.txt", "Q\nA. a\nmore\nB. b\nANSWER: A\n",
        "3: expected answer B or the ANSWER: line; an answer has one line\n"},
       {"text form: the bank ends inside a question", "b.txt", "Q\nA. a\nB. b\n",
@@ -280,11 +290,11 @@ TEST(ImportTest, WhatIsRefusedSaysWhy) {
        {"--from", "text", "--title", "T", "--author", "A", "quiz"},
        "vellicor: import: b.csv begins with a CSV header row; --from csv reads it as CSV\n",
        1},
-      {"bytes of UTF-16 in a header row",
+      {"a UTF-16 bank's unknown column, decoded",
        "b.csv",
        std::string("\xFF\xFEq\0u\0\n\0", 8),
        {"--title", "T", "--author", "A", "quiz"},
-       "b.csv:1: unknown column \"\\xFF\\xFEq\\x00u\\x00\"\n",
+       "b.csv:1: unknown column \"qu\"; the columns taken: ",
        1},
   };
   for (const Case& c : kCases) {
@@ -379,7 +389,7 @@ TEST(ExportTest, TheCsvHasItsShape) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
-    const ProgramResult result = Vellicor(dir, {"export", c.file, "--to", "csv"});
+    const ProgramResult result = Vellicor(dir, {"export", c.file, "--to", "csv", "--no-bom"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, c.csv);
     EXPECT_EQ(result.err, "");
@@ -400,6 +410,39 @@ TEST(ImportTest, TheCorrectCellIsReadWithoutItsOuterBlanks) {
   }
 }
 
+TEST(ExportTest, WhatTheTextFormWouldReadOtherwiseIsAProblemAtItsLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> record;  // after the title and the author
+    std::string err;                  // the first line of standard error
+  };
+  const std::string kLine =
+      ": this question line cannot stand in the text form: it would read as a blank line, an "
+      "answer or the ANSWER: line, or lose the blanks that end it\n";
+  const Case kCases[] = {
+      {"a question line that begins as a lower-case answer",
+       {"q>Q", "b) two", "1>a", "2>b", "a>1", "c>"},
+       "QUIZ.TTF:4" + kLine},
+      {"a question line that ends in a blank",
+       {"q>Q ", "1>a", "2>b", "a>1", "c>"},
+       "QUIZ.TTF:3" + kLine},
+      {"an answer that ends in a blank",
+       {"q>Q", "1>a", "2>b ", "a>1", "c>"},
+       "QUIZ.TTF:5: this answer cannot stand in the text form: it would lose the blanks that end "
+       "it\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<std::string> lines = {"t>T", "b>A"};
+    lines.insert(lines.end(), c.record.begin(), c.record.end());
+    dir.Write("QUIZ.TTF", FileText(lines));
+    const ProgramResult result = Vellicor(dir, {"export", "QUIZ.TTF", "--to", "text"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.substr(0, c.err.size()), c.err);
+  }
+}
+
 TEST(ExportTest, ExportThenImportGivesBackTheSameBytes) {
   TempDir dir;
   const std::string limits = TypedFile(LimitQuestions(), Text('t', 78), Text('b', 78));
@@ -416,7 +459,15 @@ TEST(ExportTest, ExportThenImportGivesBackTheSameBytes) {
   // The text form holds no comment: a file without comments comes back whole through it.
   std::vector<TypedQuestion> without_comments = LimitQuestions();
   without_comments.pop_back();  // its question lines would read as an answer in that form
-  for (TypedQuestion& question : without_comments) question.comments.clear();
+  // Nor do the blanks that end a line, which that form drops as the screens do not show them.
+  const auto trimmed = [](std::string& text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+  };
+  for (TypedQuestion& question : without_comments) {
+    question.comments.clear();
+    for (std::string& line : question.lines) trimmed(line);
+    for (std::string& answer : question.answers) trimmed(answer);
+  }
   const std::string plain = TypedFile(without_comments);
   dir.Write("PLAIN.TTF", plain);
   const ProgramResult text = Vellicor(dir, {"export", "PLAIN.TTF", "--to", "text"});

@@ -52,8 +52,8 @@ void JsonScriptsForm::Object(const JsonObject& object) {
   TypeQuestion(question_, shuffle_, typing_, handler_);
 }
 
-JsonBankReader::JsonBankReader(BankHandler& handler, bool shuffle)
-    : form_(handler, shuffle), parser_(std::make_unique<JsonBankParser>(handler, form_)) {}
+JsonBankReader::JsonBankReader(BankHandler& handler, const TypingRules& rules, bool shuffle)
+    : form_(handler, rules, shuffle), parser_(std::make_unique<JsonBankParser>(handler, form_)) {}
 JsonBankReader::~JsonBankReader() = default;
 void JsonBankReader::Feed(std::string_view bytes) { parser_->Feed(bytes); }
 void JsonBankReader::Finish() { parser_->Finish(); }

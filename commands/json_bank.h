@@ -22,8 +22,8 @@ class JsonBankParser;
 // put in their stable order.
 class JsonScriptsForm : public JsonForm {
  public:
-  JsonScriptsForm(BankHandler& handler, bool shuffle)
-      : handler_(handler), typing_(handler), shuffle_(shuffle) {}
+  JsonScriptsForm(BankHandler& handler, const TypingRules& rules, bool shuffle)
+      : handler_(handler), typing_(handler, rules), shuffle_(shuffle) {}
   bool TakeOuterObject() override { return false; }
   void OuterMember(const JsonMember&, int) override {}
   void Object(const JsonObject& object) override;
@@ -39,7 +39,10 @@ class JsonScriptsForm : public JsonForm {
 
 class JsonBankReader {
  public:
-  explicit JsonBankReader(BankHandler& handler, bool shuffle = false);
+  JsonBankReader(BankHandler& handler, const TypingRules& rules, bool shuffle = false);
+  // The texts' punctuation made plain, their replacements not counted.
+  explicit JsonBankReader(BankHandler& handler, bool shuffle = false)
+      : JsonBankReader(handler, TypingRules{}, shuffle) {}
   ~JsonBankReader();
   void Feed(std::string_view bytes);
   void Finish();

@@ -139,8 +139,8 @@ const JsonMember* OpenTdbForm::Text(const JsonObject& object, std::string_view n
   return nullptr;
 }
 
-OpenTdbBankReader::OpenTdbBankReader(BankHandler& handler)
-    : form_(handler), parser_(std::make_unique<JsonBankParser>(handler, form_)) {}
+OpenTdbBankReader::OpenTdbBankReader(BankHandler& handler, const TypingRules& rules)
+    : form_(handler, rules), parser_(std::make_unique<JsonBankParser>(handler, form_)) {}
 OpenTdbBankReader::~OpenTdbBankReader() = default;
 void OpenTdbBankReader::Feed(std::string_view bytes) { parser_->Feed(bytes); }
 void OpenTdbBankReader::Finish() { parser_->Finish(); }

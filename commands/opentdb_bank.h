@@ -21,7 +21,8 @@ class JsonBankParser;
 // What the form makes of the API's answer and of each result.
 class OpenTdbForm : public JsonForm {
  public:
-  explicit OpenTdbForm(BankHandler& handler) : handler_(handler), typing_(handler) {}
+  OpenTdbForm(BankHandler& handler, const TypingRules& rules)
+      : handler_(handler), typing_(handler, rules) {}
   bool TakeOuterObject() override { return true; }
   void OuterMember(const JsonMember& member, int line) override;
   void Object(const JsonObject& object) override;
@@ -36,7 +37,9 @@ class OpenTdbForm : public JsonForm {
 
 class OpenTdbBankReader {
  public:
-  explicit OpenTdbBankReader(BankHandler& handler);
+  OpenTdbBankReader(BankHandler& handler, const TypingRules& rules);
+  // The texts' punctuation made plain, their replacements not counted.
+  explicit OpenTdbBankReader(BankHandler& handler) : OpenTdbBankReader(handler, TypingRules{}) {}
   ~OpenTdbBankReader();
   void Feed(std::string_view bytes);
   void Finish();

@@ -26,17 +26,18 @@ bool OrderedTyping::Direct(std::size_t gathered, int most, std::string_view text
   return !gathering_;
 }
 
-void OrderedTyping::QuestionLine(std::string_view utf8, int line) {
+void OrderedTyping::QuestionLine(std::string_view utf8, int line, int column) {
   if (Direct(question_.question_lines.size(), kMaxQuestionLines, utf8))
-    return typing_.QuestionLine(utf8, line);
+    return typing_.QuestionLine(utf8, line, column);
   if (question_.question_lines.size() < kMaxQuestionLines)
-    question_.question_lines.push_back({std::string(utf8), line});
+    question_.question_lines.push_back({std::string(utf8), line, column});
 }
 
-void OrderedTyping::Answer(std::string_view utf8, int line) {
-  if (Direct(question_.answers.size(), kMaxAnswers, utf8)) return typing_.Answer(utf8, line);
+void OrderedTyping::Answer(std::string_view utf8, int line, int column) {
+  if (Direct(question_.answers.size(), kMaxAnswers, utf8))
+    return typing_.Answer(utf8, line, column);
   if (question_.answers.size() < kMaxAnswers)
-    question_.answers.push_back({std::string(utf8), line});
+    question_.answers.push_back({std::string(utf8), line, column});
 }
 
 void OrderedTyping::Correct(std::string_view text, int line) {
@@ -44,11 +45,11 @@ void OrderedTyping::Correct(std::string_view text, int line) {
   question_.correct = {std::string(text), line};
 }
 
-void OrderedTyping::CommentLine(std::string_view utf8, int line) {
+void OrderedTyping::CommentLine(std::string_view utf8, int line, int column) {
   if (Direct(question_.comment_lines.size(), kMaxCommentLines, utf8))
-    return typing_.CommentLine(utf8, line);
+    return typing_.CommentLine(utf8, line, column);
   if (question_.comment_lines.size() < kMaxCommentLines)
-    question_.comment_lines.push_back({std::string(utf8), line});
+    question_.comment_lines.push_back({std::string(utf8), line, column});
 }
 
 const EntryBuffers* OrderedTyping::Finish() {

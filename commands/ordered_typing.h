@@ -13,13 +13,16 @@ namespace vellicor {
 
 class OrderedTyping {
  public:
-  OrderedTyping(BankProblems& problems, bool shuffle) : typing_(problems), shuffle_(shuffle) {}
+  OrderedTyping(BankProblems& problems, const TypingRules& rules, const BankColumns* columns,
+                bool shuffle)
+      : typing_(problems, rules, columns), shuffle_(shuffle) {}
 
   void Begin(int line);
-  void QuestionLine(std::string_view utf8, int line);
-  void Answer(std::string_view utf8, int line);
+  // Each text with its bank line and the column of its first byte there.
+  void QuestionLine(std::string_view utf8, int line, int column);
+  void Answer(std::string_view utf8, int line, int column);
   void Correct(std::string_view text, int line);
-  void CommentLine(std::string_view utf8, int line);
+  void CommentLine(std::string_view utf8, int line, int column);
   const EntryBuffers* Finish();
 
  private:

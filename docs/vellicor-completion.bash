@@ -31,10 +31,13 @@ _vellicor() {
   case "$command" in
     check) ;;
     convert) options="--force" ;;
-    export) valued="--to" ;;
+    export)
+      options="--bom --no-bom"
+      valued="--to"
+      ;;
     import)
-      options="--force --shuffle"
-      valued="--title --author --from"
+      options="--force --shuffle --strict"
+      valued="--title --author --from --encoding"
       ;;
     *) return 0 ;;
   esac
@@ -61,6 +64,10 @@ _vellicor() {
     case "$value_of" in
       --to) COMPREPLY=($(compgen -W "csv text gift json" -- "$cur")) ;;
       --from) COMPREPLY=($(compgen -W "csv text gift json opentdb" -- "$cur")) ;;
+      --encoding)
+        COMPREPLY=($(compgen -W "utf-8 utf-16 utf-16le utf-16be windows-1252 latin-1 cp437 mac-roman" \
+          -- "$cur"))
+        ;;
     esac
     return 0
   fi
