@@ -25,8 +25,9 @@ TEST(CommandLineTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
     EXPECT_EQ(result.out.rfind("usage: vellicor", 0), 0u) << result.out;
     for (const char* command : {"check", "convert", "import", "export"})
       EXPECT_NE(result.out.find(std::string("  ") + command + " "), std::string::npos) << command;
-    for (const char* option : {"--from csv|text", "--from gift|json|opentdb", "--shuffle",
-                               "--force", "--to csv|text", "--to gift|json", "'-'", "100"})
+    for (const char* option :
+         {"--from csv|text|gift|json|opentdb", "--encoding NAME", "--strict", "--shuffle",
+          "--force", "--to csv|text|gift|json", "--bom|--no-bom", "'-'", "100"})
       EXPECT_NE(result.out.find(option), std::string::npos) << option;
     EXPECT_EQ(result.err, "");
   }

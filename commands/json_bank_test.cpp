@@ -57,16 +57,22 @@ TEST(JsonBankTest, AFaultyQuestionIsRefusedAtTheLineItsObjectBegins) {
        {"3: \"question\" is a string"}},
       {"{\"question\": \"q\", \"answers\": \"a, b\", \"correct\": 1}",
        {"3: \"answers\" is an array of strings", "3: fewer than 2 answers",
-        "3: correct answer \"1\" names no answer: give a number 1-1 or a letter A-A"}},
+        "3: correct answer \"1\" names no answer and is the text of none: give a number 1-1, a "
+        "letter A-A or the "
+        "text of one answer"}},
       {"{\"question\": \"q\",\n \"answers\": [\"a\", 2], \"correct\": 1}",
        {"3: \"answers\" is an array of strings", "3: fewer than 2 answers",
-        "3: correct answer \"1\" names no answer: give a number 1-1 or a letter A-A"}},
+        "3: correct answer \"1\" names no answer and is the text of none: give a number 1-1, a "
+        "letter A-A or the "
+        "text of one answer"}},
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\\nc\"], \"correct\": 1}",
        {"3: an answer has one line"}},
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": true}",
        {"3: \"correct\" is a number 1 to 9 or a letter A to I", "3: no correct answer given"}},
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 3}",
-       {"3: correct answer \"3\" names no answer: give a number 1-2 or a letter A-B"}},
+       {"3: correct answer \"3\" names no answer and is the text of none: give a number 1-2, a "
+        "letter A-B or the "
+        "text of one answer"}},
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 1, \"comment\": 5}",
        {"3: \"comment\" is a string"}},
       {"\"just text\"", {"3: each question is an object"}},
