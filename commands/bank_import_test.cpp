@@ -13,14 +13,6 @@
 namespace vellicor::testing {
 namespace {
 
-std::vector<std::string> Import(const std::string& bank,
-                                const std::vector<std::string>& more = {}) {
-  std::vector<std::string> arguments = {"import", bank, "--title", "T", "--author", "A"};
-  arguments.insert(arguments.end(), more.begin(), more.end());
-  arguments.emplace_back("quiz");
-  return arguments;
-}
-
 // The same questions in every encoding and with every separator that Python's csv module
 // writes, as LibreOffice and Excel write them: the Unicode ones with their byte-order mark.
 const char kEveryToolScript[] = R"(

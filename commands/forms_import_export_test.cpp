@@ -13,14 +13,6 @@
 namespace vellicor::testing {
 namespace {
 
-std::vector<std::string> Import(const std::string& bank,
-                                const std::vector<std::string>& more = {}) {
-  std::vector<std::string> arguments = {"import", bank, "--title", "T", "--author", "A"};
-  arguments.insert(arguments.end(), more.begin(), more.end());
-  arguments.emplace_back("quiz");
-  return arguments;
-}
-
 const std::string kGift =
     "// A comment line, and a category, both skipped.\n"
     "$CATEGORY: capitals\n"

@@ -25,6 +25,15 @@ inline ProgramResult VellicorInShell(const TempDir& dir, const std::string& scri
   return RunProgramIn(dir.path(), {"/bin/sh", "-c", script, VellicorPath(VELLICOR_PROGRAM_PATH)});
 }
 
+// The arguments of `import BANK --title T --author A MORE... quiz`.
+inline std::vector<std::string> Import(const std::string& bank,
+                                       const std::vector<std::string>& more = {}) {
+  std::vector<std::string> arguments = {"import", bank, "--title", "T", "--author", "A"};
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  arguments.emplace_back("quiz");
+  return arguments;
+}
+
 // The file QUIZ.TTF that typing these questions through the screens writes, each saved.
 inline std::string TypedFile(const std::vector<TypedQuestion>& questions,
                              const std::string& title = "T", const std::string& author = "A") {
