@@ -1,6 +1,6 @@
 // Any bytes as a question file: the same records and problems however they are split, each
 // record the very lines the file holds where it stands, and the file that the writer makes of
-// the records read back to the same records, at their lines and without a problem.
+// its header and records read back to the same records, at their lines and without a problem.
 
 #include <algorithm>
 #include <cstdint>
@@ -88,17 +88,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (whole.found_problem != !whole.problems.empty())
     Fail("FoundProblem does not tell of the problems handed on", size);
 
-  // A record without a problem is the lines of the file from its first one on.
+  // A record without a problem is the lines of the file from its first one on, which follows
+  // the header's line or lines (a missing title leaves the author line alone before it).
   const std::vector<std::string_view> lines = LinesOf(file);
   for (const Record& record : whole.records) {
     const std::size_t first = static_cast<std::size_t>(record.first_line) - 1;
-    if (record.first_line < 3 || first + record.lines.size() > lines.size() ||
+    if (record.first_line < 2 || first + record.lines.size() > lines.size() ||
         !std::equal(record.lines.begin(), record.lines.end(), lines.begin() + first))
       Fail("a record that is not the lines of the file at its place", size);
   }
 
-  std::string written = vellicor::TitleLine("Fuzz") + std::string(vellicor::kLineEnd) +
-                        vellicor::AuthorLine("Fuzz") + std::string(vellicor::kLineEnd);
+  // The header typed as the file's first two lines, less their prefixes, cut as typed.
+  const auto typed = [&](std::size_t n) {
+    std::string text;
+    if (n < lines.size()) {
+      for (const char c : lines[n].substr(std::min<std::size_t>(2, lines[n].size())))
+        if (vellicor::IsFileCharacter(c)) text += c;
+    }
+    return text;
+  };
+  std::string written = vellicor::TitleLine(typed(0)) + std::string(vellicor::kLineEnd) +
+                        vellicor::AuthorLine(typed(1)) + std::string(vellicor::kLineEnd);
   std::vector<Record> expected;
   int line = 3;
   for (const Record& record : whole.records) {
