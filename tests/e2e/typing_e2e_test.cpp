@@ -41,6 +41,21 @@ class TypingEndToEndTest : public ::testing::Test {
     });
   }
 
+  // Breaks off at the question prompt and answers the error report's key, so that the run
+  // ends in order with what it has written.
+  void BreakAndEnd() {
+    TmuxPane& pane = run_.pane();
+    ASSERT_TRUE(pane.WaitForText(kQuestionPrompt)) << pane.Dump();
+    pane.Press("C-c");
+    ASSERT_TRUE(pane.WaitForText("Hit any key to return to system")) << pane.Dump();
+    // Keys that come during the short pause before the wait are dropped: press until it ends.
+    for (int i = 0; i < 50 && !run_.Ended(); ++i) {
+      pane.Press("x");
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_EQ(run_.WaitForEnd(), 0) << pane.Dump();
+  }
+
   ProgramRun run_;
 };
 
@@ -52,15 +67,8 @@ TEST_F(TypingEndToEndTest, ASequenceCutShortSwallowsNoKeyTypedAfterIt) {
   EXPECT_TRUE(TitleRowIs("Quiz night", 11)) << pane.Dump();
   pane.Press("Enter");
   ASSERT_TRUE(run_.Play({kAuthorPrompt, {"Al"}, ""})) << pane.Dump();
-  ASSERT_TRUE(pane.WaitForText(kQuestionPrompt)) << pane.Dump();
-  pane.Press("C-c");
-  ASSERT_TRUE(pane.WaitForText("Hit any key to return to system")) << pane.Dump();
-  // Keys that come during the short pause before the wait are dropped: press until it ends.
-  for (int i = 0; i < 50 && !run_.Ended(); ++i) {
-    pane.Press("x");
-    std::this_thread::sleep_for(milliseconds(100));
-  }
-  ASSERT_EQ(run_.WaitForEnd(), 0) << pane.Dump();
+  BreakAndEnd();
+  if (HasFatalFailure()) return;
   EXPECT_EQ(run_.work().Read("QUIZ.TTF"), "t>Quiz night\r\nb>Al\r\n");
 }
 
@@ -167,14 +175,8 @@ TEST_F(TypingEndToEndTest, CtrlZStopsTheProgramAndFgGoesOnWithTheLine) {
   ASSERT_TRUE(TitleRowIs("ab c", 5)) << pane.Dump();
   pane.Press("Enter");
   ASSERT_TRUE(run_.Play({kAuthorPrompt, {"Al"}, ""})) << pane.Dump();
-  ASSERT_TRUE(pane.WaitForText(kQuestionPrompt)) << pane.Dump();
-  pane.Press("C-c");
-  ASSERT_TRUE(pane.WaitForText("Hit any key to return to system")) << pane.Dump();
-  for (int i = 0; i < 50 && !run_.Ended(); ++i) {
-    pane.Press("x");
-    std::this_thread::sleep_for(milliseconds(100));
-  }
-  ASSERT_EQ(run_.WaitForEnd(), 0) << pane.Dump();
+  BreakAndEnd();
+  if (HasFatalFailure()) return;
   EXPECT_EQ(run_.ModesAfter(), run_.ModesBefore());
   EXPECT_EQ(run_.work().Read("QUIZ.TTF"), "t>ab c\r\nb>Al\r\n");
 }
