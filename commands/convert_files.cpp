@@ -71,9 +71,10 @@ Outcome Convert(Console& console, const std::string& name, bool force,
     return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
   bool made = false;
   if (GameFileExists(console, game)) {
+    // Named as the folder spells it, which may differ in case from the name asked for.
     if (!force)
-      return {kProblemFound,
-              "not converted: a " + game + " file already exists (--force replaces it)"};
+      return {kProblemFound, "not converted: a " + console.NameOnDisk(game) +
+                                 " file already exists (--force replaces it)"};
     made = ReplaceGameFile(console, name, game);
   } else {
     PackGameFile(console, name, game);

@@ -74,6 +74,26 @@ TEST(ConvertCommandTest, AnExistingGameFileIsKeptUnlessForceIsGiven) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
 }
 
+// A game file that is there is named as the folder spells it. Only a folder that knows no letter
+// case (Windows) finds world.TRV for WORLD.TTF; elsewhere it is another file.
+TEST(ConvertCommandTest, AGameFileFoundIsNamedAsTheFolderSpellsIt) {
+  TempDir dir;
+  LayArchiver(dir);
+  dir.Write("WORLD.TTF", kWorkedExampleFile);
+  dir.Write("world.TRV", "old");
+  const ProgramResult result = Vellicor(dir, {"convert", "WORLD.TTF"});
+  if (RunsTheWindowsProgram()) {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+              "WORLD.TTF: not converted: a world.TRV file already exists (--force replaces it)\n");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"WORLD.TTF", "quorbelt.dat", "world.TRV"}));
+  } else {
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "WORLD.TTF: converted to WORLD.TRV\n");
+  }
+  EXPECT_EQ(dir.Read("world.TRV"), "old");
+}
+
 // `vellicor ARGUMENTS...` with its `calls` traced into `trace_path`, the tracer found along the
 // path as a shell finds it.
 std::vector<std::string> Traced(const std::string& trace_path, const std::string& calls,
