@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -122,9 +123,14 @@ CommandStatus ConvertCommand(const Arguments& arguments, CommandContext& context
   if (arguments.operands.empty())
     return WrongCommandLine(context, "convert: no question file named");
   CommandStatus status = kCommandDone;
-  for (const std::string& path : arguments.operands) {
+  for (std::size_t i = 0; i < arguments.operands.size(); ++i) {
+    const std::string& path = arguments.operands[i];
     std::optional<TerminationHold> hold;
-    const Outcome outcome = ConvertFile(path, arguments.Has("--force"), context, hold);
+    // A pattern that matched nothing names no file, whatever rule its text breaks.
+    const Outcome outcome =
+        arguments.MatchesNothing(i)
+            ? Outcome{kCannotRun, "not converted: " + FileErrorText(ENOENT, FileAction::kSearch)}
+            : ConvertFile(path, arguments.Has("--force"), context, hold);
     WriteOut(context, ShownUtf8(path) + ": " + ShownUtf8(outcome.line) + "\n");
     FlushOut(context);
     status = Combined(status, outcome.status);

@@ -74,6 +74,28 @@ TEST(ConvertCommandTest, AnExistingGameFileIsKeptUnlessForceIsGiven) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
 }
 
+// Each operand stands alone: the files named beside a pattern that matches nothing are
+// converted. Where the program matches the pattern itself (Windows), it is a file that is not
+// there; elsewhere the shell would have matched it, and the program takes it as a name.
+TEST(ConvertCommandTest, APatternThatMatchesNothingStopsOnlyItself) {
+  TempDir dir;
+  LayArchiver(dir);
+  dir.Write("ONE.TTF", kWorkedExampleFile);
+  dir.Write("TWO.TTF", kWorkedExampleFile);
+  const ProgramResult result = Vellicor(dir, {"convert", "ONE.TTF", "nomatch*.TTF", "TWO.TTF"});
+  const std::string nomatch =
+      RunsTheWindowsProgram()
+          ? "not converted: File not found"
+          : "not converted: 'nomatch*.TTF' is no name for a question file: 1 to 8 letters or "
+            "digits";
+  EXPECT_EQ(result.out, "ONE.TTF: converted to ONE.TRV\nnomatch*.TTF: " + nomatch +
+                            "\nTWO.TTF: converted to TWO.TRV\n");
+  EXPECT_EQ(result.status, RunsTheWindowsProgram() ? 2 : 1);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"ONE.TRV", "ONE.TTF", "TWO.TRV", "TWO.TTF", "quorbelt.dat"}));
+}
+
 // A game file that is there is named as the folder spells it. Only a folder that knows no letter
 // case (Windows) finds world.TRV for WORLD.TTF; elsewhere it is another file.
 TEST(ConvertCommandTest, AGameFileFoundIsNamedAsTheFolderSpellsIt) {
