@@ -84,7 +84,8 @@ Outcome Convert(Console& console, const std::string& name, bool force,
   if (!made)
     return {kProblemFound,
             "not converted: for some reason the " + game + " file did not get converted"};
-  return {kCommandDone, "converted to " + game};
+  // A game file replaced keeps the spelling it had.
+  return {kCommandDone, "converted to " + console.NameOnDisk(game)};
 }
 
 Outcome ConvertFile(const std::string& path, bool force, CommandContext& context,

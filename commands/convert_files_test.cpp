@@ -109,11 +109,18 @@ TEST(ConvertCommandTest, AGameFileFoundIsNamedAsTheFolderSpellsIt) {
     EXPECT_EQ(result.out,
               "WORLD.TTF: not converted: a world.TRV file already exists (--force replaces it)\n");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"WORLD.TTF", "quorbelt.dat", "world.TRV"}));
+    EXPECT_EQ(dir.Read("world.TRV"), "old");
+    // The one replaced keeps its spelling, and is told so.
+    const ProgramResult forced = Vellicor(dir, {"convert", "--force", "WORLD.TTF"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(forced.out, "WORLD.TTF: converted to world.TRV\n");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"WORLD.TTF", "quorbelt.dat", "world.TRV"}));
+    EXPECT_TRUE(IsArchive(dir.Read("world.TRV")));
   } else {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "WORLD.TTF: converted to WORLD.TRV\n");
+    EXPECT_EQ(dir.Read("world.TRV"), "old");
   }
-  EXPECT_EQ(dir.Read("world.TRV"), "old");
 }
 
 // `vellicor ARGUMENTS...` with its `calls` traced into `trace_path`, the tracer found along the
