@@ -75,8 +75,8 @@ Next NewFileEntry(Dialogue& dialogue) {
   Console& console = dialogue.console;
   ClearBody(console);
   // Where a folder seems to hold no question file, or fewer than it does, because the names
-  // of some cannot be shown, the one row that nothing of this dialogue writes or types over
-  // says so.
+  // of some cannot be shown, row 2 says so: above the prompt, where nothing of this dialogue
+  // writes or types.
   if (dialogue.state.unshown_file_count > 0) {
     console.MoveCursor(2, 1);
     WriteUnshownFiles(dialogue);
