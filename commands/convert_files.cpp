@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -71,9 +72,10 @@ Outcome Convert(Console& console, const std::string& name, bool force,
     return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
   bool made = false;
   if (GameFileExists(console, game)) {
+    // Named as the folder spells it, which may differ in case from the name asked for.
     if (!force)
-      return {kProblemFound,
-              "not converted: a " + game + " file already exists (--force replaces it)"};
+      return {kProblemFound, "not converted: a " + console.NameOnDisk(game) +
+                                 " file already exists (--force replaces it)"};
     made = ReplaceGameFile(console, name, game);
   } else {
     PackGameFile(console, name, game);
@@ -82,7 +84,8 @@ Outcome Convert(Console& console, const std::string& name, bool force,
   if (!made)
     return {kProblemFound,
             "not converted: for some reason the " + game + " file did not get converted"};
-  return {kCommandDone, "converted to " + game};
+  // A game file replaced keeps the spelling it had.
+  return {kCommandDone, "converted to " + console.NameOnDisk(game)};
 }
 
 Outcome ConvertFile(const std::string& path, bool force, CommandContext& context,
@@ -121,9 +124,14 @@ CommandStatus ConvertCommand(const Arguments& arguments, CommandContext& context
   if (arguments.operands.empty())
     return WrongCommandLine(context, "convert: no question file named");
   CommandStatus status = kCommandDone;
-  for (const std::string& path : arguments.operands) {
+  for (std::size_t i = 0; i < arguments.operands.size(); ++i) {
+    const std::string& path = arguments.operands[i];
     std::optional<TerminationHold> hold;
-    const Outcome outcome = ConvertFile(path, arguments.Has("--force"), context, hold);
+    // A pattern that matched nothing names no file, whatever rule its text breaks.
+    const Outcome outcome =
+        arguments.MatchesNothing(i)
+            ? Outcome{kCannotRun, "not converted: " + FileErrorText(ENOENT, FileAction::kSearch)}
+            : ConvertFile(path, arguments.Has("--force"), context, hold);
     WriteOut(context, ShownUtf8(path) + ": " + ShownUtf8(outcome.line) + "\n");
     FlushOut(context);
     status = Combined(status, outcome.status);

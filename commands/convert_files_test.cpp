@@ -74,6 +74,55 @@ TEST(ConvertCommandTest, AnExistingGameFileIsKeptUnlessForceIsGiven) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
 }
 
+// Each operand stands alone: the files named beside a pattern that matches nothing are
+// converted. Where the program matches the pattern itself (Windows), it is a file that is not
+// there; elsewhere the shell would have matched it, and the program takes it as a name.
+TEST(ConvertCommandTest, APatternThatMatchesNothingStopsOnlyItself) {
+  TempDir dir;
+  LayArchiver(dir);
+  dir.Write("ONE.TTF", kWorkedExampleFile);
+  dir.Write("TWO.TTF", kWorkedExampleFile);
+  const ProgramResult result = Vellicor(dir, {"convert", "ONE.TTF", "nomatch*.TTF", "TWO.TTF"});
+  const std::string nomatch =
+      RunsTheWindowsProgram()
+          ? "not converted: File not found"
+          : "not converted: 'nomatch*.TTF' is no name for a question file: 1 to 8 letters or "
+            "digits";
+  EXPECT_EQ(result.out, "ONE.TTF: converted to ONE.TRV\nnomatch*.TTF: " + nomatch +
+                            "\nTWO.TTF: converted to TWO.TRV\n");
+  EXPECT_EQ(result.status, RunsTheWindowsProgram() ? 2 : 1);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"ONE.TRV", "ONE.TTF", "TWO.TRV", "TWO.TTF", "quorbelt.dat"}));
+}
+
+// A game file that is there is named as the folder spells it. Only a folder that knows no letter
+// case (Windows) finds world.TRV for WORLD.TTF; elsewhere it is another file.
+TEST(ConvertCommandTest, AGameFileFoundIsNamedAsTheFolderSpellsIt) {
+  TempDir dir;
+  LayArchiver(dir);
+  dir.Write("WORLD.TTF", kWorkedExampleFile);
+  dir.Write("world.TRV", "old");
+  const ProgramResult result = Vellicor(dir, {"convert", "WORLD.TTF"});
+  if (RunsTheWindowsProgram()) {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+              "WORLD.TTF: not converted: a world.TRV file already exists (--force replaces it)\n");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"WORLD.TTF", "quorbelt.dat", "world.TRV"}));
+    EXPECT_EQ(dir.Read("world.TRV"), "old");
+    // The one replaced keeps its spelling, and is told so.
+    const ProgramResult forced = Vellicor(dir, {"convert", "--force", "WORLD.TTF"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(forced.out, "WORLD.TTF: converted to world.TRV\n");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"WORLD.TTF", "quorbelt.dat", "world.TRV"}));
+    EXPECT_TRUE(IsArchive(dir.Read("world.TRV")));
+  } else {
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "WORLD.TTF: converted to WORLD.TRV\n");
+    EXPECT_EQ(dir.Read("world.TRV"), "old");
+  }
+}
+
 // `vellicor ARGUMENTS...` with its `calls` traced into `trace_path`, the tracer found along the
 // path as a shell finds it.
 std::vector<std::string> Traced(const std::string& trace_path, const std::string& calls,
