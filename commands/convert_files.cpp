@@ -1,9 +1,11 @@
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "commands/commands.h"
 #include "commands/folder_file.h"
 #include "commands/name_fault_text.h"
+#include "commands/new_file.h"
 #include "commands/no_screen.h"
 #include "commands/problem_report.h"
 #include "commands/shown_text.h"
@@ -41,13 +43,32 @@ struct Outcome {
   std::string line;
 };
 
+// Hands the bytes read to the check and to the copy that the archiver is to pack.
+class CheckedCopy {
+ public:
+  CheckedCopy(QaFileReader& reader, NewFile& copy) : reader_(reader), copy_(copy) {}
+  void Feed(std::string_view bytes) {
+    reader_.Feed(bytes);
+    copy_.Write(bytes);
+  }
+  void Finish() { reader_.Finish(); }
+
+ private:
+  QaFileReader& reader_;
+  NewFile& copy_;
+};
+
+// The file read once, as check reads it (through a link, a pipe as it comes), checked and
+// copied on the way into `copy`, so that the archiver packs the very bytes that were checked.
 Outcome CheckedFile(FileSystem& folder, const std::string& name, const std::string& path,
-                    CommandContext& context) {
+                    CommandContext& context, NewFile& copy) {
   FileInput input(folder);
   if (auto error = input.Open(name)) return {kCannotRun, "not converted: " + *error};
+  if (auto error = copy.Create()) return {kProblemFound, "not converted: " + *error};
   ProblemCounter counter(context, path);
   QaFileReader reader(counter);
-  const std::optional<std::string> error = ReadThrough(input, reader);
+  CheckedCopy both(reader, copy);
+  const std::optional<std::string> error = ReadThrough(input, both);
   counter.report().Finish();
   if (error) return {kCannotRun, "not converted: " + *error};
   if (reader.FoundProblem())
@@ -55,7 +76,7 @@ Outcome CheckedFile(FileSystem& folder, const std::string& name, const std::stri
   return {kCommandDone, ""};
 }
 
-Outcome Convert(Console& console, const std::string& name, bool force,
+Outcome Convert(Console& console, const std::string& name, bool force, NewFile& copy,
                 std::optional<TerminationHold>& hold) {
   const std::string game = GameFileName(name);
   // Held from the test for the game file to the last test, so that no other run's game file
@@ -65,18 +86,24 @@ Outcome Convert(Console& console, const std::string& name, bool force,
   // is out: its archiver is done and the names are back in order. While the command waits
   // for its turn in the folder, it ends at once.
   hold.emplace();
-  // An archiver under its working name alone is a dead run's, not a missing one.
+  // An archiver under its working name alone is a dead run's, not a missing one, and a new
+  // game file beside an old one a dead run's too.
   PutLeftArchiverBack(console);
+  ClearLeftNewGameFiles(console, kGameFileEnding);
   if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty())
     return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
+  const bool exists = GameFileExists(console, game);
+  if (exists && !force)
+    return {kProblemFound,
+            "not converted: a " + game + " file already exists (--force replaces it)"};
+  // The copy takes the transfer file's name only now that the folder is this run's.
+  if (auto error = copy.Commit(true)) return {kProblemFound, "not converted: " + *error};
   bool made = false;
-  if (GameFileExists(console, game)) {
-    if (!force)
-      return {kProblemFound,
-              "not converted: a " + game + " file already exists (--force replaces it)"};
-    made = ReplaceGameFile(console, name, game);
+  if (exists) {
+    made = ReplaceGameFile(console, game,
+                           [&](const std::string& into) { PackTransferFile(console, into); });
   } else {
-    PackGameFile(console, name, game);
+    PackTransferFile(console, game);
     made = GameFileExists(console, game);
   }
   if (!made)
@@ -96,12 +123,13 @@ Outcome ConvertFile(const std::string& path, bool force, CommandContext& context
   if (const NameFault fault = FaultOfConvertedName(name); fault != NameFault::kNone)
     return {kProblemFound, "not converted: '" + name + "' is no name for a question file: " +
                                std::string(NameFaultText(fault))};
-  Outcome checked = CheckedFile(folder, name, path, context);
+  NewFile copy(folder, kTransferFile);
+  Outcome checked = CheckedFile(folder, name, path, context, copy);
   if (checked.status != kCommandDone) return checked;
   NoScreen screen;
   Console console(screen, folder);
   try {
-    return Convert(console, name, force, hold);
+    return Convert(console, name, force, copy, hold);
   } catch (const RunError& error) {
     // As after a run of the screens that ended in an error: the archiver gets its stored
     // name back.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "console/files.h"
@@ -20,5 +21,13 @@ inline constexpr Links kArchiverLinks = Links::kFollowed;
 inline const std::string kTransferFile = "trivia.q&a";
 // Deleted at the end of the run when present; nothing here creates it.
 inline const std::string kLeftoverTemporary = "trivia.tmp";
+
+// A new game file is packed beside the one it replaces under the old one's name and this
+// ending ("QUIZ.TRV.new"), or, where that name would be longer than a folder holds, under the
+// fixed name; only a run that ended before the replacing leaves either.
+inline const std::string kNewGameFileEnding = ".new";
+inline const std::string kNewGameFileOfLongName = "trivia.trv";
+// The longest name, in bytes, that every folder the program works in can hold.
+inline constexpr std::size_t kLongestName = 255;
 
 }  // namespace vellicor
