@@ -64,7 +64,8 @@ Outcome CheckedFile(FileSystem& folder, const std::string& name, const std::stri
                     CommandContext& context, NewFile& copy) {
   FileInput input(folder);
   if (auto error = input.Open(name)) return {kCannotRun, "not converted: " + *error};
-  if (auto error = copy.Create()) return {kProblemFound, "not converted: " + *error};
+  // A file is checked even where no copy of it can be made: its problems come first.
+  const std::optional<std::string> not_made = copy.Create();
   ProblemCounter counter(context, path);
   QaFileReader reader(counter);
   CheckedCopy both(reader, copy);
@@ -73,6 +74,7 @@ Outcome CheckedFile(FileSystem& folder, const std::string& name, const std::stri
   if (error) return {kCannotRun, "not converted: " + *error};
   if (reader.FoundProblem())
     return {kProblemFound, "not converted: the file has problems (see vellicor check)"};
+  if (not_made) return {kProblemFound, "not converted: " + *not_made};
   return {kCommandDone, ""};
 }
 

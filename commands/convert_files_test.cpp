@@ -302,7 +302,8 @@ TEST(ConvertCommandTest, WhatStopsAConversionIsSaidOnItsLine) {
 
 // The one file a game file holds, as unzip gives it back; empty when it cannot.
 std::string Unpacked(const TempDir& dir, const std::string& game) {
-  const ProgramResult unpacked = RunProgramIn(dir.path(), {"/usr/bin/unzip", "-p", game, "trivia.q&a"});
+  const ProgramResult unpacked =
+      RunProgramIn(dir.path(), {"/usr/bin/unzip", "-p", game, "trivia.q&a"});
   return unpacked.status == 0 ? unpacked.out : std::string();
 }
 
@@ -391,9 +392,9 @@ TEST(ConvertCommandTest, ANearlyFullDiskIsADiskFull) {
       "mount -t tmpfs -o size=64k tmpfs small && cd small && cp ../source.txt QUIZ.TTF && "
       "echo old > QUIZ.TRV && ln -s \"$1\" quorbelt.dat && \"$0\" convert --force QUIZ.TTF; "
       "echo \"status $?\"; ls -A; cat QUIZ.TRV";
-  const ProgramResult result =
-      RunProgramIn(dir.path(), {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "/bin/sh",
-                                "-c", script, VellicorPath(VELLICOR_PROGRAM_PATH), ArchiverPath()});
+  const ProgramResult result = RunProgramIn(
+      dir.path(), {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "/bin/sh", "-c",
+                   script, VellicorPath(VELLICOR_PROGRAM_PATH), ArchiverPath()});
   EXPECT_EQ(result.out,
             "QUIZ.TTF: not converted: Disk full\nstatus 1\nQUIZ.TRV\nQUIZ.TTF\nquorbelt.dat\nold\n")
       << result.err;
@@ -426,9 +427,9 @@ TEST(ConvertCommandTest, AKilledForcedConvertsNewGameFileIsClearedByTheNextOne) 
   EXPECT_EQ(next.out, "OTHER.TTF: converted to OTHER.TRV\n");
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_EQ(dir.Read("QUIZ.TRV"), "old");
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OTHER.TRV", "OTHER.TTF", "QUIZ.TRV",
-                                                   "QUIZ.TRV.new.txt", "QUIZ.TTF",
-                                                   "notes.TRV.NEW", "quorbelt.dat"}));
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"OTHER.TRV", "OTHER.TTF", "QUIZ.TRV", "QUIZ.TRV.new.txt",
+                                      "QUIZ.TTF", "notes.TRV.NEW", "quorbelt.dat"}));
   EXPECT_EQ(dir.Read("notes.TRV.NEW"), "someone's own");
   EXPECT_EQ(dir.Read("QUIZ.TRV.new.txt"), "someone's own");
 }

@@ -73,9 +73,8 @@ Next Converting(Dialogue& dialogue, bool over_old) {
     const bool exists = GameFileExists(console, game);
     if (exists && !over_old) return {GameFileMadeMeanwhile};
     if (exists) {
-      made = ReplaceGameFile(console, game, [&](const std::string& into) {
-        PackGameFile(console, source, into);
-      });
+      made = ReplaceGameFile(console, game,
+                             [&](const std::string& into) { PackGameFile(console, source, into); });
     } else {
       PackGameFile(console, source, game);
       made = GameFileExists(console, game);

@@ -31,8 +31,7 @@ void PutLeftArchiverBack(Console& console) {
   console.SyncFolder();
 }
 
-void ClearLeftNewGameFiles(Console& console, std::string_view game_file_ending,
-                           SourcePlace where) {
+void ClearLeftNewGameFiles(Console& console, std::string_view game_file_ending, SourcePlace where) {
   FolderLock lock = console.LockFolder(where);
   // In a folder that cannot be locked another run may be converting: its file is not left.
   if (!console.HoldsFolder()) return;

@@ -85,23 +85,39 @@ TEST(GameFileKeptTest, AConversionThatFailsLeavesTheOldGameFile) {
     std::set<std::string> others;
   };
   const Case kCases[] = {
-      {"an archiver that packs nothing", LayFailingArchiver, nullptr, 0, kFailureLine,
+      {"an archiver that packs nothing",
+       LayFailingArchiver,
+       nullptr,
+       0,
+       kFailureLine,
        {"take-away.txt"}},
       // The copy's outcome is not read: the transfer file is missing when it is to go.
-      {"a disk full at the copy", nullptr,
-       Faulty([](FaultyFileSystem& files) { files.FailWritesAfter(0); }), 255,
-       "File not found", {}},
-      {"a disk full halfway through the copy", nullptr,
-       Faulty([](FaultyFileSystem& files) { files.FailWritesAfter(kQuiz.size() / 2); }), 255,
-       "File not found", {}},
-      {"the new game file cannot take the old one's place", nullptr,
+      {"a disk full at the copy",
+       nullptr,
+       Faulty([](FaultyFileSystem& files) { files.FailWritesAfter(0); }),
+       255,
+       "File not found",
+       {}},
+      {"a disk full halfway through the copy",
+       nullptr,
+       Faulty([](FaultyFileSystem& files) { files.FailWritesAfter(kQuiz.size() / 2); }),
+       255,
+       "File not found",
+       {}},
+      {"the new game file cannot take the old one's place",
+       nullptr,
        [](FileSystem& real) -> std::unique_ptr<FileSystem> {
          return std::make_unique<RenameFailingTo>(real, "QUIZ.TRV", ENOSPC);
        },
-       255, "Disk full", {}},
+       255,
+       "Disk full",
+       {}},
       {"a write-protected old game file",
-       [](TempDir& dir) { dir.MakeReadOnly("QUIZ.TRV"); }, nullptr, 255,
-       "Path/File access error", {}},
+       [](TempDir& dir) { dir.MakeReadOnly("QUIZ.TRV"); },
+       nullptr,
+       255,
+       "Path/File access error",
+       {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -204,8 +220,8 @@ TEST(GameFileKeptTest, TheNextStartClearsADeadRunsNewGameFileAndNothingElse) {
   const std::vector<std::string> left = {"QUIZ.TRV.new", "A B.TRV.new", "trivia.trv"};
   // Stems of their own, so that a folder that finds names in any case holds them all.
   const std::vector<std::string> near_misses = {
-      "B.trv.new", "C.TRV.NEW", "D.TRV.new.txt", "E.TRV.newer", "FTRV.new", ".TRV.new",
-      "G.TTF.new", "H.TRV.ne",  "trivia.trv.new.old", "notes.new", "TRIVIA.TRV.bak"};
+      "B.trv.new", "C.TRV.NEW", "D.TRV.new.txt",      "E.TRV.newer", "FTRV.new",      ".TRV.new",
+      "G.TTF.new", "H.TRV.ne",  "trivia.trv.new.old", "notes.new",   "TRIVIA.TRV.bak"};
   struct Case {
     const char* what;
     bool lockable;
