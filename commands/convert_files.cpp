@@ -1,4 +1,5 @@
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -78,8 +79,14 @@ Outcome CheckedFile(FileSystem& folder, const std::string& name, const std::stri
   return {kCommandDone, ""};
 }
 
-Outcome Convert(Console& console, const std::string& name, bool force, NewFile& copy,
-                std::optional<TerminationHold>& hold) {
+// What a run of the command does once for each folder, not once for each file in it.
+struct FolderTurns {
+  std::set<std::string> cleared;  // the folders cleared of dead runs' new game files
+};
+
+Outcome Convert(Console& console, const FolderFile& file, bool force, NewFile& copy,
+                FolderTurns& turns, std::optional<TerminationHold>& hold) {
+  const std::string& name = file.name;
   const std::string game = GameFileName(name);
   // Held from the test for the game file to the last test, so that no other run's game file
   // of the same name can come between.
@@ -91,7 +98,12 @@ Outcome Convert(Console& console, const std::string& name, bool force, NewFile& 
   // An archiver under its working name alone is a dead run's, not a missing one, and a new
   // game file beside an old one a dead run's too.
   PutLeftArchiverBack(console);
-  ClearLeftNewGameFiles(console, kGameFileEnding);
+  // They are looked for in the whole folder, so once for it: a command of many files in one
+  // folder lists it once.
+  if (!turns.cleared.contains(file.folder_path)) {
+    ClearLeftNewGameFiles(console, kGameFileEnding);
+    turns.cleared.insert(file.folder_path);
+  }
   if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty())
     return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
   const bool exists = GameFileExists(console, game);
@@ -115,7 +127,7 @@ Outcome Convert(Console& console, const std::string& name, bool force, NewFile& 
 }
 
 Outcome ConvertFile(const std::string& path, bool force, CommandContext& context,
-                    std::optional<TerminationHold>& hold) {
+                    FolderTurns& turns, std::optional<TerminationHold>& hold) {
   OpenedFolderFile opened = OpenFolderFile(path);
   if (!opened.file) return {kCannotRun, "not converted: " + opened.error};
   FileSystem& folder = *opened.file->folder;
@@ -131,7 +143,7 @@ Outcome ConvertFile(const std::string& path, bool force, CommandContext& context
   NoScreen screen;
   Console console(screen, folder);
   try {
-    return Convert(console, name, force, copy, hold);
+    return Convert(console, *opened.file, force, copy, turns, hold);
   } catch (const RunError& error) {
     // As after a run of the screens that ended in an error: the archiver gets its stored
     // name back.
@@ -151,9 +163,10 @@ CommandStatus ConvertCommand(const Arguments& arguments, CommandContext& context
   if (arguments.operands.empty())
     return WrongCommandLine(context, "convert: no question file named");
   CommandStatus status = kCommandDone;
+  FolderTurns turns;
   for (const std::string& path : arguments.operands) {
     std::optional<TerminationHold> hold;
-    const Outcome outcome = ConvertFile(path, arguments.Has("--force"), context, hold);
+    const Outcome outcome = ConvertFile(path, arguments.Has("--force"), context, turns, hold);
     WriteOut(context, ShownUtf8(path) + ": " + ShownUtf8(outcome.line) + "\n");
     FlushOut(context);
     status = Combined(status, outcome.status);
