@@ -30,6 +30,9 @@ namespace {
 
 constexpr int kFailureStatus = 1;
 constexpr int kUsageStatus = 2;
+// The game file could not be written for want of room: the disk or the quota is full, or a
+// file-size limit stopped it. The program that runs the archiver may say so.
+constexpr int kDiskFullStatus = 3;
 constexpr zip_uint32_t kHighestLevel = 9;
 constexpr int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT};
 
@@ -77,6 +80,16 @@ int Fail(const char* program, const std::string& why) {
   std::fputs(why.c_str(), stderr);
   std::fputc('\n', stderr);
   return kFailureStatus;
+}
+
+bool MeansNoRoom(int error_number) {
+  return error_number == ENOSPC || error_number == EFBIG || error_number == EDQUOT;
+}
+
+// A failure to write the game file, with the errno of the failing call.
+int FailWriting(const char* program, const std::string& why, int error_number) {
+  const int status = Fail(program, why);
+  return MeansNoRoom(error_number) ? kDiskFullStatus : status;
 }
 
 // The name the file goes under in the archive: its own name, without the folder.
@@ -140,6 +153,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = ::write(fd, data, size);
     if (put < 0 && errno == EINTR) continue;
+    if (put == 0) errno = ENOSPC;  // a write that takes nothing
     if (put <= 0) return false;
     data += put;
     size -= static_cast<std::size_t>(put);
@@ -147,7 +161,8 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Copies the finished in-memory archive to `fd`; false with `why` set.
+// Copies the finished in-memory archive to `fd`; false with `why` set, and errno where a write
+// failed.
 bool WriteArchive(zip_source_t* buffer, int fd, std::string& why) {
   if (zip_source_open(buffer) != 0) {
     why = zip_error_strerror(zip_source_error(buffer));
@@ -169,7 +184,9 @@ bool WriteArchive(zip_source_t* buffer, int fd, std::string& why) {
       break;
     }
   }
+  const int error_number = errno;
   zip_source_close(buffer);
+  errno = error_number;
   return written;
 }
 
@@ -221,13 +238,17 @@ int Pack(const char* program, const std::string& game, const std::string& source
     return Fail(program, "cannot write " + game + ": not a file");
 
   const int fd = CreateTemporary(game);
-  if (fd < 0) return Fail(program, "cannot write " + game + ": " + std::strerror(errno));
+  if (fd < 0) {
+    const int error_number = errno;
+    return FailWriting(program, "cannot write " + game + ": " + std::strerror(errno), error_number);
+  }
 
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
   zip_error_fini(&error);
   std::string why = "out of memory";
+  int error_number = ENOMEM;
   bool done = false;
   if (buffer != nullptr) {
     if (!BuildArchive(buffer, source, info.st_mtime, why)) {
@@ -237,23 +258,27 @@ int Pack(const char* program, const std::string& game, const std::string& source
       return Fail(program, why);
     }
     done = WriteArchive(buffer, fd, why);
+    error_number = errno;
     zip_source_free(buffer);
   }
   if (done && ::fsync(fd) != 0) {
+    error_number = errno;
     why = std::strerror(errno);
     done = false;
   }
   if (::close(fd) != 0 && done) {
+    error_number = errno;
     why = std::strerror(errno);
     done = false;
   }
   if (done && !PutInPlace(game)) {
+    error_number = errno;
     why = std::strerror(errno);
     done = false;
   }
   if (!done) {
     RemoveTemporary();
-    return Fail(program, "cannot write " + game + ": " + why);
+    return FailWriting(program, "cannot write " + game + ": " + why, error_number);
   }
   // The new game file stands in place; without the folder synced it may not stay there.
   if (!SyncFolder(game)) return Fail(program, "cannot write " + game + ": " + std::strerror(errno));

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "commands/no_screen.h"
 #include "commands/problem_report.h"
 #include "commands/shown_text.h"
+#include "console/command.h"
 #include "console/console.h"
 #include "console/formatted.h"
 #include "console/termination_hold.h"
@@ -113,13 +115,18 @@ Outcome Convert(Console& console, const FolderFile& file, bool force, NewFile& c
   // The copy takes the transfer file's name only now that the folder is this run's.
   if (auto error = copy.Commit(true)) return {kProblemFound, "not converted: " + *error};
   bool made = false;
+  int archiver_status = kNoExitStatus;
   if (exists) {
-    made = ReplaceGameFile(console, game,
-                           [&](const std::string& into) { PackTransferFile(console, into); });
+    made = ReplaceGameFile(console, game, [&](const std::string& into) {
+      archiver_status = PackTransferFile(console, into);
+    });
   } else {
-    PackTransferFile(console, game);
+    archiver_status = PackTransferFile(console, game);
     made = GameFileExists(console, game);
   }
+  // The archiver's word is taken only for why nothing came of it.
+  if (!made && archiver_status == kArchiverNoRoomStatus)
+    return {kProblemFound, "not converted: " + FileErrorText(ENOSPC, FileAction::kWrite)};
   if (!made)
     return {kProblemFound,
             "not converted: for some reason the " + game + " file did not get converted"};

@@ -144,10 +144,13 @@ TEST(ConvertCommandTest, AForcedConversionWhoseArchiverFailsLeavesTheOldGameFile
     const char* what;
     std::string archiver_script;  // the real archiver when empty
     std::string limit;            // ulimit -f, in blocks of 512 bytes
+    std::string why;
   };
   const Case kCases[] = {
-      {"an archiver killed", "#!/bin/sh\nkill -KILL $$\n", ""},
-      {"a file-size limit", "", "1"},
+      {"an archiver killed", "#!/bin/sh\nkill -KILL $$\n", "",
+       "for some reason the QUIZ.TRV file did not get converted"},
+      // The stand-in archiver says that it had no room.
+      {"a file-size limit", "", "1", "Disk full"},
   };
   const std::string questions = ScrambledQuestionFile(2);
   ASSERT_LT(questions.size(), 512u);
@@ -171,8 +174,7 @@ TEST(ConvertCommandTest, AForcedConversionWhoseArchiverFailsLeavesTheOldGameFile
         "--force",
         "QUIZ.TTF"};
     const ProgramResult result = RunProgramIn(dir.path(), command);
-    EXPECT_EQ(result.out,
-              "QUIZ.TTF: not converted: for some reason the QUIZ.TRV file did not get converted\n");
+    EXPECT_EQ(result.out, "QUIZ.TTF: not converted: " + c.why + "\n");
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(dir.Read("QUIZ.TRV"), "old");
     EXPECT_EQ(dir.Read("QUIZ.TTF"), questions);
@@ -382,22 +384,35 @@ TEST(ConvertCommandTest, ACopyThatTheDiskOrASizeLimitStopsIsADiskFull) {
   }
 }
 
-// The same on a disk that has room for the question file but not for its copy: a small file
-// system of its own, mounted for the run in a namespace of its own.
+// The same on a nearly full disk: a small file system of its own, mounted for the run in a
+// namespace of its own, with room for the question file and an old game file, and for the
+// copy or not.
 TEST(ConvertCommandTest, ANearlyFullDiskIsADiskFull) {
-  TempDir dir;
-  dir.MakeFolder("small");
-  dir.Write("source.txt", QuestionFileOfAbout(40 * 1024));
-  const std::string script =
-      "mount -t tmpfs -o size=64k tmpfs small && cd small && cp ../source.txt QUIZ.TTF && "
-      "echo old > QUIZ.TRV && ln -s \"$1\" quorbelt.dat && \"$0\" convert --force QUIZ.TTF; "
-      "echo \"status $?\"; ls -A; cat QUIZ.TRV";
-  const ProgramResult result = RunProgramIn(
-      dir.path(), {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "/bin/sh", "-c",
-                   script, VellicorPath(VELLICOR_PROGRAM_PATH), ArchiverPath()});
-  EXPECT_EQ(result.out,
-            "QUIZ.TTF: not converted: Disk full\nstatus 1\nQUIZ.TRV\nQUIZ.TTF\nquorbelt.dat\nold\n")
-      << result.err;
+  struct Case {
+    const char* what;
+    std::size_t bytes;  // of the question file, on a disk of 64 KiB
+  };
+  const Case kCases[] = {
+      {"no room for the copy", 40 * 1024},
+      {"room for the copy, none for its archive", 20 * 1024},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.MakeFolder("small");
+    dir.Write("source.txt", QuestionFileOfAbout(c.bytes));
+    const std::string script =
+        "mount -t tmpfs -o size=64k tmpfs small && cd small && cp ../source.txt QUIZ.TTF && "
+        "echo old > QUIZ.TRV && ln -s \"$1\" quorbelt.dat && \"$0\" convert --force QUIZ.TTF; "
+        "echo \"status $?\"; ls -A; cat QUIZ.TRV; cmp QUIZ.TTF ../source.txt && echo same";
+    const ProgramResult result = RunProgramIn(
+        dir.path(), {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "/bin/sh", "-c",
+                     script, VellicorPath(VELLICOR_PROGRAM_PATH), ArchiverPath()});
+    EXPECT_EQ(result.out,
+              "QUIZ.TTF: not converted: Disk full\nstatus 1\nQUIZ.TRV\nQUIZ.TTF\nquorbelt.dat\n"
+              "old\nsame\n")
+        << result.err;
+  }
 }
 
 // A forced convert killed between its archiver and the replacing leaves the new game file

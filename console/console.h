@@ -115,8 +115,10 @@ class Console {
   void CloseAll(SourcePlace where = SourcePlace::Here());
 
   // kCopyCommand FROM TO is done by the console itself; any other program is run directly.
-  void RunCommand(const std::string& program, const std::vector<std::string>& arguments,
-                  bool discard_output, SourcePlace where = SourcePlace::Here());
+  // The program's exit status (see RunProgram), which the screens never read; the copy
+  // has none.
+  int RunCommand(const std::string& program, const std::vector<std::string>& arguments,
+                 bool discard_output, SourcePlace where = SourcePlace::Here());
 
   // The ends of the run; all close every channel first.
   [[noreturn]] void EndProgram(SourcePlace where = SourcePlace::Here());

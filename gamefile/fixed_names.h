@@ -13,6 +13,9 @@ namespace vellicor {
 // length of one archiver run.
 inline const std::string kArchiverDataFile = "quorbelt.dat";
 inline const std::string kArchiverWorkingName = "zip.exe";
+// The stand-in archiver's exit status when there was no room for the game file (a full disk
+// or quota, a file-size limit); any other archiver's statuses mean nothing here.
+inline constexpr int kArchiverNoRoomStatus = 3;
 // Under either name it may be a link to the archiver installed with the program, so that no
 // folder needs a copy of its own.
 inline constexpr Links kArchiverLinks = Links::kFollowed;

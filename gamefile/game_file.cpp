@@ -66,15 +66,17 @@ void PackGameFile(Console& console, const std::string& source, const std::string
   PackTransferFile(console, game);
 }
 
-void PackTransferFile(Console& console, const std::string& game) {
+int PackTransferFile(Console& console, const std::string& game) {
   FolderLock lock = console.LockFolder();
   console.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
-  console.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
+  const int exit_status =
+      console.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
   console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
   console.DeleteFile(kTransferFile);
   // The names back in order on the disk before any success is told: after a power cut the
   // next start finds the archiver under its stored name.
   console.SyncFolder();
+  return exit_status;
 }
 
 // Not a name that starts with a dot: under wine such a file counts as hidden, and the program

@@ -33,8 +33,9 @@ bool GameFileExists(Console& console, const std::string& game,
 // afterwards tells whether it worked: the commands' outcomes are not read.
 void PackGameFile(Console& console, const std::string& source, const std::string& game);
 
-// The same from a transfer file that the caller has made already.
-void PackTransferFile(Console& console, const std::string& game);
+// The same from a transfer file that the caller has made already; the archiver's exit status
+// (kNoExitStatus when it did not run or did not end by itself), which only names a cause.
+int PackTransferFile(Console& console, const std::string& game);
 
 // The name of its own under which a new game file is packed while the old one keeps its name:
 // the game file's and ".new", or a fixed name where that would be too long for the folder.
