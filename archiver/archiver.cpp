@@ -11,7 +11,9 @@
 // terminate or interrupt signal ends it, the temporary file is removed, so a failed run writes
 // no game file (an older file of that name stays as it was) and leaves nothing behind; only a
 // folder that cannot be synced after the rename leaves the new game file in place.
-// A write beyond the file-size limit is an ordinary failure.
+// A write beyond the file-size limit is an ordinary failure. Exit status: 0 done, 1 failed (one
+// line on standard error), 2 wrong arguments, 3 failed for want of room for the game file (a
+// full disk or quota, a file-size limit; the line too).
 
 #include <fcntl.h>
 #include <sys/stat.h>

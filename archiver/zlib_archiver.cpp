@@ -10,7 +10,8 @@
 // move written through on Windows), so a power cut leaves the older game file or the whole new
 // one (a folder that cannot be synced fails the run with the new game file in place). The
 // same exit statuses:
-// 0 done, 1 failed (one line on standard error), 2 wrong arguments.
+// 0 done, 1 failed (one line on standard error), 2 wrong arguments, 3 failed for want of
+// room for the game file (a full disk or quota, a file-size limit; the line too).
 
 #include <fcntl.h>
 #include <sys/stat.h>
