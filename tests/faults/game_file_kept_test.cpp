@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -145,6 +146,54 @@ TEST(GameFileKeptTest, AConversionThatFailsLeavesTheOldGameFile) {
     // An error report puts nothing back: the transfer file a failed copy made no whole.
     if (dir.Exists("trivia.q&a")) names.insert("trivia.q&a");
     EXPECT_EQ(dir.Names(), std::vector<std::string>(names.begin(), names.end()));
+  }
+}
+
+// Counts the calls of each operation, into a table that outlives the session's file system.
+class CountingFileSystem : public FaultyFileSystem {
+ public:
+  CountingFileSystem(FileSystem& real, std::map<FileOp, int>& calls)
+      : FaultyFileSystem(real), calls_(calls) {}
+  ~CountingFileSystem() override {
+    for (std::size_t op = 0; op < kFileOpCount; ++op)
+      calls_[static_cast<FileOp>(op)] = Calls(static_cast<FileOp>(op));
+  }
+
+ private:
+  std::map<FileOp, int>& calls_;
+};
+
+// Every call of the file layer on the road through the answer y, failed in turn: whatever
+// the run then does, the game file is the old one or the whole new one, never gone.
+TEST(GameFileKeptTest, NoFailingCallOfTheReplacingLosesTheGameFile) {
+  const auto run = [](const std::function<std::unique_ptr<FileSystem>(FileSystem&)>& wrap) {
+    SessionOptions options;
+    options.interactive = false;
+    options.files = {{"QUIZ.TTF", kQuiz}, {"QUIZ.TRV", kOld}};
+    options.keys = ConvertTheSavedFile();
+    options.keys.Keys("y").Keys("n").Keys("e");
+    options.wrap_files = wrap;
+    return RunSession(std::move(options));
+  };
+  std::map<FileOp, int> calls;
+  const SessionResult clean = run([&](FileSystem& real) -> std::unique_ptr<FileSystem> {
+    return std::make_unique<CountingFileSystem>(real, calls);
+  });
+  ASSERT_EQ(clean.status, 0) << clean.Dump();
+  ASSERT_GT(calls[FileOp::kRename], 0);
+  for (const auto& [op, count] : calls) {
+    for (int nth = 1; nth <= count; ++nth) {
+      SCOPED_TRACE(::testing::Message()
+                   << "call " << nth << " of operation " << static_cast<int>(op) << " fails");
+      const SessionResult result =
+          run(Faulty([&](FaultyFileSystem& files) { files.FailCall(op, nth, EIO); }));
+      EXPECT_TRUE(result.status == 0 || result.status == 255) << result.Dump();
+      const TempDir& dir = *result.dir;
+      ASSERT_TRUE(dir.Exists("QUIZ.TRV")) << result.Dump();
+      const std::string game = dir.Read("QUIZ.TRV");
+      EXPECT_TRUE(game == kOld || game.substr(0, 2) == "PK") << result.Dump();
+      EXPECT_EQ(dir.Read("QUIZ.TTF"), kQuiz);
+    }
   }
 }
 
