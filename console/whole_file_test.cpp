@@ -136,22 +136,29 @@ TEST_P(WholeFileContractTest, TheReplaceRuleDecidesWhatANameThatIsTakenKeeps) {
   }
 }
 
-// On the disk before it takes the name, and the name on the disk before the file counts as
-// made: a power cut leaves what stood there or the whole new file.
-TEST_P(WholeFileContractTest, TheFileIsSyncedAndClosedBeforeItsRenameAndTheFolderAfterIt) {
+// On the disk before it takes the name, renamed while it is still open (held), so that no
+// starting run takes it for a dead run's on its way, and the name on the disk before the file
+// counts as made: a power cut leaves what stood there or the whole new file. A file that is
+// replaced gives its mode and owner to the new one before the rename.
+TEST_P(WholeFileContractTest, TheFileIsSyncedRenamedWhileOpenThenClosedAndTheFolderSynced) {
   auto calls = std::make_shared<testing::FileCalls>();
   testing::RecordingFileSystem recording(files(), calls);
   for (Replace replace : {Replace::kNever, Replace::kUnlessProtected, Replace::kAnything}) {
+    SCOPED_TRACE(static_cast<int>(replace));
     calls->clear();
     WholeFile file(recording);
     ASSERT_EQ(file.Create(), std::nullopt);
     const std::string temporary = file.temporary_name();
-    EXPECT_TRUE(temporary.starts_with(kTemporaryPrefix)) << temporary;
+    EXPECT_TRUE(IsTemporaryName(temporary)) << temporary;
     file.Write(std::string(5000, 'q'));
     ASSERT_EQ(file.Commit("QUIZ.TTF", replace), std::nullopt);
-    EXPECT_EQ(*calls, (std::vector<std::string>{
-                          temporary + ": write 5000", temporary + ": sync", temporary + ": close",
-                          "rename " + temporary + " to QUIZ.TTF", "folder: sync"}));
+    std::vector<std::string> expected = {temporary + ": write 5000", temporary + ": sync"};
+    if (replace == Replace::kUnlessProtected) {
+      expected.push_back(temporary + ": keep owner and mode of QUIZ.TTF");
+    }
+    expected.insert(expected.end(), {"rename " + temporary + " to QUIZ.TTF", "QUIZ.TTF: close",
+                                     "folder: sync"});
+    EXPECT_EQ(*calls, expected);
   }
 }
 
@@ -186,7 +193,7 @@ TEST_P(WholeFileContractTest, AFileGivenUpLeavesNothing) {
 }
 
 // What stood under the name stays whole whichever call fails, and the temporary file goes;
-// only a folder that cannot be synced leaves the new file in place (its name may be lost).
+// only a close or a folder sync that fails after the rename leaves the new file in place.
 TEST_F(WholeFileFaultTest, AFailingCallLeavesTheOldFileWholeAndNoTemporary) {
   struct Case {
     const char* label;
@@ -204,12 +211,14 @@ TEST_F(WholeFileFaultTest, AFailingCallLeavesTheOldFileWholeAndNoTemporary) {
       {"disk full mid-write", [](FaultyFileSystem& f) { f.FailWritesAfter(5000); }, Step::kWrite,
        ENOSPC},
       {"sync", [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, EIO); }, Step::kWrite, EIO},
-      {"close", [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, ENOSPC); }, Step::kClose,
-       ENOSPC},
+      {"close, after the rename", [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, ENOSPC); },
+       Step::kClose, ENOSPC},
       {"rename", [](FaultyFileSystem& f) { f.FailCall(FileOp::kRename, 1, EIO); }, Step::kRename,
        EIO},
-      {"look-up of the name", [](FaultyFileSystem& f) { f.FailCall(FileOp::kStat, 1, EACCES); },
+      {"look-up of the name", [](FaultyFileSystem& f) { f.FailCall(FileOp::kMayWrite, 1, EACCES); },
        Step::kRename, EACCES},
+      {"look-up of its owner", [](FaultyFileSystem& f) { f.FailCall(FileOp::kKeepOwner, 1, EIO); },
+       Step::kRename, EIO},
       {"folder sync", [](FaultyFileSystem& f) { f.FailCall(FileOp::kSyncFolder, 1, EIO); },
        Step::kSyncFolder, EIO},
   };
@@ -223,7 +232,9 @@ TEST_F(WholeFileFaultTest, AFailingCallLeavesTheOldFileWholeAndNoTemporary) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->step, c.step);
     EXPECT_EQ(failure->error_number, c.error_number);
-    EXPECT_EQ(dir_.Read("QUIZ.TTF"), c.step == Step::kSyncFolder ? content : "old");
+    // Past the rename the new file is in place; before it the old one stays.
+    const bool in_place = c.step == Step::kSyncFolder || c.step == Step::kClose;
+    EXPECT_EQ(dir_.Read("QUIZ.TTF"), in_place ? content : "old");
     EXPECT_EQ(dir_.Names(), std::vector<std::string>{"QUIZ.TTF"});
   }
 }

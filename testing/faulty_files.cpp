@@ -46,6 +46,11 @@ int FaultyFileSystem::StatRegularThroughLink(const std::string& name) {
   return target().StatRegularThroughLink(name);
 }
 
+int FaultyFileSystem::MayWrite(const std::string& name) {
+  if (int error_number = Check(FileOp::kMayWrite)) return -error_number;
+  return target().MayWrite(name);
+}
+
 int FaultyFileSystem::HasEntry(const std::string& name) {
   if (int error_number = Check(FileOp::kStat)) return -error_number;
   return target().HasEntry(name);
@@ -56,14 +61,27 @@ int FaultyFileSystem::Open(const std::string& name, int flags, mode_t mode) {
   return target().Open(name, flags, mode);
 }
 
+std::size_t FaultyFileSystem::Budgeted(std::size_t size) const {
+  return write_budget_ ? std::min(size, *write_budget_) : size;
+}
+
+void FaultyFileSystem::Spend(ssize_t written) {
+  if (write_budget_ && written > 0) *write_budget_ -= static_cast<std::size_t>(written);
+}
+
 ssize_t FaultyFileSystem::Write(int fd, const void* data, std::size_t size) {
   if (int error_number = Check(FileOp::kWrite)) return -error_number;
-  if (write_budget_) {
-    if (*write_budget_ == 0) return -budget_error_;
-    size = std::min(size, *write_budget_);
-  }
-  ssize_t written = target().Write(fd, data, size);
-  if (write_budget_ && written > 0) *write_budget_ -= static_cast<std::size_t>(written);
+  if (write_budget_ && *write_budget_ == 0) return -budget_error_;
+  const ssize_t written = target().Write(fd, data, Budgeted(size));
+  Spend(written);
+  return written;
+}
+
+ssize_t FaultyFileSystem::WriteAt(int fd, const void* data, std::size_t size, off_t offset) {
+  if (int error_number = Check(FileOp::kWrite)) return -error_number;
+  if (write_budget_ && *write_budget_ == 0) return -budget_error_;
+  const ssize_t written = target().WriteAt(fd, data, Budgeted(size), offset);
+  Spend(written);
   return written;
 }
 
@@ -102,6 +120,17 @@ int FaultyFileSystem::HoldOpenFile(int fd) {
 int FaultyFileSystem::RemoveUnheld(const std::string& name) {
   if (int error_number = Check(FileOp::kRemoveUnheld)) return -error_number;
   return target().RemoveUnheld(name);
+}
+
+int FaultyFileSystem::KeepOwnerAndMode(int fd, const std::string& name) {
+  if (int error_number = Check(FileOp::kKeepOwner)) return -error_number;
+  return target().KeepOwnerAndMode(fd, name);
+}
+
+int FaultyFileSystem::RenameHeld(int fd, const std::string& from, const std::string& to,
+                                 bool replace) {
+  if (int error_number = Check(FileOp::kRename)) return -error_number;
+  return target().RenameHeld(fd, from, to, replace);
 }
 
 int FaultyFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
