@@ -233,7 +233,8 @@ bool Console::WriteWholeFile(const std::string& name, std::string_view bytes, bo
     if (!failure) return true;
   } else {
     if (!failure) failure = file.Write(bytes);
-    if (!failure) failure = file.Commit(name, replace ? Replace::kUnlessProtected : Replace::kNever);
+    if (!failure)
+      failure = file.Commit(name, replace ? Replace::kUnlessProtected : Replace::kNever);
     if (!failure) return true;
     if (!replace && failure->step == Step::kRename && failure->error_number == EEXIST) return false;
   }

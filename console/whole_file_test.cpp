@@ -156,8 +156,8 @@ TEST_P(WholeFileContractTest, TheFileIsSyncedRenamedWhileOpenThenClosedAndTheFol
     if (replace == Replace::kUnlessProtected) {
       expected.push_back(temporary + ": keep owner and mode of QUIZ.TTF");
     }
-    expected.insert(expected.end(), {"rename " + temporary + " to QUIZ.TTF", "QUIZ.TTF: close",
-                                     "folder: sync"});
+    expected.insert(expected.end(),
+                    {"rename " + temporary + " to QUIZ.TTF", "QUIZ.TTF: close", "folder: sync"});
     EXPECT_EQ(*calls, expected);
   }
 }
@@ -211,8 +211,8 @@ TEST_F(WholeFileFaultTest, AFailingCallLeavesTheOldFileWholeAndNoTemporary) {
       {"disk full mid-write", [](FaultyFileSystem& f) { f.FailWritesAfter(5000); }, Step::kWrite,
        ENOSPC},
       {"sync", [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, EIO); }, Step::kWrite, EIO},
-      {"close, after the rename", [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, ENOSPC); },
-       Step::kClose, ENOSPC},
+      {"close, after the rename",
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, ENOSPC); }, Step::kClose, ENOSPC},
       {"rename", [](FaultyFileSystem& f) { f.FailCall(FileOp::kRename, 1, EIO); }, Step::kRename,
        EIO},
       {"look-up of the name", [](FaultyFileSystem& f) { f.FailCall(FileOp::kMayWrite, 1, EACCES); },

@@ -281,8 +281,7 @@ int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t /*mode*
   // renamed through its handle (RenameHeld) while no other run can delete it.
   const DWORD made_new = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) ? DELETE : 0;
   HANDLE handle = ::CreateFileW(path.c_str(), Access(flags) | made_new,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, Disposition(flags),
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, Disposition(flags),
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   BY_HANDLE_FILE_INFORMATION info;
@@ -384,7 +383,8 @@ int DirectoryFileSystem::RenameHeld(int fd, const std::string& from, const std::
                                     bool replace) {
   const std::wstring new_path = PathOf(dir_fd_, names_, to);
   if (PathOf(dir_fd_, names_, from).empty() || new_path.empty()) return -EINVAL;
-  const std::size_t bytes = offsetof(FILE_RENAME_INFO, FileName) + (new_path.size() + 1) * sizeof(wchar_t);
+  const std::size_t bytes =
+      offsetof(FILE_RENAME_INFO, FileName) + (new_path.size() + 1) * sizeof(wchar_t);
   std::unique_ptr<std::byte[]> block(new std::byte[bytes]());
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(block.get());
   info->ReplaceIfExists = replace ? TRUE : FALSE;
@@ -393,7 +393,8 @@ int DirectoryFileSystem::RenameHeld(int fd, const std::string& from, const std::
   std::wmemcpy(info->FileName, new_path.c_str(), new_path.size() + 1);
   const HANDLE handle = HandleOf(fd);
   const auto rename = [&] {
-    return ::SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(bytes)) != 0;
+    return ::SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(bytes)) !=
+           0;
   };
   if (!rename() && !(replace && WithoutReadOnly(new_path) && rename())) return LastError();
   ::FlushFileBuffers(handle);

@@ -64,8 +64,7 @@ TEST(LeftoversTest, AKillBeforeTheNewHeaderTakesTheNameLeavesTheOldFileWhole) {
   class KilledAtTheRename : public FileSystemWrapper {
    public:
     using FileSystemWrapper::FileSystemWrapper;
-    int RenameHeld(int fd, const std::string& from, const std::string& to,
-                   bool replace) override {
+    int RenameHeld(int fd, const std::string& from, const std::string& to, bool replace) override {
       if (to == "QUIZ.TTF") kill(getpid(), SIGKILL);
       return FileSystemWrapper::RenameHeld(fd, from, to, replace);
     }
