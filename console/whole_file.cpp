@@ -67,15 +67,38 @@ std::optional<WholeFileFailure> OverwriteInPlace(FileSystem& files, const std::s
 
 }  // namespace
 
-int WriteAll(FileSystem& files, int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
+namespace {
+
+template <typename WriteSome>
+int WriteLoop(std::string_view bytes, std::size_t* written, WriteSome write_some) {
+  std::size_t done = 0;
+  int result = 0;
+  while (done < bytes.size()) {
     // The file system itself goes on after a signal that interrupts a write.
-    const ssize_t wrote = files.Write(fd, bytes.data(), bytes.size());
-    if (wrote < 0) return static_cast<int>(wrote);
-    if (wrote == 0) return -ENOSPC;
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    const ssize_t wrote = write_some(bytes.substr(done), done);
+    if (wrote <= 0) {
+      result = wrote < 0 ? static_cast<int>(wrote) : -ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(wrote);
   }
-  return 0;
+  if (written != nullptr) *written = done;
+  return result;
+}
+
+}  // namespace
+
+int WriteAll(FileSystem& files, int fd, std::string_view bytes, std::size_t* written) {
+  return WriteLoop(bytes, written, [&](std::string_view rest, std::size_t) {
+    return files.Write(fd, rest.data(), rest.size());
+  });
+}
+
+int WriteAllAt(FileSystem& files, int fd, std::string_view bytes, off_t offset,
+               std::size_t* written) {
+  return WriteLoop(bytes, written, [&](std::string_view rest, std::size_t done) {
+    return files.WriteAt(fd, rest.data(), rest.size(), offset + static_cast<off_t>(done));
+  });
 }
 
 std::optional<WholeFileFailure> WholeFile::Create() {

@@ -7,6 +7,7 @@
 // successor (ClearDeadTemporaries) when the run ends without a word. A file whose owner this
 // run cannot keep is written over in place instead, as its user could do by hand.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,11 @@ inline constexpr std::string_view kTemporarySuffix = ".tmp";
 
 // Writes all of `bytes`, however many calls it takes; 0, or -errno of the failing write (a
 // write that takes nothing counts as a full disk).
-int WriteAll(FileSystem& files, int fd, std::string_view bytes);
+// `written`, where given, tells how many bytes went to the file, also on a failure.
+int WriteAll(FileSystem& files, int fd, std::string_view bytes, std::size_t* written = nullptr);
+// The same at an offset (FileSystem::WriteAt), also on a file opened for appending.
+int WriteAllAt(FileSystem& files, int fd, std::string_view bytes, off_t offset,
+               std::size_t* written = nullptr);
 
 // What the name of a file put in place may hold already.
 enum class Replace {

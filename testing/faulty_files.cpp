@@ -77,11 +77,17 @@ ssize_t FaultyFileSystem::Write(int fd, const void* data, std::size_t size) {
   return written;
 }
 
+// Bytes written over the file's own take no room on a full disk: only those beyond its end
+// spend the budget.
 ssize_t FaultyFileSystem::WriteAt(int fd, const void* data, std::size_t size, off_t offset) {
   if (int error_number = Check(FileOp::kWrite)) return -error_number;
-  if (write_budget_ && *write_budget_ == 0) return -budget_error_;
-  const ssize_t written = target().WriteAt(fd, data, Budgeted(size), offset);
-  Spend(written);
+  if (!write_budget_) return target().WriteAt(fd, data, size, offset);
+  const off_t end = target().Size(fd);
+  const std::size_t inside =
+      end > offset ? std::min(size, static_cast<std::size_t>(end - offset)) : std::size_t{0};
+  if (inside == 0 && *write_budget_ == 0) return -budget_error_;
+  const ssize_t written = target().WriteAt(fd, data, inside + Budgeted(size - inside), offset);
+  if (written > static_cast<ssize_t>(inside)) Spend(written - static_cast<ssize_t>(inside));
   return written;
 }
 

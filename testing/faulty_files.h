@@ -36,7 +36,8 @@ inline constexpr std::size_t kFileOpCount = static_cast<std::size_t>(FileOp::kKe
 // Forwards every call to a real file system and fails chosen calls with a chosen errno:
 // the Nth call of an operation (counted from 1 since construction), every call from the
 // Nth on, or writes once a byte budget is spent (a disk that fills up: the write that
-// crosses the budget is short, the next ones fail).
+// crosses the budget is short, the next ones fail; a write over the file's own bytes takes
+// none of it).
 class FaultyFileSystem : public FileSystemWrapper {
  public:
   explicit FaultyFileSystem(FileSystem& real) : FileSystemWrapper(real) {}
