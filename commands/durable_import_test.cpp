@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +145,25 @@ TEST(DurableImportTest, AnEndingSignalAsTheFileTakesItsNameEndsInSuccess) {
       EXPECT_EQ(dir.Names(), (std::vector<std::string>{"SMALL.TTF", "bank.csv"}));
     }
   }
+}
+
+// A user's hidden files whose names look like the program's temporary files, but are not of
+// their exact form, are the user's: an import clears what dead runs left and only that.
+TEST(DurableImportTest, AnImportClearsOnlyTheExactNamesDeadRunsLeave) {
+  TempDir dir;
+  dir.Write("bank.csv", kSmallBank);
+  const std::vector<std::string> users = {".copy-notes.tmp", ".vellicor-notes.tmp",
+                                          ".vellicor-12.tmp", ".trvnotes"};
+  for (const std::string& name : users) dir.Write(name, "the user's own");
+  dir.Write(".vellicor-4194000-0.tmp", "a dead run's");
+  dir.Write(".copy-4194000-0.tmp", "a dead run's");
+  const ProgramResult result = Vellicor(dir, Import("bank.csv", "small"));
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> expected = users;
+  expected.insert(expected.end(), {"SMALL.TTF", "bank.csv"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir.Names(), expected);
+  for (const std::string& name : users) EXPECT_EQ(dir.Read(name), "the user's own");
 }
 
 // The program run as the user nobody, through setpriv.
