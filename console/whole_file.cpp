@@ -41,6 +41,23 @@ bool IsNumberedName(std::string_view name, std::string_view prefix, std::string_
   return IsNumber(process) && process != "0" && IsNumber(numbers.substr(dash + 1));
 }
 
+template <typename WriteSome>
+int WriteLoop(std::string_view bytes, std::size_t* written, WriteSome write_some) {
+  std::size_t done = 0;
+  int result = 0;
+  while (done < bytes.size()) {
+    // The file system itself goes on after a signal that interrupts a write.
+    const ssize_t wrote = write_some(bytes.substr(done), done);
+    if (wrote <= 0) {
+      result = wrote < 0 ? static_cast<int>(wrote) : -ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  if (written != nullptr) *written = done;
+  return result;
+}
+
 constexpr std::size_t kCopyChunk = std::size_t{64} * 1024;
 
 // Empties the open file and writes what `write` gives it, then syncs it.
@@ -63,27 +80,6 @@ std::optional<WholeFileFailure> OverwriteInPlace(FileSystem& files, const std::s
   const int closed = files.Close(fd);
   if (!failure && closed < 0) failure = WholeFileFailure{Step::kInPlace, -closed};
   return failure;
-}
-
-}  // namespace
-
-namespace {
-
-template <typename WriteSome>
-int WriteLoop(std::string_view bytes, std::size_t* written, WriteSome write_some) {
-  std::size_t done = 0;
-  int result = 0;
-  while (done < bytes.size()) {
-    // The file system itself goes on after a signal that interrupts a write.
-    const ssize_t wrote = write_some(bytes.substr(done), done);
-    if (wrote <= 0) {
-      result = wrote < 0 ? static_cast<int>(wrote) : -ENOSPC;
-      break;
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
-  if (written != nullptr) *written = done;
-  return result;
 }
 
 }  // namespace
