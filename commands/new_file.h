@@ -17,7 +17,10 @@ namespace vellicor {
 class NewFile {
  public:
   NewFile(FileSystem& files, std::string name)
-      : files_(files), file_(files), name_(std::move(name)) {}
+      : files_(files), file_(files), name_(std::move(name)) {
+    // The new file is the command's outcome: once it takes its name, the run reports it.
+    file_.SettleRunAtCommit();
+  }
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
