@@ -153,19 +153,23 @@ TEST(BankEncodingTest, Utf16InEitherOrderDecodesAsPythonEncodedIt) {
       {"utf-16-le", BankEncoding::kUtf16Le},
       {"utf-16-be", BankEncoding::kUtf16Be},
   };
-  const std::string& text = kVaried;
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.python_codec);
-    const std::string bank = Python("sys.stdout.buffer.write(bytes.fromhex('" + Hex(text) +
-                                    "').decode('utf-8').encode('" + c.python_codec + "'))");
-    ASSERT_FALSE(bank.empty());
-    const Decoded whole = Decode(bank, c.named);
-    EXPECT_EQ(whole.text, text);
-    EXPECT_TRUE(whole.faults.empty());
-    // Split anywhere, a unit or a pair among two pieces.
-    for (std::size_t piece = 1; piece <= 5; ++piece)
-      EXPECT_EQ(Decode(bank, c.named, piece).text, text) << piece;
-  }
+  // Beside the varied text, the edges of the pairs: the first and last character a pair
+  // gives (the last low surrogate, 0xDFFF, among them), and those on either side of them.
+  const std::string edges(
+      reinterpret_cast<const char*>(u8"\U00010000\U0010FFFF\uFFFF\uD7FF\uE000"));
+  for (const std::string& text : {kVaried, edges})
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.python_codec);
+      const std::string bank = Python("sys.stdout.buffer.write(bytes.fromhex('" + Hex(text) +
+                                      "').decode('utf-8').encode('" + c.python_codec + "'))");
+      ASSERT_FALSE(bank.empty());
+      const Decoded whole = Decode(bank, c.named);
+      EXPECT_EQ(whole.text, text);
+      EXPECT_TRUE(whole.faults.empty());
+      // Split anywhere, a unit or a pair among two pieces.
+      for (std::size_t piece = 1; piece <= 5; ++piece)
+        EXPECT_EQ(Decode(bank, c.named, piece).text, text) << piece;
+    }
 }
 
 // Byte sequences that are no UTF-8: one U+FFFD for each longest beginning that could be

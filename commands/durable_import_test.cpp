@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +61,19 @@ TEST(DurableImportTest, AnEndingSignalMidImportLeavesNoTemporaryFile) {
     EXPECT_EQ(result.status, 128 + signal) << result.err;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"bank.csv"});
   }
+}
+
+// A signal that the program was started ignoring stays ignored, as nohup asks for a hang-up:
+// the import goes on to its end.
+TEST(DurableImportTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  TempDir dir;
+  dir.Write("bank.csv", LargeBank());
+  std::vector<std::string> traced = SignalledAtTheSync(SIGHUP, Import("bank.csv", "big"));
+  traced.insert(std::find(traced.begin(), traced.end(), VellicorPath(VELLICOR_PROGRAM_PATH)),
+                "nohup");
+  const ProgramResult result = RunProgramIn(dir.path(), traced);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BIG.TTF", "bank.csv"}));
 }
 
 // A killed import leaves its temporary file; the next import is neither blocked nor misled by

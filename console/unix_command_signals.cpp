@@ -2,6 +2,7 @@
 
 #include "console/command_signals.h"
 #include "console/live_temporaries.h"
+#include "console/unix_default_action.h"
 
 namespace vellicor {
 
@@ -13,7 +14,7 @@ constexpr int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 // have without a handler (it is blocked while this runs, and acts once it returns).
 void OnEnding(int signal) {
   RemoveLiveTemporaries();
-  std::signal(signal, SIG_DFL);
+  RestoreDefaultAction(signal);
   std::raise(signal);
 }
 

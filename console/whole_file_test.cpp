@@ -265,8 +265,10 @@ TEST_P(WholeFileContractTest, ATemporaryClearedBeforeItIsHeldIsGivenUpForAnother
 TEST_P(WholeFileContractTest, ClearingRemovesOnlyWhatDeadRunsOfThisProgramLeft) {
   const std::string dead =
       std::string(kTemporaryPrefix) + "999999-0" + std::string(kTemporarySuffix);
-  const std::vector<std::string> kept = {".profile",  ".QUIZ.TTF.new", ".trv12",
-                                         ".vellicor", "QUIZ.TTF",      "vellicor-1-0.tmp"};
+  // The archiver's names are exactly six letters or digits after ".trv": one more is not one.
+  const std::vector<std::string> kept = {".profile",        ".QUIZ.TTF.new", ".trv12",
+                                         ".trvA1b2C3d",     ".vellicor",     "QUIZ.TTF",
+                                         "vellicor-1-0.tmp"};
   const std::vector<std::string> kept_unless_held = {".copy-77-3.tmp", ".trvA1b2C3"};
   for (bool folder_held : {false, true}) {
     SCOPED_TRACE(folder_held ? "folder held" : "folder not held");
