@@ -11,6 +11,9 @@
 
 namespace vellicor {
 
+// The UTF-8 byte-order mark, by which a spreadsheet opened by a double click knows UTF-8.
+inline constexpr std::string_view kUtf8Mark{"\xEF\xBB\xBF"};
+
 enum class BankEncoding {
   kUtf8,
   kUtf16,  // named without its byte order: a byte-order mark decides, little-endian without

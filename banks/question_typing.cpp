@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "banks/byte_words.h"
 #include "banks/file_text.h"
 #include "banks/shown_text.h"
 #include "console/number_text.h"
@@ -47,9 +48,8 @@ std::pair<char32_t, int> FirstWithoutForm(std::string_view utf8, Punctuation pun
     Replacements unused;
     AppendPlainText(utf8.substr(at, end - at), punctuation, plain, unused);
     if (const std::optional<CharacterFault> fault = AppendFileText(plain, bytes)) {
-      int within = 0;
-      for (std::size_t i = 0; i < fault->offset; ++i)
-        within += (static_cast<unsigned char>(plain[i]) & 0xC0) != 0x80;
+      const int within =
+          static_cast<int>(Utf8Characters(std::string_view(plain).substr(0, fault->offset)));
       return {fault->code_point, before + std::min(within, characters - 1)};
     }
     before += characters;

@@ -14,26 +14,10 @@
 #include "gamefile/fixed_names.h"
 #include "gamefile/game_file.h"
 #include "qafile/file_name.h"
-#include "qafile/reader.h"
 
 namespace vellicor {
 
 namespace {
-
-// Reports each problem of the file on standard error.
-class ProblemCounter : public QaFileReader::Handler {
- public:
-  ProblemCounter(CommandContext& context, const std::string& path)
-      : report_(context, context.err, path, ProblemReport::Bytes::kQuestionFile) {}
-  void Record(const EntryBuffers&, int) override {}
-  void Problem(const FileProblem& problem) override {
-    report_.Problem(problem.line, problem.message);
-  }
-  ProblemReport& report() { return report_; }
-
- private:
-  ProblemReport report_;
-};
 
 // The outcome for one file: its line on standard output and whether it counts as done.
 struct Outcome {
@@ -45,12 +29,9 @@ Outcome CheckedFile(FileSystem& folder, const std::string& name, const std::stri
                     CommandContext& context) {
   FileInput input(folder);
   if (auto error = input.Open(name)) return {kCannotRun, "not converted: " + *error};
-  ProblemCounter counter(context, path);
-  QaFileReader reader(counter);
-  const std::optional<std::string> error = ReadThrough(input, reader);
-  counter.report().Finish();
-  if (error) return {kCannotRun, "not converted: " + *error};
-  if (reader.FoundProblem())
+  const QaFileCheck check = CheckQaFile(input, context, context.err, path);
+  if (check.error) return {kCannotRun, "not converted: " + *check.error};
+  if (check.found_problem)
     return {kProblemFound, "not converted: the file has problems (see vellicor check)"};
   return {kCommandDone, ""};
 }

@@ -161,7 +161,7 @@ void Channels::OpenForAppend(int channel, const std::string& name) {
   if (last == '\r') {
     ch.owed_line_end = "\n";
   } else if (last != '\n') {
-    ch.owed_line_end = "\r\n";
+    ch.owed_line_end = kLineEnd;
   }
 }
 
@@ -176,7 +176,7 @@ void Channels::Write(int channel, std::string_view bytes) {
 
 void Channels::WriteLine(int channel, std::string_view text) {
   Write(channel, text);
-  Write(channel, "\r\n");
+  Write(channel, kLineEnd);
 }
 
 void Channels::WriteOut(int channel, Channel& ch) {

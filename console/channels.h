@@ -9,14 +9,13 @@
 #include <string_view>
 
 #include "console/files.h"
+#include "console/text_file.h"
 
 namespace vellicor {
 
 inline constexpr int kMaxChannel = 255;
 // The console device: a channel opened on this name (in any case) writes to the screen.
 inline constexpr std::string_view kConsoleDevice = "con";
-// The byte that a DOS editor may leave behind a text file's last line to mark its end.
-inline constexpr char kEndOfFileMark = 26;
 
 // Numbered output channels 1 to 255: files, and the console device, which has no buffer (its
 // text goes to the screen through the console facade). A file channel keeps what is written

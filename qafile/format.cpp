@@ -18,10 +18,6 @@ constexpr std::string_view kCommentPrefix = "c>";
 constexpr char kAnswerMark = '>';
 constexpr int kDigitZero = 48;
 
-bool StartsWith(std::string_view line, std::string_view prefix) {
-  return line.substr(0, prefix.size()) == prefix;
-}
-
 std::string Prefixed(std::string_view prefix, std::string_view text) {
   std::string line(prefix);
   line += text;
@@ -67,11 +63,11 @@ std::optional<std::string> CorrectAnswerLineFor(float number) {
 }
 
 LineStart StartOf(std::string_view line) {
-  if (StartsWith(line, kTitlePrefix)) return LineStart::kTitle;
-  if (StartsWith(line, kAuthorPrefix)) return LineStart::kAuthor;
-  if (StartsWith(line, kQuestionPrefix)) return LineStart::kFirstQuestion;
-  if (StartsWith(line, kCorrectAnswerPrefix)) return LineStart::kCorrectAnswer;
-  if (StartsWith(line, kCommentPrefix)) return LineStart::kFirstComment;
+  if (line.starts_with(kTitlePrefix)) return LineStart::kTitle;
+  if (line.starts_with(kAuthorPrefix)) return LineStart::kAuthor;
+  if (line.starts_with(kQuestionPrefix)) return LineStart::kFirstQuestion;
+  if (line.starts_with(kCorrectAnswerPrefix)) return LineStart::kCorrectAnswer;
+  if (line.starts_with(kCommentPrefix)) return LineStart::kFirstComment;
   for (int k = 1; k <= kMaxAnswers; ++k) {
     if (IsAnswerLine(line, k)) return LineStart::kAnswer;
   }

@@ -24,9 +24,6 @@ inline constexpr int kMaxQuestionLines = 9;
 inline constexpr int kMinAnswers = 2;
 inline constexpr int kMaxAnswers = 9;
 inline constexpr int kMaxCommentLines = 16;
-// Every line ends so; a DOS editor may leave an end-of-file mark (kEndOfFileMark) behind the
-// last one.
-inline constexpr std::string_view kLineEnd = "\r\n";
 
 // A typed title, author, question or comment line cut to its first 78 characters.
 std::string CutText(std::string_view typed);
