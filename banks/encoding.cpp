@@ -179,10 +179,6 @@ std::optional<BankEncoding> EncodingNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view EncodingName(BankEncoding encoding) {
-  return kOwnNames[static_cast<int>(encoding)];
-}
-
 std::string EncodingNamesTaken() {
   std::string names;
   for (const std::string_view name : kOwnNames) {

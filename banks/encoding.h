@@ -28,8 +28,6 @@ enum class BankEncoding {
 // The encoding an author names, as `--encoding` takes it: case, '-' and '_' aside, with the
 // usual other names ("cp1252", "iso-8859-1", "ibm437", "macintosh", ...).
 std::optional<BankEncoding> EncodingNamed(std::string_view name);
-// The encoding's own name, as EncodingNamed takes it.
-std::string_view EncodingName(BankEncoding encoding);
 // The names EncodingNamed takes, one of each encoding, for the complaint about another.
 std::string EncodingNamesTaken();
 

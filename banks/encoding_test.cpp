@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,12 +87,16 @@ TEST(BankEncodingTest, NamesAreTakenInAnyCaseWithDashOrUnderscore) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(EncodingNamed(c.name), c.encoding);
-    if (c.encoding) {
-      EXPECT_EQ(EncodingNamed(EncodingName(*c.encoding)), c.encoding);
-    }
   }
   EXPECT_EQ(EncodingNamesTaken(),
             "utf-8, utf-16, utf-16le, utf-16be, windows-1252, latin-1, cp437, mac-roman");
+  // Each name the complaint lists is taken.
+  const std::string listed = EncodingNamesTaken();
+  for (std::size_t at = 0; at < listed.size();) {
+    const std::size_t end = std::min(listed.find(", ", at), listed.size());
+    EXPECT_TRUE(EncodingNamed(listed.substr(at, end - at))) << listed.substr(at, end - at);
+    at = end + 2;
+  }
 }
 
 // Every byte of each single-byte encoding, against Python's decoding of it (which gives

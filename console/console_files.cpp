@@ -119,20 +119,6 @@ void Console::DeleteFile(const std::string& name, SourcePlace where) {
   if (result < 0) ThrowErrno(-result, FileAction::kDelete, where);
 }
 
-void Console::DeleteIfEmpty(const std::string& name) {
-  if (!IsHostFileName(name) || channels_.IsFileOpen(name)) return;
-  const int fd = files_.Open(name, O_RDONLY, 0);
-  if (fd < 0) return;
-  const off_t size = files_.Size(fd);
-  files_.Close(fd);
-  if (size != 0) return;
-  try {
-    DeleteFile(name);
-  } catch (const RunError&) {
-    // The failure being reported is the one that counts.
-  }
-}
-
 void Console::SyncFolder(SourcePlace where) {
   const int result = files_.SyncFolder();
   if (result < 0) ThrowErrno(-result, FileAction::kWrite, where);

@@ -268,26 +268,6 @@ TEST_F(ConsoleFilesTest, AReadOnlyFileIsNotDeleted) {
   EXPECT_TRUE(dir_.Names().empty());
 }
 
-// Only a file that is there and empty goes; nothing here fails, whatever stands under the
-// name.
-TEST_F(ConsoleFilesTest, DeleteIfEmptyTakesAwayOnlyAnEmptyFile) {
-  dir_.Write("EMPTY.TTF", "");
-  dir_.Write("FULL.TTF", "t>kept\r\n");
-  dir_.Write("OPEN.TTF", "");
-  dir_.Write("LOCKED.TTF", "");
-  dir_.MakeReadOnly("LOCKED.TTF");
-  dir_.MakeFolder("FOLDER");
-  console_.OpenForAppend(2, "OPEN.TTF");
-  for (const char* name : {"EMPTY.TTF", "FULL.TTF", "OPEN.TTF", "LOCKED.TTF", "FOLDER", "GONE"}) {
-    SCOPED_TRACE(name);
-    EXPECT_NO_THROW(console_.DeleteIfEmpty(name));
-  }
-  console_.CloseFile(2);
-  EXPECT_EQ(dir_.Names(),
-            (std::vector<std::string>{"FOLDER", "FULL.TTF", "LOCKED.TTF", "OPEN.TTF"}));
-  EXPECT_EQ(dir_.Read("FULL.TTF"), "t>kept\r\n");
-}
-
 TEST_F(ConsoleFilesTest, FileSystemFailuresBecomeTheirCodes) {
   struct Case {
     const char* label;

@@ -91,8 +91,7 @@ const std::array<bool, 256>& FileCharacters() {
   static const std::array<bool, 256> kFileCharacters = [] {
     std::array<bool, 256> table{};
     for (int code = 0; code < 256; ++code) {
-      const char byte = static_cast<char>(code);
-      table[code] = byte != kEndOfFileMark && IsTypedCharacter(byte);
+      table[code] = IsTypedCharacter(static_cast<char>(code));
     }
     return table;
   }();
