@@ -117,22 +117,4 @@ std::vector<std::string> RecordLines(const EntryBuffers& entry) {
   return lines;
 }
 
-void WriteHeader(Console& console, const std::string& file_name, std::string_view title_line,
-                 std::string_view author_line) {
-  // The file appears with its header or not at all, and a file of its name stays whole until
-  // then: an empty file would later be taken up as a saved file and get records without a
-  // header.
-  std::string header(title_line);
-  header += kLineEnd;
-  header += author_line;
-  header += kLineEnd;
-  console.WriteWholeFile(file_name, header);
-}
-
-void AppendRecord(Console& console, const std::string& file_name, const EntryBuffers& entry) {
-  console.OpenForAppend(kFileChannel, file_name);
-  for (const std::string& line : RecordLines(entry)) console.WriteLine(kFileChannel, line);
-  console.CloseFile(kFileChannel);
-}
-
 }  // namespace vellicor

@@ -10,13 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/channels.h"
-#include "console/console.h"
+#include "console/text_file.h"
 #include "qafile/entry_buffers.h"
 
 namespace vellicor {
 
-inline constexpr int kFileChannel = 2;
 inline constexpr std::size_t kTextLimit = 78;    // title, author, question and comment texts
 inline constexpr std::size_t kAnswerLimit = 77;  // answer texts, behind their two-character prefix
 inline constexpr std::size_t kPrefixLength = 2;
@@ -93,11 +91,5 @@ void ForEachRecordLine(const EntryBuffers& entry, Take take) {
 }
 // The same lines gathered.
 std::vector<std::string> RecordLines(const EntryBuffers& entry);
-
-// Creates the file with exactly its title line and author line, in place of one of its name.
-void WriteHeader(Console& console, const std::string& file_name, std::string_view title_line,
-                 std::string_view author_line);
-// Appends one question record at the end of the file.
-void AppendRecord(Console& console, const std::string& file_name, const EntryBuffers& entry);
 
 }  // namespace vellicor
