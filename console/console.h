@@ -152,6 +152,10 @@ class Console {
   std::unique_ptr<DirectoryListing> search_;
   int folder_locks_ = 0;
   bool folder_locked_ = false;
+  // The clearing of dead runs' files that holding the folder asks for, not yet done, and
+  // whether the search under way does it.
+  bool clearing_owed_ = false;
+  bool clearing_search_ = false;
 };
 
 }  // namespace vellicor
