@@ -302,6 +302,33 @@ TEST(BankEncodingTest, Utf16FaultsAndUtf32AreReportedWithTheirPlace) {
   }
 }
 
+// A fault's line and column, over long runs of line ends of every kind, as a plain count of
+// the bank before it gives them: a line ends at LF, CR LF or CR alone.
+TEST(BankEncodingTest, AFaultsLineAndColumnCountEveryKindOfLineEnd) {
+  std::mt19937 random(39);
+  const std::string_view pieces[] = {"ab", "\n", "\r", "\r\n", "\xC3\xA9", "\r\r", "\n\r"};
+  for (int round = 0; round < 300; ++round) {
+    std::string bank;
+    const int length = static_cast<int>(random() % 60);
+    for (int i = 0; i < length; ++i) bank += pieces[random() % std::size(pieces)];
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < bank.size(); ++i) {
+      const bool ends = bank[i] == '\r' || (bank[i] == '\n' && (i == 0 || bank[i - 1] != '\r'));
+      if (ends) line += 1, column = 1;
+      if (bank[i] == '\n' && i > 0 && bank[i - 1] == '\r') column = 1;
+      if (bank[i] != '\r' && bank[i] != '\n') column += (bank[i] & 0xC0) != 0x80;
+    }
+    bank += "\xFF";
+    SCOPED_TRACE(Hex(bank));
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{3}, std::size_t{9}}) {
+      const Decoded decoded = Decode(bank, std::nullopt, piece);
+      ASSERT_EQ(decoded.faults.size(), 1u);
+      EXPECT_EQ(decoded.faults[0].line, line) << piece;
+      EXPECT_EQ(decoded.faults[0].column, column) << piece;
+    }
+  }
+}
+
 // Random banks of bytes that are mostly text: whatever the split, the same text and the same
 // faults, and the text is always UTF-8.
 TEST(BankEncodingTest, AnySplitGivesTheSameTextAndFaults) {
