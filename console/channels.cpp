@@ -44,8 +44,6 @@ struct Channels::Channel {
   // Where this channel's own bytes begin: everything from here on is taken back when the
   // write-out fails, so a record reaches the file whole or not at all.
   off_t start = 0;
-  // An output file keeps its old content until the write-out.
-  bool emptied = true;
   std::string buffer;
   // What the file's last line lacks of its line end, written before the first line.
   std::string_view owed_line_end;
@@ -98,17 +96,10 @@ Channels::Channel& Channels::OpenFile(int channel, const std::string& name) {
 }
 
 void Channels::OpenForOutput(int channel, const std::string& name) {
-  Channel& ch = OpenFile(channel, name);
-  if (ch.console) return;
-  // No O_TRUNC: the old content goes only at the write-out.
-  int fd = files_.Open(name, O_WRONLY | O_CREAT | O_APPEND, kNewFileMode);
-  if (fd < 0) {
-    channels_[static_cast<std::size_t>(channel)].reset();
-    ThrowErrno(-fd, FileAction::kOpen);
-  }
-  ch.fd = fd;
-  ch.start = 0;
-  ch.emptied = false;
+  // A file is only ever appended to, or made whole at once (WholeFile).
+  if (InRange(channel) && !name.empty() && !IsConsoleName(name))
+    throw RunError(ErrorCode::kBadFileName);
+  OpenFile(channel, name);
 }
 
 void Channels::OpenForAppend(int channel, const std::string& name) {
@@ -180,11 +171,6 @@ void Channels::WriteLine(int channel, std::string_view text) {
 }
 
 void Channels::WriteOut(int channel, Channel& ch) {
-  if (!ch.emptied) {
-    int result = files_.Truncate(ch.fd, 0);
-    if (result < 0) FailAndCutBack(channel, -result);
-    ch.emptied = true;
-  }
   if (const int wrote = WriteAll(files_, ch.fd, ch.buffer); wrote < 0) {
     FailAndCutBack(channel, -wrote);
   }
@@ -197,13 +183,12 @@ void Channels::FailAndCutBack(int channel, int error_number) {
   auto& slot = channels_[static_cast<std::size_t>(channel)];
   Channel& ch = *slot;
   int fd = ch.fd;
-  if (fd < 0 && ch.emptied) {
+  if (fd < 0) {
     // Closing failed after the descriptor was released: the file is taken up once more.
     fd = files_.Open(ch.name, O_WRONLY, 0);
   }
   if (fd >= 0) {
-    // An output file not yet emptied holds nothing of this channel.
-    if (ch.emptied) files_.Truncate(fd, ch.start);
+    files_.Truncate(fd, ch.start);
     files_.Close(fd);
   }
   slot.reset();

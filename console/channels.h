@@ -30,7 +30,8 @@ class Channels {
 
   // Both throw RunError: "Bad file name or number", "File already open", "Path/File access
   // error" for a file without any write permission (whoever runs the program), and the file
-  // system's failures. OpenForOutput empties an existing file only at the first write-out.
+  // system's failures. OpenForOutput opens the console device alone ("Bad file name" for a
+  // file: a file is only appended to, or made whole at once through WholeFile).
   // OpenForAppend cuts the file at the first end-of-file mark (26) in its last 128 bytes
   // that stands behind the last line end; when what is left does not end with a line end,
   // the first line written starts with one.

@@ -130,7 +130,7 @@ TEST_F(ConsoleFilesTest, RenameNeverReplacesAndRefusesFilesInUse) {
   dir_.Write("zip.exe", "archiver");
   dir_.Write("quorbelt.dat", "other");
   dir_.MakeFolder("folder");
-  console_.OpenForOutput(2, "open.ttf");
+  console_.OpenForAppend(2, "open.ttf");
   const std::vector<std::string> before = dir_.Names();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -169,7 +169,7 @@ TEST_F(ConsoleFilesTest, ReplaceTakesTheOldFilesPlaceOrChangesNothing) {
   dir_.Write("KEPT.TRV", "kept");
   dir_.MakeReadOnly("KEPT.TRV");
   dir_.MakeFolder("folder");
-  console_.OpenForOutput(2, "open.ttf");
+  console_.OpenForAppend(2, "open.ttf");
   const std::vector<std::string> before = dir_.Names();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -288,7 +288,7 @@ TEST_F(ConsoleFilesTest, FileSystemFailuresBecomeTheirCodes) {
       {"exact search fails", FileOp::kStat, EIO, [](Console& c) { c.FindExact("trivia.q&a"); },
        ErrorCode::kDeviceIoError},
       {"open on a read-only disk", FileOp::kOpen, EROFS,
-       [](Console& c) { c.OpenForOutput(2, "QUIZ.TTF"); }, ErrorCode::kPermissionDenied},
+       [](Console& c) { c.OpenForAppend(2, "QUIZ.TTF"); }, ErrorCode::kPermissionDenied},
       {"open without a free handle", FileOp::kOpen, EMFILE,
        [](Console& c) { c.OpenForAppend(2, "QUIZ.TTF"); }, ErrorCode::kTooManyFiles},
       {"folder sync on a failing disk", FileOp::kSyncFolder, EIO,
@@ -307,7 +307,7 @@ TEST_F(ConsoleFilesTest, FileSystemFailuresBecomeTheirCodes) {
 
 TEST_F(ConsoleFilesTest, MessageChannelWritesToTheScreenAndFileChannelsToFiles) {
   console_.OpenForOutput(kMessageChannel, "con");
-  console_.OpenForOutput(2, "QUIZ.TTF");
+  console_.OpenForAppend(2, "QUIZ.TTF");
   console_.WriteMessage(" hello", true);
   console_.WriteLine(2, "t>title");
   console_.WriteLine(2, "b>author");
