@@ -20,6 +20,17 @@ inline std::uint64_t WordAt(const char* at) {
 inline constexpr std::uint64_t kEachByte = 0x0101010101010101u;
 inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
+// The end of the run of ASCII that begins at `from`: the offset of the first byte above 127
+// from there on, or the text's size. Most text is such runs, passed through unchanged.
+inline std::size_t AsciiRunEnd(std::string_view text, std::size_t from) {
+  std::size_t at = from;
+  if constexpr (kWordsAtOnce) {
+    while (at + 8 <= text.size() && (WordAt(text.data() + at) & kHighBits) == 0) at += 8;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
 // The high bit of each byte of the word that equals `byte`; of several, the lowest is always
 // right (a false one can only follow a true one).
 inline std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
@@ -32,6 +43,20 @@ inline bool AllPrintable(std::uint64_t word) {
   // With no high bit set no byte carries into the next: +0x60 sets it from 0x20 on, +0x01
   // from 0x7F on.
   return ((word + 0x6060606060606060u) & ~(word + kEachByte) & ~word & kHighBits) == kHighBits;
+}
+
+// How far the text from `from` on is printable ASCII, looked at eight bytes at a time: a place
+// at or before the end of that run, for the caller to go on from byte by byte.
+inline std::size_t PrintableWordsEnd(std::string_view text, std::size_t from) {
+  std::size_t end = from;
+  if constexpr (kWordsAtOnce) {
+    while (end + 8 <= text.size() && AllPrintable(WordAt(text.data() + end))) end += 8;
+    // Fewer than eight bytes left: they end the last word of the text.
+    if (end < text.size() && end + 8 > text.size() && text.size() >= 8 &&
+        AllPrintable(WordAt(text.data() + text.size() - 8)))
+      end = text.size();
+  }
+  return end;
 }
 
 // The offset of the first byte of `text` from `from` on that is one of the three, or its size.

@@ -3,19 +3,14 @@
 #include <string_view>
 
 #include "banks/csv_reader.h"
+#include "banks/encoding.h"
 #include "banks/file_text.h"
 #include "qafile/format.h"
 
 namespace vellicor {
 
-namespace {
-
-// A row ends as spreadsheets end it; the lines of one field are parted by a LF.
-constexpr std::string_view kRowEnd = "\r\n";
-// The UTF-8 byte-order mark, by which a spreadsheet opened by a double click knows UTF-8.
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-}  // namespace
+// Rows end as the question file's lines do, as spreadsheets end them; the lines of one field
+// are parted by a LF.
 
 void CsvBankWriter::AppendHeader(bool mark, std::string& out) const {
   if (mark) out += kUtf8Mark;
@@ -23,7 +18,7 @@ void CsvBankWriter::AppendHeader(bool mark, std::string& out) const {
     if (column > 0) out += ',';
     out += ColumnName(column);
   }
-  out += kRowEnd;
+  out += kLineEnd;
 }
 
 void CsvBankWriter::AppendQuestion(const EntryBuffers& record, std::string& out) {

@@ -8,6 +8,7 @@
 #include "console/ascii_case.h"
 #include "console/codepage437.h"
 #include "console/formatted.h"
+#include "console/utf8.h"
 
 namespace vellicor {
 
@@ -120,33 +121,12 @@ const SingleByteTable& SingleBytes(BankEncoding encoding) {
 // The sequence at `at`: its size when it is whole UTF-8; 0 when the end cuts a beginning
 // that may still become UTF-8; else minus the size of its longest beginning that could (at
 // least 1), which one replacement character stands for.
-int Utf8Sequence(std::string_view in, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(in[at]);
-  int size = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong below
-    if (lead == 0xED) high = 0x9F;  // surrogates above
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF above
-  } else {
-    return -1;
-  }
-  for (int i = 1; i < size; ++i) {
-    if (at + i >= in.size()) return 0;
-    const auto next = static_cast<unsigned char>(in[at + i]);
-    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return -i;
-  }
-  return size;
-}
-
-bool StartsWith(std::string_view in, std::string_view mark) {
-  return in.substr(0, mark.size()) == mark;
+int Utf8Size(std::string_view in, std::size_t at) {
+  const Utf8Sequence sequence = DecodeUtf8(in.substr(at));
+  if (sequence.kind == Utf8Sequence::Kind::kCharacter) return static_cast<int>(sequence.length);
+  if (sequence.kind == Utf8Sequence::Kind::kIncomplete && sequence.could_be == sequence.length)
+    return 0;
+  return -static_cast<int>(sequence.could_be);
 }
 
 // Whether `in` could still become `mark` with more bytes.
@@ -156,7 +136,6 @@ bool Begins(std::string_view in, std::string_view mark) {
 
 constexpr std::string_view kUtf32LeMark{"\xFF\xFE\0\0", 4};
 constexpr std::string_view kUtf32BeMark{"\0\0\xFE\xFF", 4};
-constexpr std::string_view kUtf8Mark{"\xEF\xBB\xBF"};
 constexpr std::string_view kUtf16LeMark{"\xFF\xFE"};
 constexpr std::string_view kUtf16BeMark{"\xFE\xFF"};
 
@@ -198,10 +177,6 @@ std::optional<BankEncoding> EncodingNamed(std::string_view name) {
     if (named.name == key) return named.encoding;
   }
   return std::nullopt;
-}
-
-std::string_view EncodingName(BankEncoding encoding) {
-  return kOwnNames[static_cast<int>(encoding)];
 }
 
 std::string EncodingNamesTaken() {
@@ -307,7 +282,7 @@ std::optional<std::size_t> BankDecoder::LookAtMark(std::string_view in, bool las
     }
   }
   for (const std::string_view mark : {kUtf32LeMark, kUtf32BeMark}) {
-    if (StartsWith(in, mark)) {
+    if (in.starts_with(mark)) {
       refused_ = true;
       faults_.Fault({DecodeFault::Kind::kUtf32, mark == kUtf32LeMark ? 0u : 1u, 0, 1, 1});
       return 0;
@@ -318,7 +293,7 @@ std::optional<std::size_t> BankDecoder::LookAtMark(std::string_view in, bool las
       {kUtf16LeMark, BankEncoding::kUtf16Le},
       {kUtf16BeMark, BankEncoding::kUtf16Be}};
   for (const auto& [mark, encoding] : unicode) {
-    if (StartsWith(in, mark)) {
+    if (in.starts_with(mark)) {
       encoding_ = encoding;
       return mark.size();
     }
@@ -335,22 +310,16 @@ std::size_t BankDecoder::DecodeUtf8(std::string_view in, std::uint64_t base, boo
     // What is already UTF-8 is taken as it stands, ASCII eight bytes at a time.
     std::size_t end = at;
     while (end < in.size()) {
-      if constexpr (kWordsAtOnce) {
-        while (end + 8 <= in.size() && (WordAt(in.data() + end) & kHighBits) == 0) end += 8;
-      }
+      end = AsciiRunEnd(in, end);
       if (end == in.size()) break;
-      if (static_cast<unsigned char>(in[end]) < 0x80) {
-        ++end;
-        continue;
-      }
-      const int size = Utf8Sequence(in, end);
+      const int size = Utf8Size(in, end);
       if (size <= 0) break;
       end += static_cast<std::size_t>(size);
     }
     out.append(in.substr(at, end - at));
     at = end;
     if (at == in.size()) break;
-    int size = Utf8Sequence(in, at);
+    int size = Utf8Size(in, at);
     if (size == 0) {
       if (!last) return at;
       size = -static_cast<int>(in.size() - at);
@@ -416,14 +385,11 @@ std::size_t BankDecoder::DecodeSingleBytes(std::string_view in, std::uint64_t ba
   char* put = out.data() + start;
   std::size_t at = 0;
   while (at < in.size()) {
-    if constexpr (kWordsAtOnce) {
-      while (at + 8 <= in.size() && (WordAt(in.data() + at) & kHighBits) == 0) {
-        std::memcpy(put, in.data() + at, 8);
-        put += 8;
-        at += 8;
-      }
-      if (at == in.size()) break;
-    }
+    const std::size_t ascii = AsciiRunEnd(in, at);
+    std::memcpy(put, in.data() + at, ascii - at);
+    put += ascii - at;
+    at = ascii;
+    if (at == in.size()) break;
     const auto byte = static_cast<unsigned char>(in[at]);
     const Utf8Form& form = table[byte];
     if (form.size == 0) {
@@ -461,10 +427,8 @@ void BankDecoder::CountTo(std::string_view out) {
     column_ = 0;
     at = end + 1;
   }
-  // Only the last line's characters are counted: a character is every byte but those that
-  // go on a sequence.
-  for (std::size_t i = at; i < text.size(); ++i)
-    column_ += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  // Only the last line's characters are counted.
+  column_ += static_cast<int>(Utf8Characters(text.substr(at)));
 }
 
 }  // namespace vellicor

@@ -11,6 +11,9 @@
 
 namespace vellicor {
 
+// The UTF-8 byte-order mark, by which a spreadsheet opened by a double click knows UTF-8.
+inline constexpr std::string_view kUtf8Mark{"\xEF\xBB\xBF"};
+
 enum class BankEncoding {
   kUtf8,
   kUtf16,  // named without its byte order: a byte-order mark decides, little-endian without
@@ -25,8 +28,6 @@ enum class BankEncoding {
 // The encoding an author names, as `--encoding` takes it: case, '-' and '_' aside, with the
 // usual other names ("cp1252", "iso-8859-1", "ibm437", "macintosh", ...).
 std::optional<BankEncoding> EncodingNamed(std::string_view name);
-// The encoding's own name, as EncodingNamed takes it.
-std::string_view EncodingName(BankEncoding encoding);
 // The names EncodingNamed takes, one of each encoding, for the complaint about another.
 std::string EncodingNamesTaken();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,12 +87,16 @@ TEST(BankEncodingTest, NamesAreTakenInAnyCaseWithDashOrUnderscore) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(EncodingNamed(c.name), c.encoding);
-    if (c.encoding) {
-      EXPECT_EQ(EncodingNamed(EncodingName(*c.encoding)), c.encoding);
-    }
   }
   EXPECT_EQ(EncodingNamesTaken(),
             "utf-8, utf-16, utf-16le, utf-16be, windows-1252, latin-1, cp437, mac-roman");
+  // Each name the complaint lists is taken.
+  const std::string listed = EncodingNamesTaken();
+  for (std::size_t at = 0; at < listed.size();) {
+    const std::size_t end = std::min(listed.find(", ", at), listed.size());
+    EXPECT_TRUE(EncodingNamed(listed.substr(at, end - at))) << listed.substr(at, end - at);
+    at = end + 2;
+  }
 }
 
 // Every byte of each single-byte encoding, against Python's decoding of it (which gives
@@ -153,19 +158,23 @@ TEST(BankEncodingTest, Utf16InEitherOrderDecodesAsPythonEncodedIt) {
       {"utf-16-le", BankEncoding::kUtf16Le},
       {"utf-16-be", BankEncoding::kUtf16Be},
   };
-  const std::string& text = kVaried;
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.python_codec);
-    const std::string bank = Python("sys.stdout.buffer.write(bytes.fromhex('" + Hex(text) +
-                                    "').decode('utf-8').encode('" + c.python_codec + "'))");
-    ASSERT_FALSE(bank.empty());
-    const Decoded whole = Decode(bank, c.named);
-    EXPECT_EQ(whole.text, text);
-    EXPECT_TRUE(whole.faults.empty());
-    // Split anywhere, a unit or a pair among two pieces.
-    for (std::size_t piece = 1; piece <= 5; ++piece)
-      EXPECT_EQ(Decode(bank, c.named, piece).text, text) << piece;
-  }
+  // Beside the varied text, the edges of the pairs: the first and last character a pair
+  // gives (the last low surrogate, 0xDFFF, among them), and those on either side of them.
+  const std::string edges(
+      reinterpret_cast<const char*>(u8"\U00010000\U0010FFFF\uFFFF\uD7FF\uE000"));
+  for (const std::string& text : {kVaried, edges})
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.python_codec);
+      const std::string bank = Python("sys.stdout.buffer.write(bytes.fromhex('" + Hex(text) +
+                                      "').decode('utf-8').encode('" + c.python_codec + "'))");
+      ASSERT_FALSE(bank.empty());
+      const Decoded whole = Decode(bank, c.named);
+      EXPECT_EQ(whole.text, text);
+      EXPECT_TRUE(whole.faults.empty());
+      // Split anywhere, a unit or a pair among two pieces.
+      for (std::size_t piece = 1; piece <= 5; ++piece)
+        EXPECT_EQ(Decode(bank, c.named, piece).text, text) << piece;
+    }
 }
 
 // Byte sequences that are no UTF-8: one U+FFFD for each longest beginning that could be
@@ -289,6 +298,33 @@ TEST(BankEncodingTest, Utf16FaultsAndUtf32AreReportedWithTheirPlace) {
       EXPECT_EQ(DecodeFaultProblem(decoded.faults[0]), c.problem);
       EXPECT_EQ(decoded.faults[0].offset, c.offset);
       EXPECT_EQ(decoded.faults[0].line, c.line);
+    }
+  }
+}
+
+// A fault's line and column, over long runs of line ends of every kind, as a plain count of
+// the bank before it gives them: a line ends at LF, CR LF or CR alone.
+TEST(BankEncodingTest, AFaultsLineAndColumnCountEveryKindOfLineEnd) {
+  std::mt19937 random(39);
+  const std::string_view pieces[] = {"ab", "\n", "\r", "\r\n", "\xC3\xA9", "\r\r", "\n\r"};
+  for (int round = 0; round < 300; ++round) {
+    std::string bank;
+    const int length = static_cast<int>(random() % 60);
+    for (int i = 0; i < length; ++i) bank += pieces[random() % std::size(pieces)];
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < bank.size(); ++i) {
+      const bool ends = bank[i] == '\r' || (bank[i] == '\n' && (i == 0 || bank[i - 1] != '\r'));
+      if (ends) line += 1, column = 1;
+      if (bank[i] == '\n' && i > 0 && bank[i - 1] == '\r') column = 1;
+      if (bank[i] != '\r' && bank[i] != '\n') column += (bank[i] & 0xC0) != 0x80;
+    }
+    bank += "\xFF";
+    SCOPED_TRACE(Hex(bank));
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{3}, std::size_t{9}}) {
+      const Decoded decoded = Decode(bank, std::nullopt, piece);
+      ASSERT_EQ(decoded.faults.size(), 1u);
+      EXPECT_EQ(decoded.faults[0].line, line) << piece;
+      EXPECT_EQ(decoded.faults[0].column, column) << piece;
     }
   }
 }

@@ -81,14 +81,7 @@ std::optional<CharacterFault> AppendFileText(std::string_view utf8, std::string&
   std::size_t at = 0;
   while (at < utf8.size()) {
     // Most texts are plain ASCII: taken as a run.
-    std::size_t end = at;
-    if (PrintablesArePlain()) {
-      while (end + 8 <= utf8.size() && AllPrintable(WordAt(utf8.data() + end))) end += 8;
-      // Fewer than eight bytes left: they end the last word of the text.
-      if (end < utf8.size() && end + 8 > utf8.size() && utf8.size() >= 8 &&
-          AllPrintable(WordAt(utf8.data() + utf8.size() - 8)))
-        end = utf8.size();
-    }
+    std::size_t end = PrintablesArePlain() ? PrintableWordsEnd(utf8, at) : at;
     while (end < utf8.size() && plain[static_cast<unsigned char>(utf8[end])]) ++end;
     out.append(utf8.substr(at, end - at));
     at = end;

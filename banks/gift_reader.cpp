@@ -22,17 +22,13 @@ constexpr char kNotUtf8 = '\xF5';
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool IsBlankLine(std::string_view line) {
+bool HasOnlyBlanksTabsOrReturns(std::string_view line) {
   return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
 std::string_view TrimmedStart(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t");
   return first == std::string_view::npos ? std::string_view() : line.substr(first);
-}
-
-bool StartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
 }
 
 std::size_t SkipSpace(std::string_view text, std::size_t at, std::size_t to) {
@@ -162,9 +158,9 @@ void GiftBankReader::TakeLine(std::string_view line) {
     handler_.Problem(line_number_, "line longer than any question holds");
     text_too_long_ = true;
   }
-  if (IsBlankLine(line)) return EndQuestion();
+  if (HasOnlyBlanksTabsOrReturns(line)) return EndQuestion();
   const std::string_view start = TrimmedStart(line);
-  if (StartsWith(start, "//") || StartsWith(start, "$CATEGORY:")) return;
+  if (start.starts_with("//") || start.starts_with("$CATEGORY:")) return;
   if (text_.size() + line.size() > kMaxText) {
     if (!text_too_long_) handler_.Problem(line_number_, "question longer than any question holds");
     text_too_long_ = true;
@@ -209,12 +205,12 @@ void GiftBankReader::ReadQuestion(std::string_view text) {
   question_.Clear(LineAt(0));
   general_.clear();
   std::size_t at = SkipSpace(text, 0, text.size());
-  if (StartsWith(text.substr(at), "::")) {
+  if (text.substr(at).starts_with("::")) {
     const std::size_t end = text.find("::", at + 2);
     if (end == std::string_view::npos) return Refuse(at, "a title opened with :: is not closed");
     at = SkipSpace(text, end + 2, text.size());
   }
-  if (StartsWith(text.substr(at), "[")) {
+  if (text.substr(at).starts_with("[")) {
     const std::size_t end = text.find(']', at);
     const std::string_view format =
         end == std::string_view::npos ? std::string_view() : text.substr(at + 1, end - at - 1);

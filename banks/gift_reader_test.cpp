@@ -12,7 +12,8 @@ namespace {
 
 // Every rule of the form at least once: comments and categories skipped, titles and format
 // markers dropped, the escapes, both ways of marking the right answer, true/false, the
-// missing-word form, and the feedback that becomes the comment.
+// missing-word form, and the feedback that becomes the comment; an escape as a line's last
+// two characters.
 const char kEveryRule[] =
     "// Geography, written by hand.\n"
     "$CATEGORY: $course$/Geography\n"
@@ -36,6 +37,12 @@ const char kEveryRule[] =
     "\n"
     "Escapes: \\\\ \\{ \\} and a question\n"
     "   that goes on over two lines {=one ~two}\n"
+    "\n"
+    "Which sign ends this line\\: \\=\n"
+    "{\n"
+    "  =\\=\n"
+    "  ~\\}\n"
+    "}\n"
     "\n"
     "Is a bat a bird?{TRUE}\n"
     "\n"
@@ -83,6 +90,11 @@ TEST(GiftBankTest, EveryRuleGivesTheQuestionFileExpected) {
                            "q>Escapes: \\ { } and a question that goes on over two lines",
                            "1>one",
                            "2>two",
+                           "a>1",
+                           "c>",
+                           "q>Which sign ends this line: =",
+                           "1>=",
+                           "2>}",
                            "a>1",
                            "c>",
                            "q>Is a bat a bird?",

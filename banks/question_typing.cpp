@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "banks/byte_words.h"
 #include "banks/file_text.h"
 #include "banks/shown_text.h"
 #include "console/number_text.h"
@@ -47,9 +48,8 @@ std::pair<char32_t, int> FirstWithoutForm(std::string_view utf8, Punctuation pun
     Replacements unused;
     AppendPlainText(utf8.substr(at, end - at), punctuation, plain, unused);
     if (const std::optional<CharacterFault> fault = AppendFileText(plain, bytes)) {
-      int within = 0;
-      for (std::size_t i = 0; i < fault->offset; ++i)
-        within += (static_cast<unsigned char>(plain[i]) & 0xC0) != 0x80;
+      const int within =
+          static_cast<int>(Utf8Characters(std::string_view(plain).substr(0, fault->offset)));
       return {fault->code_point, before + std::min(within, characters - 1)};
     }
     before += characters;
@@ -197,6 +197,8 @@ const EntryBuffers* QuestionTyping::Finish() {
   PrefixFirstQuestionLine(entry_.QuestionLines[1]);
   entry_.QuestionCount = static_cast<float>(question_.count);
 
+  // The answers the bank gave, which alone are put in order: not the empty ninth.
+  const int given = answers_.count;
   if (!answers_.ended && answers_.count == kMaxAnswers - 1) {
     ++answers_.count;
     entry_.AnswerLines[kMaxAnswers] = AnswerLine(kMaxAnswers, "");
@@ -228,7 +230,7 @@ const EntryBuffers* QuestionTyping::Finish() {
     Report(correct_line_, "correct answer \"" + Excerpt(correct) +
                               "\" names no answer and is the text of none: " + taken);
   } else if (shuffle_ && !faulty_) {
-    entry_.CorrectAnswerLine = *CorrectAnswerLineFor(static_cast<float>(PutInOrder(named)));
+    entry_.CorrectAnswerLine = *CorrectAnswerLineFor(static_cast<float>(PutInOrder(named, given)));
   } else {
     entry_.CorrectAnswerLine = *correct_line;
   }
@@ -258,14 +260,13 @@ int QuestionTyping::AnswerOfText(std::string_view text) {
   return found;
 }
 
-int QuestionTyping::PutInOrder(int correct) {
-  const std::vector<std::string_view> given(answer_texts_.begin(),
-                                            answer_texts_.begin() + answers_.count);
-  const std::vector<int> order = StableAnswerOrder(question_hash_, given);
+int QuestionTyping::PutInOrder(int correct, int given) {
+  const std::vector<std::string_view> texts(answer_texts_.begin(), answer_texts_.begin() + given);
+  const std::vector<int> order = StableAnswerOrder(question_hash_, texts);
   std::array<std::string, kMaxAnswers> typed;
-  for (int k = 1; k <= answers_.count; ++k) typed[k - 1].assign(TextOf(entry_.AnswerLines[k]));
-  int placed = 0;
-  for (int place = 1; place <= answers_.count; ++place) {
+  for (int k = 1; k <= given; ++k) typed[k - 1].assign(TextOf(entry_.AnswerLines[k]));
+  int placed = correct;
+  for (int place = 1; place <= given; ++place) {
     const int answer = order[place - 1];
     entry_.AnswerLines[place] = AnswerLine(place, typed[answer]);
     if (answer + 1 == correct) placed = place;

@@ -76,8 +76,8 @@ class QuestionTyping {
   // The number of the one answer whose text the correct answer's is, 0 for none, -1 for two
   // or more.
   int AnswerOfText(std::string_view text);
-  // The answers put in their stable order; the number of the correct one there.
-  int PutInOrder(int correct);
+  // The first `given` answers put in their stable order; the number of the correct one then.
+  int PutInOrder(int correct, int given);
   void Report(int line, const std::string& message);
 
   BankProblems& problems_;

@@ -102,5 +102,30 @@ TEST(ShuffledTypingTest, ASoundQuestionKeepsItsTextsAndItsRightAnswer) {
   }
 }
 
+// Eight answers given: the ninth, empty, is the one the screens add, and it stays last.
+TEST(ShuffledTypingTest, TheEmptyNinthAnswerStaysLast) {
+  const BankCollector given = Read<TextBankReader>("q\n" + Lettered(8) + "ANSWER: C\n", false);
+  for (const std::string letters : {"ABCDEFGH", "HGFEDCBA"}) {
+    SCOPED_TRACE(letters);
+    std::string bank = "q\n";
+    for (std::size_t k = 0; k < letters.size(); ++k)
+      bank += std::string(1, static_cast<char>('A' + k)) + ". answer " + letters[k] + "\n";
+    const BankCollector shuffled = Read<TextBankReader>(bank + "ANSWER: C\n", true);
+    ASSERT_EQ(shuffled.entries.size(), 1u) << testing::PrintToString(shuffled.problems);
+    const EntryBuffers& b = shuffled.entries[0];
+    ASSERT_EQ(b.AnswerCount, 9);
+    EXPECT_EQ(b.AnswerLines[9], "9>");
+    std::vector<std::string> answers;
+    for (int k = 1; k <= 8; ++k) answers.emplace_back(TextOf(b.AnswerLines[k]));
+    EXPECT_EQ(TextOf(b.AnswerLines[NamedAnswerOf(b.CorrectAnswerLine)]),
+              letters == "ABCDEFGH" ? "answer C" : "answer F");
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{"answer A", "answer B", "answer C", "answer D",
+                                                 "answer E", "answer F", "answer G", "answer H"}));
+  }
+  ASSERT_EQ(given.entries.size(), 1u);
+  EXPECT_EQ(given.entries[0].AnswerLines[9], "9>");
+}
+
 }  // namespace
 }  // namespace vellicor

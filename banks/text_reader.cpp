@@ -32,7 +32,7 @@ std::string_view CorrectText(std::string_view line) {
 
 }  // namespace
 
-bool IsBlankLine(std::string_view line) {
+bool HasOnlyBlanksOrTabs(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
@@ -91,7 +91,7 @@ void TextBankReader::Finish() {
 
 void TextBankReader::TakeLine(std::string_view line) {
   if (line_too_long_) handler_.Problem(line_number_, "line longer than any question holds");
-  const bool blank = IsBlankLine(line);
+  const bool blank = HasOnlyBlanksOrTabs(line);
   std::size_t text_at = 0;
   const char letter = AnswerLetterOf(line, &text_at);
   switch (part_) {

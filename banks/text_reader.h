@@ -48,7 +48,7 @@ inline constexpr std::string_view kCorrectMarker = "ANSWER:";
 // either case, after blanks or tabs: its letter in upper case, else '\0'; `text_at`: where
 // its text begins, behind the one blank after the marker), or the line of the correct answer
 // (its marker in either case, after blanks or tabs).
-bool IsBlankLine(std::string_view line);
+bool HasOnlyBlanksOrTabs(std::string_view line);
 char AnswerLetterOf(std::string_view line, std::size_t* text_at = nullptr);
 bool IsCorrectLine(std::string_view line);
 

@@ -10,13 +10,10 @@ namespace vellicor {
 
 namespace {
 
-// Lines end as Windows programs end them.
-constexpr std::string_view kRowEnd = "\r\n";
-
 // A question line that the text form would read as something else, or without the blanks
 // that end it.
 bool Writable(std::string_view line) {
-  return !IsBlankLine(line) && AnswerLetterOf(line) == '\0' && !IsCorrectLine(line) &&
+  return !HasOnlyBlanksOrTabs(line) && AnswerLetterOf(line) == '\0' && !IsCorrectLine(line) &&
          line.back() != ' ';
 }
 
@@ -24,7 +21,7 @@ bool Writable(std::string_view line) {
 
 void TextBankWriter::AppendQuestion(const EntryBuffers& record, int first_line,
                                     BankProblems& problems, std::string& out) {
-  if (records_++ > 0) out += kRowEnd;
+  if (records_++ > 0) out += kLineEnd;
   // A ninth question line left empty is the one the screens add by themselves.
   int lines = static_cast<int>(record.QuestionCount);
   if (lines == kMaxQuestionLines && record.QuestionLines[lines].empty()) --lines;
@@ -37,7 +34,7 @@ void TextBankWriter::AppendQuestion(const EntryBuffers& record, int first_line,
                        "blank line, an answer or the ANSWER: line, or lose the blanks that end it");
     }
     AppendBankText(line, out);
-    out += kRowEnd;
+    out += kLineEnd;
   }
   for (int k = 1; k <= static_cast<int>(record.AnswerCount); ++k) {
     out += static_cast<char>('A' + k - 1);
@@ -50,12 +47,12 @@ void TextBankWriter::AppendQuestion(const EntryBuffers& record, int first_line,
     }
     if (!answer.empty()) out += ' ';
     AppendBankText(answer, out);
-    out += kRowEnd;
+    out += kLineEnd;
   }
   out += kCorrectMarker;
   out += ' ';
   out += static_cast<char>('A' + NamedAnswerOf(record.CorrectAnswerLine) - 1);
-  out += kRowEnd;
+  out += kLineEnd;
   if (!TextOf(record.CommentLines[1]).empty()) ++comments_left_out_;
 }
 

@@ -6,6 +6,7 @@
 #include "banks/byte_words.h"
 #include "console/codepage437.h"
 #include "console/formatted.h"
+#include "console/utf8.h"
 
 namespace vellicor {
 
@@ -67,27 +68,6 @@ char32_t CanonicalAccent(char32_t accent) {
   return accent;
 }
 
-// The code point of the sequence at `at` and its size; a size of 0 for bytes that are no
-// UTF-8 (only their first byte is taken then).
-char32_t Decode(std::string_view text, std::size_t at, std::size_t& size) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (size == 0 || at + size > text.size()) {
-    size = 0;
-    return 0;
-  }
-  char32_t code_point = lead & (0x7F >> size);
-  for (std::size_t i = 1; i < size; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) {
-      size = 0;
-      return 0;
-    }
-    code_point = code_point << 6 | (next & 0x3F);
-  }
-  return code_point;
-}
-
 const Plain* PlainFormOf(char32_t c) {
   for (const Plain& plain : kPlainForms) {
     if (plain.typographic == c) return UnicodeToCp437(c) ? nullptr : &plain;
@@ -128,20 +108,18 @@ void AppendPlainText(std::string_view utf8, Punctuation punctuation, std::string
                      Replacements& replaced) {
   std::size_t at = 0;
   while (at < utf8.size()) {
-    std::size_t end = at;
-    if constexpr (kWordsAtOnce) {
-      while (end + 8 <= utf8.size() && (WordAt(utf8.data() + end) & kHighBits) == 0) end += 8;
-    }
-    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+    const std::size_t end = AsciiRunEnd(utf8, at);
     out.append(utf8.substr(at, end - at));
     at = end;
     if (at == utf8.size()) break;
-    std::size_t size = 0;
-    const char32_t c = Decode(utf8, at, size);
-    if (size == 0) {
+    const Utf8Sequence sequence = DecodeUtf8(utf8.substr(at));
+    if (sequence.kind != Utf8Sequence::Kind::kCharacter) {
+      // Bytes that are no UTF-8 stay as they are, for the typing to refuse.
       out += utf8[at++];
       continue;
     }
+    const char32_t c = sequence.code_point;
+    const std::size_t size = sequence.length;
     if (c >= kFirstAccent && c <= kLastAccent && at > 0) {
       // The letter before was copied as it stood: its one byte ends `out`.
       const char base = utf8[at - 1];

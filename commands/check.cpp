@@ -3,26 +3,10 @@
 #include "commands/commands.h"
 #include "commands/folder_file.h"
 #include "commands/problem_report.h"
-#include "qafile/reader.h"
 
 namespace vellicor {
 
 namespace {
-
-// Every problem on standard output, where scripts read the report.
-class CheckedFile : public QaFileReader::Handler {
- public:
-  CheckedFile(CommandContext& context, const std::string& path)
-      : report_(context, context.out, path, ProblemReport::Bytes::kQuestionFile) {}
-  void Record(const EntryBuffers&, int) override {}
-  void Problem(const FileProblem& problem) override {
-    report_.Problem(problem.line, problem.message);
-  }
-  ProblemReport& report() { return report_; }
-
- private:
-  ProblemReport report_;
-};
 
 CommandStatus CheckFile(const std::string& path, CommandContext& context) {
   NamedFileInput named;
@@ -30,15 +14,13 @@ CommandStatus CheckFile(const std::string& path, CommandContext& context) {
     Complain(context, *error);
     return kCannotRun;
   }
-  CheckedFile checked(context, path);
-  QaFileReader reader(checked);
-  const std::optional<std::string> error = ReadThrough(named.input(), reader);
-  checked.report().Finish();
-  if (error) {
-    Complain(context, path + ": " + *error);
+  // On standard output, where scripts read the report.
+  const QaFileCheck check = CheckQaFile(named.input(), context, context.out, path);
+  if (check.error) {
+    Complain(context, path + ": " + *check.error);
     return kCannotRun;
   }
-  return reader.FoundProblem() ? kProblemFound : kCommandDone;
+  return check.found_problem ? kProblemFound : kCommandDone;
 }
 
 }  // namespace

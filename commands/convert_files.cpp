@@ -19,46 +19,15 @@
 #include "gamefile/fixed_names.h"
 #include "gamefile/game_file.h"
 #include "qafile/file_name.h"
-#include "qafile/reader.h"
 
 namespace vellicor {
 
 namespace {
 
-// Reports each problem of the file on standard error.
-class ProblemCounter : public QaFileReader::Handler {
- public:
-  ProblemCounter(CommandContext& context, const std::string& path)
-      : report_(context, context.err, path, ProblemReport::Bytes::kQuestionFile) {}
-  void Record(const EntryBuffers&, int) override {}
-  void Problem(const FileProblem& problem) override {
-    report_.Problem(problem.line, problem.message);
-  }
-  ProblemReport& report() { return report_; }
-
- private:
-  ProblemReport report_;
-};
-
 // The outcome for one file: its line on standard output and whether it counts as done.
 struct Outcome {
   CommandStatus status;
   std::string line;
-};
-
-// Hands the bytes read to the check and to the copy that the archiver is to pack.
-class CheckedCopy {
- public:
-  CheckedCopy(QaFileReader& reader, NewFile& copy) : reader_(reader), copy_(copy) {}
-  void Feed(std::string_view bytes) {
-    reader_.Feed(bytes);
-    copy_.Write(bytes);
-  }
-  void Finish() { reader_.Finish(); }
-
- private:
-  QaFileReader& reader_;
-  NewFile& copy_;
 };
 
 // The file read once, as check reads it (through a link, a pipe as it comes), checked and
@@ -69,13 +38,10 @@ Outcome CheckedFile(FileSystem& folder, const std::string& name, const std::stri
   if (auto error = input.Open(name)) return {kCannotRun, "not converted: " + *error};
   // A file is checked even where no copy of it can be made: its problems come first.
   const std::optional<std::string> not_made = copy.Create();
-  ProblemCounter counter(context, path);
-  QaFileReader reader(counter);
-  CheckedCopy both(reader, copy);
-  const std::optional<std::string> error = ReadThrough(input, both);
-  counter.report().Finish();
-  if (error) return {kCannotRun, "not converted: " + *error};
-  if (reader.FoundProblem())
+  const QaFileCheck check = CheckQaFile(input, context, context.err, path,
+                                        [&copy](std::string_view bytes) { copy.Write(bytes); });
+  if (check.error) return {kCannotRun, "not converted: " + *check.error};
+  if (check.found_problem)
     return {kProblemFound, "not converted: the file has problems (see vellicor check)"};
   if (not_made) return {kProblemFound, "not converted: " + *not_made};
   return {kCommandDone, ""};

@@ -69,6 +69,19 @@ TEST(DurableImportTest, AnEndingSignalMidImportLeavesNoTemporaryFile) {
   }
 }
 
+// A signal that the program was started ignoring stays ignored, as nohup asks for a hang-up:
+// the import goes on to its end.
+TEST(DurableImportTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  TempDir dir;
+  dir.Write("bank.csv", LargeBank());
+  std::vector<std::string> traced = SignalledAtTheSync(SIGHUP, Import("bank.csv", "big"));
+  traced.insert(std::find(traced.begin(), traced.end(), VellicorPath(VELLICOR_PROGRAM_PATH)),
+                "nohup");
+  const ProgramResult result = RunProgramIn(dir.path(), traced);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BIG.TTF", "bank.csv"}));
+}
+
 // A killed import leaves its temporary file; the next import is neither blocked nor misled by
 // it ("File already exists" for a name that is free), and clears it.
 TEST(DurableImportTest, AKilledImportsTemporaryNeverBlocksTheNextAndIsCleared) {

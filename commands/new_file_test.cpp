@@ -48,5 +48,26 @@ TEST(NewFileTest, AFileThatAppearsMeanwhileIsNotReplacedWithoutForce) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"QUIZ.TTF"});
 }
 
+// The archiver's and the built-in copy's files are made only while their run holds the folder:
+// while another run holds it (it may be converting) they are that run's and stay; once it is
+// free they are a dead run's and go.
+TEST(NewFileTest, ItClearsTheArchiversAndTheCopysFilesOnlyWhileNoRunHoldsTheFolder) {
+  TempDir dir;
+  const std::vector<std::string> converting = {".copy-77-3.tmp", ".trvA1b2C3"};
+  for (const std::string& name : converting) dir.Write(name, "a converting run's");
+  DirectoryFileSystem files(dir.path()), other_run(dir.path());
+  ASSERT_EQ(other_run.LockFolder(false), 0);
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held by another run" : "free");
+    NewFile file(files, "QUIZ.TTF");
+    ASSERT_EQ(file.Create(), std::nullopt);
+    ASSERT_EQ(file.Commit(true), std::nullopt);
+    std::vector<std::string> expected = {"QUIZ.TTF"};
+    if (held) expected.insert(expected.begin(), converting.begin(), converting.end());
+    EXPECT_EQ(dir.Names(), expected);
+    other_run.UnlockFolder();
+  }
+}
+
 }  // namespace
 }  // namespace vellicor::testing

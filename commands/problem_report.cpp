@@ -2,6 +2,8 @@
 
 #include "banks/shown_text.h"
 #include "commands/command_output.h"
+#include "commands/folder_file.h"
+#include "qafile/reader.h"
 
 namespace vellicor {
 
@@ -28,6 +30,47 @@ void ProblemReport::Line(const std::string& text) {
   } else {
     std::fputs(text.c_str(), stream_);
   }
+}
+
+namespace {
+
+class ReportedProblems : public QaFileReader::Handler {
+ public:
+  explicit ReportedProblems(ProblemReport& report) : report_(report) {}
+  void Record(const EntryBuffers&, int) override {}
+  void Problem(const FileProblem& problem) override {
+    report_.Problem(problem.line, problem.message);
+  }
+
+ private:
+  ProblemReport& report_;
+};
+
+// The reader, and `also` where given, fed the same pieces.
+struct AlsoHanded {
+  QaFileReader& reader;
+  const std::function<void(std::string_view)>& also;
+  void Feed(std::string_view bytes) {
+    reader.Feed(bytes);
+    if (also) also(bytes);
+  }
+  void Finish() { reader.Finish(); }
+};
+
+}  // namespace
+
+QaFileCheck CheckQaFile(FileInput& input, CommandContext& context, std::FILE* stream,
+                        const std::string& path,
+                        const std::function<void(std::string_view)>& also) {
+  ProblemReport report(context, stream, path, ProblemReport::Bytes::kQuestionFile);
+  ReportedProblems problems(report);
+  QaFileReader reader(problems);
+  AlsoHanded both{reader, also};
+  QaFileCheck check;
+  check.error = ReadThrough(input, both);
+  report.Finish();
+  check.found_problem = reader.FoundProblem();
+  return check;
 }
 
 }  // namespace vellicor

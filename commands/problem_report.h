@@ -5,6 +5,8 @@
 // with it; one more line says how many followed.
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,5 +40,19 @@ class ProblemReport {
   Bytes bytes_;
   long long count_ = 0;
 };
+
+class FileInput;
+
+// A question file read through for its problems alone, each told in a report on `stream`.
+struct QaFileCheck {
+  // Why it could not be read on.
+  std::optional<std::string> error;
+  bool found_problem = false;
+};
+// `also`, where given, is handed each piece as it is read: convert copies the very bytes it
+// checked.
+QaFileCheck CheckQaFile(FileInput& input, CommandContext& context, std::FILE* stream,
+                        const std::string& path,
+                        const std::function<void(std::string_view)>& also = {});
 
 }  // namespace vellicor

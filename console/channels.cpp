@@ -46,8 +46,6 @@ struct Channels::Channel {
   // while they are still the file's last bytes (no other run has appended since).
   off_t start = 0;
   std::size_t written = 0;
-  // An output file keeps its old content until the write-out.
-  bool emptied = true;
   // An end-of-file mark that the record is written over, with what stood from it to the end
   // when the file was opened: the file keeps them until the record is there, and gets them
   // back when it cannot be.
@@ -106,17 +104,10 @@ Channels::Channel& Channels::OpenFile(int channel, const std::string& name) {
 }
 
 void Channels::OpenForOutput(int channel, const std::string& name) {
-  Channel& ch = OpenFile(channel, name);
-  if (ch.console) return;
-  // No O_TRUNC: the old content goes only at the write-out.
-  int fd = files_.Open(name, O_WRONLY | O_CREAT | O_APPEND, kNewFileMode);
-  if (fd < 0) {
-    channels_[static_cast<std::size_t>(channel)].reset();
-    ThrowErrno(-fd, FileAction::kOpen);
-  }
-  ch.fd = fd;
-  ch.start = 0;
-  ch.emptied = false;
+  // A file is only ever appended to, or made whole at once (WholeFile).
+  if (InRange(channel) && !name.empty() && !IsConsoleName(name))
+    throw RunError(ErrorCode::kBadFileName);
+  OpenFile(channel, name);
 }
 
 void Channels::OpenForAppend(int channel, const std::string& name) {
@@ -172,7 +163,7 @@ void Channels::OpenForAppend(int channel, const std::string& name) {
   if (last == '\r') {
     ch.owed_line_end = "\n";
   } else if (last != '\n') {
-    ch.owed_line_end = "\r\n";
+    ch.owed_line_end = kLineEnd;
   }
 }
 
@@ -187,15 +178,10 @@ void Channels::Write(int channel, std::string_view bytes) {
 
 void Channels::WriteLine(int channel, std::string_view text) {
   Write(channel, text);
-  Write(channel, "\r\n");
+  Write(channel, kLineEnd);
 }
 
 void Channels::WriteOut(int channel, Channel& ch) {
-  if (!ch.emptied) {
-    int result = files_.Truncate(ch.fd, 0);
-    if (result < 0) FailAndCutBack(channel, -result);
-    ch.emptied = true;
-  }
   if (ch.mark) {
     // Over the mark only while the file ends as it did at the open; after another run's
     // record the mark is no longer the end, and this record goes behind it.
@@ -249,13 +235,12 @@ void Channels::FailAndCutBack(int channel, int error_number, FileAction action) 
   auto& slot = channels_[static_cast<std::size_t>(channel)];
   Channel& ch = *slot;
   int fd = ch.fd;
-  if (fd < 0 && ch.emptied) {
+  if (fd < 0) {
     // Closing failed after the descriptor was released: the file is taken up once more.
     fd = files_.Open(ch.name, O_WRONLY, 0);
   }
   if (fd >= 0) {
-    // An output file not yet emptied holds nothing of this channel.
-    if (ch.emptied) CutBack(ch, fd);
+    CutBack(ch, fd);
     files_.Close(fd);
   }
   slot.reset();

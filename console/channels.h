@@ -10,14 +10,13 @@
 
 #include "console/files.h"
 #include "console/run_error.h"
+#include "console/text_file.h"
 
 namespace vellicor {
 
 inline constexpr int kMaxChannel = 255;
 // The console device: a channel opened on this name (in any case) writes to the screen.
 inline constexpr std::string_view kConsoleDevice = "con";
-// The byte that a DOS editor may leave behind a text file's last line to mark its end.
-inline constexpr char kEndOfFileMark = 26;
 
 // Numbered output channels 1 to 255: files, and the console device, which has no buffer (its
 // text goes to the screen through the console facade). A file channel keeps what is written
@@ -32,7 +31,8 @@ class Channels {
 
   // Both throw RunError: "Bad file name or number", "File already open", "Path/File access
   // error" for a file without any write permission (whoever runs the program), and the file
-  // system's failures. OpenForOutput empties an existing file only at the first write-out.
+  // system's failures. OpenForOutput opens the console device alone ("Bad file name" for a
+  // file: a file is only appended to, or made whole at once through WholeFile).
   // OpenForAppend takes the first end-of-file mark (26) in the file's last 128 bytes that
   // stands behind the last line end for the file's end: the record is written over it at the
   // write-out, and only then does what stood behind the mark go, so that no end of the run

@@ -45,7 +45,6 @@ TEST(ChannelWriteOutTest, TheLinesReachTheFileInOneWriteSyncedBeforeTheClose) {
   struct Case {
     const char* label;
     std::string before;  // the file before, if any
-    bool append;
     std::vector<std::string> lines;
     std::string after;
     std::vector<std::string> calls;
@@ -54,33 +53,19 @@ TEST(ChannelWriteOutTest, TheLinesReachTheFileInOneWriteSyncedBeforeTheClose) {
   for (const std::string& line : LongestRecord()) record += line + "\r\n";
   const std::string header = "t>title\r\nb>author\r\n";
   const Case kCases[] = {
-      {"a new file's header",
-       "",
-       false,
-       {"t>title", "b>author"},
-       header,
-       {"truncate 0", "write 19", "sync", "close"}},
-      {"an existing file replaced",
-       "old",
-       false,
-       {"t>title", "b>author"},
-       header,
-       {"truncate 0", "write 19", "sync", "close"}},
+      {"a new file's header", "", {"t>title", "b>author"}, header, {"write 19", "sync", "close"}},
       {"a record of 35 lines appended",
        header,
-       true,
        LongestRecord(),
        header + record,
        {"write " + std::to_string(record.size()), "sync", "close"}},
       {"a record written over an end-of-file mark",
        header + "\x1a",
-       true,
        {"c>"},
        header + "c>\r\n",
        {"write 4 at 19", "sync", "close"}},
       {"what stood behind the mark goes only once the record is there",
        header + "\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a",
-       true,
        {"c>"},
        header + "c>\r\n",
        {"write 4 at 19", "truncate 23", "sync", "close"}},
@@ -93,11 +78,7 @@ TEST(ChannelWriteOutTest, TheLinesReachTheFileInOneWriteSyncedBeforeTheClose) {
     auto calls = std::make_shared<testing::FileCalls>();
     testing::RecordingFileSystem recording(real, calls);
     Channels channels(recording);
-    if (c.append) {
-      channels.OpenForAppend(2, "q.ttf");
-    } else {
-      channels.OpenForOutput(2, "q.ttf");
-    }
+    channels.OpenForAppend(2, "q.ttf");
     for (const std::string& line : c.lines) channels.WriteLine(2, line);
     EXPECT_EQ(dir.Read("q.ttf"), c.before) << "written before the close";
     channels.Close(2);
@@ -107,19 +88,17 @@ TEST(ChannelWriteOutTest, TheLinesReachTheFileInOneWriteSyncedBeforeTheClose) {
   }
 }
 
-TEST_F(ChannelsTest, OutputEmptiesAnExistingFileOnlyAtTheFirstWriteOut) {
+// Output goes to the console device alone: a file is only appended to, or made whole at once.
+TEST_F(ChannelsTest, AFileIsNeverOpenedForOutput) {
   dir_.Write("old.txt", "old content");
-  channels_.OpenForOutput(2, "old.txt");
-  channels_.WriteLine(2, "new");
+  for (const char* name : {"old.txt", "new.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorCodeOf([&] { channels_.OpenForOutput(2, name); }),
+              static_cast<int>(ErrorCode::kBadFileName));
+    EXPECT_FALSE(channels_.IsOpen(2));
+  }
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"old.txt"});
   EXPECT_EQ(dir_.Read("old.txt"), "old content");
-  channels_.Close(2);
-  EXPECT_EQ(dir_.Read("old.txt"), "new\r\n");
-
-  dir_.Write("old.txt", "old content");
-  channels_.OpenForOutput(2, "old.txt");
-  EXPECT_EQ(dir_.Read("old.txt"), "old content");
-  channels_.Close(2);
-  EXPECT_EQ(dir_.Read("old.txt"), "");
 }
 
 TEST_F(ChannelsTest, AppendStartsAtTheFirstEndOfFileMarkInTheLast128Bytes) {
@@ -172,7 +151,7 @@ TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
   const bool links = dir_.MakeLink("link.ttf", "taken.ttf");
   dir_.Write("locked.ttf", "keep\r\n");
   dir_.MakeReadOnly("locked.ttf");
-  channels_.OpenForOutput(3, "taken.ttf");
+  channels_.OpenForAppend(3, "taken.ttf");
   struct Case {
     const char* label;
     std::function<void()> call;
@@ -183,18 +162,16 @@ TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
       {"channel 256", [&] { channels_.OpenForAppend(256, "a.ttf"); },
        ErrorCode::kBadFileNameOrNumber},
       {"empty name", [&] { channels_.OpenForOutput(2, ""); }, ErrorCode::kBadFileNameOrNumber},
-      {"name with a directory", [&] { channels_.OpenForOutput(2, "sub/a.ttf"); },
+      {"name with a directory", [&] { channels_.OpenForAppend(2, "sub/a.ttf"); },
        ErrorCode::kBadFileName},
       {"dot dot", [&] { channels_.OpenForAppend(2, ".."); }, ErrorCode::kBadFileName},
-      {"channel in use", [&] { channels_.OpenForOutput(3, "other.ttf"); },
+      {"channel in use", [&] { channels_.OpenForAppend(3, "other.ttf"); },
        ErrorCode::kFileAlreadyOpen},
       {"file open on another channel", [&] { channels_.OpenForAppend(4, "taken.ttf"); },
        ErrorCode::kFileAlreadyOpen},
-      {"directory", [&] { channels_.OpenForOutput(2, "folder"); }, ErrorCode::kPathFileAccessError},
+      {"directory", [&] { channels_.OpenForAppend(2, "folder"); }, ErrorCode::kPathFileAccessError},
       {"link", [&] { channels_.OpenForAppend(2, "link.ttf"); }, ErrorCode::kPathFileAccessError},
       // Whoever runs the program, the superuser too.
-      {"read-only file for output", [&] { channels_.OpenForOutput(2, "locked.ttf"); },
-       ErrorCode::kPathFileAccessError},
       {"read-only file for append", [&] { channels_.OpenForAppend(2, "locked.ttf"); },
        ErrorCode::kPathFileAccessError},
       {"write on a closed channel", [&] { channels_.WriteLine(5, "x"); },
@@ -227,7 +204,7 @@ TEST_F(ChannelsTest, ConsoleDeviceIsAChannelWithoutAFile) {
     EXPECT_FALSE(channels_.IsOpen(1));
   }
   EXPECT_TRUE(dir_.Names().empty());
-  channels_.OpenForOutput(2, "con.ttf");
+  channels_.OpenForAppend(2, "con.ttf");
   EXPECT_FALSE(channels_.IsConsole(2));
   channels_.Close(2);
   // A file of the folder, taken away through the file system that takes names literally
@@ -244,7 +221,7 @@ TEST_F(ChannelsTest, ClosingAChannelThatIsNotOpenDoesNothing) {
 
 TEST_F(ChannelsTest, CloseAllWritesOutEveryChannel) {
   channels_.OpenForOutput(1, "con");
-  channels_.OpenForOutput(2, "a.txt");
+  channels_.OpenForAppend(2, "a.txt");
   channels_.OpenForAppend(255, "b.txt");
   channels_.WriteLine(2, "to a");
   channels_.WriteLine(255, "to b");
@@ -266,36 +243,33 @@ TEST_F(ChannelFailureTest, FailingWriteOutCutsTheFileBackToWhereTheChannelStarte
   const std::string header = "t>title\r\nb>author\r\n";
   struct Case {
     const char* label;
-    bool append;
     std::function<void(FaultyFileSystem&)> fault;
     ErrorCode code;
   };
   const Case kCases[] = {
-      {"output, disk full at the write-out", false,
+      {"append, disk full at the write-out",
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 1, ENOSPC); }, ErrorCode::kDiskFull},
-      {"append, disk full at the write-out", true,
-       [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 1, ENOSPC); }, ErrorCode::kDiskFull},
-      {"append, file too large at the write-out", true,
+      {"append, file too large at the write-out",
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 1, EFBIG); }, ErrorCode::kDiskFull},
-      {"append, disk fills up part-way through the write-out", true,
+      {"append, disk fills up part-way through the write-out",
        [](FaultyFileSystem& f) { f.FailWritesAfter(700); }, ErrorCode::kDiskFull},
-      {"append, write fault", true, [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 1, EIO); },
+      {"append, write fault", [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 1, EIO); },
        ErrorCode::kDeviceFault},
-      {"append, close fails", true, [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, EIO); },
+      {"append, close fails", [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, EIO); },
        ErrorCode::kDeviceFault},
-      {"output, close fails with a full disk", false,
+      {"append, close fails with a full disk",
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, ENOSPC); }, ErrorCode::kDiskFull},
 #ifdef EDQUOT  // Windows has no quotas of its own to report
-      {"append, quota exceeded", true,
+      {"append, quota exceeded",
        [](FaultyFileSystem& f) { f.FailCallsFrom(FileOp::kWrite, 1, EDQUOT); },
        ErrorCode::kDiskFull},
 #endif
-      {"append, the sync meets a write fault", true,
+      {"append, the sync meets a write fault",
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, EIO); }, ErrorCode::kDeviceFault},
-      {"output, the sync finds the disk full", false,
+      {"append, the sync finds the disk full",
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, ENOSPC); }, ErrorCode::kDiskFull},
 #ifdef EDQUOT
-      {"append, the sync finds the quota exceeded", true,
+      {"append, the sync finds the quota exceeded",
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, EDQUOT); }, ErrorCode::kDiskFull},
 #endif
   };
@@ -307,21 +281,17 @@ TEST_F(ChannelFailureTest, FailingWriteOutCutsTheFileBackToWhereTheChannelStarte
     c.fault(faulty);
     Channels channels(faulty);
     int code = ErrorCodeOf([&] {
-      if (c.append) {
-        channels.OpenForAppend(2, "q.ttf");
-      } else {
-        channels.OpenForOutput(2, "q.ttf");
-      }
+      channels.OpenForAppend(2, "q.ttf");
       for (const std::string& line : LongestRecord()) channels.WriteLine(2, line);
       channels.Close(2);
     });
     EXPECT_EQ(code, static_cast<int>(c.code));
     EXPECT_FALSE(channels.IsOpen(2));
     EXPECT_FALSE(channels.IsFileOpen("q.ttf"));
-    EXPECT_EQ(dir_.Read("q.ttf"), c.append ? header : "");
+    EXPECT_EQ(dir_.Read("q.ttf"), header);
     EXPECT_EQ(OpenDescriptors(), descriptors);
     // The channel number is free again.
-    channels.OpenForOutput(2, "other.txt");
+    channels.OpenForAppend(2, "other.txt");
     channels.Close(2);
   }
 }
@@ -408,19 +378,6 @@ TEST_F(ChannelFailureTest, AFailedRecordNeverTakesAnotherRunsRecordWithIt) {
   EXPECT_TRUE(after.starts_with(header)) << after;
 }
 
-TEST_F(ChannelFailureTest, AFailureBeforeAnyWriteOutLeavesTheOldContent) {
-  dir_.Write("q.ttf", "old");
-  FaultyFileSystem faulty(real_);
-  faulty.FailCall(FileOp::kTruncate, 1, EROFS);
-  Channels channels(faulty);
-  channels.OpenForOutput(2, "q.ttf");
-  channels.WriteLine(2, "new");
-  EXPECT_EQ(ErrorCodeOf([&] { channels.Close(2); }),
-            static_cast<int>(ErrorCode::kPermissionDenied));
-  EXPECT_FALSE(channels.IsOpen(2));
-  EXPECT_EQ(dir_.Read("q.ttf"), "old");
-}
-
 // Opening to append reads the file's size and its last bytes; a failure there closes the file
 // again, leaves it as it was and the channel free.
 TEST_F(ChannelFailureTest, AppendThatCannotReadTheFileEndLeavesItAsItWas) {
@@ -472,9 +429,9 @@ TEST_F(ChannelFailureTest, CloseAllClosesEveryChannelAndThrowsTheFirstFailure) {
   faulty.FailCall(FileOp::kWrite, 2, EIO);     // the write-out of channel 3
   Channels channels(faulty);
   channels.OpenForOutput(1, "con");
-  channels.OpenForOutput(2, "a.txt");
+  channels.OpenForAppend(2, "a.txt");
   channels.OpenForAppend(3, "b.txt");
-  channels.OpenForOutput(4, "c.txt");
+  channels.OpenForAppend(4, "c.txt");
   channels.WriteLine(2, "a");
   channels.WriteLine(3, "b new");
   channels.WriteLine(4, "c");

@@ -85,9 +85,6 @@ class Console {
                    SourcePlace where = SourcePlace::Here());
   // Deletes exactly the named file; "*" and "?" are characters of the name.
   void DeleteFile(const std::string& name, SourcePlace where = SourcePlace::Here());
-  // Deletes the file when it is there and holds nothing, as a file left by a failed write is;
-  // used while another failure is being reported, so it never fails itself.
-  void DeleteIfEmpty(const std::string& name);
   // Puts the names made, renamed or deleted in the folder before it on the disk, so that a
   // power cut after it keeps them; a failure counts as a failed write.
   void SyncFolder(SourcePlace where = SourcePlace::Here());
@@ -163,6 +160,10 @@ class Console {
   std::unique_ptr<DirectoryListing> search_;
   int folder_locks_ = 0;
   bool folder_locked_ = false;
+  // The clearing of dead runs' files that holding the folder asks for, not yet done, and
+  // whether the search under way does it.
+  bool clearing_owed_ = false;
+  bool clearing_search_ = false;
 };
 
 }  // namespace vellicor

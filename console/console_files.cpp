@@ -36,7 +36,8 @@ std::string Console::FindFirst(std::string_view pattern, SourcePlace where) {
   search_pattern_ = pattern;
   unshown_matches_ = 0;
   std::unique_ptr<DirectoryListing> listing;
-  int result = files_.ListRegularFiles(listing);
+  clearing_search_ = clearing_owed_;
+  int result = clearing_search_ ? files_.ListAllFiles(listing) : files_.ListRegularFiles(listing);
   if (result < 0) ThrowErrno(-result, FileAction::kSearch, where);
   search_ = std::move(listing);
   return NextMatch(where);
@@ -54,8 +55,14 @@ std::string Console::NextMatch(SourcePlace where) {
     if (result <= 0) {
       // The empty text ends the search, and so does a failure.
       search_.reset();
+      if (result == 0 && clearing_search_) clearing_owed_ = false;
+      clearing_search_ = false;
       if (result < 0) ThrowErrno(-result, FileAction::kSearch, where);
       return std::string();
+    }
+    if (result == DirectoryListing::kHidden) {
+      ClearIfDead(files_, name, true);
+      continue;
     }
     if (!WildcardMatch(search_pattern_, name)) continue;
     if (result == DirectoryListing::kUnshowable) {
@@ -119,20 +126,6 @@ void Console::DeleteFile(const std::string& name, SourcePlace where) {
   if (result < 0) ThrowErrno(-result, FileAction::kDelete, where);
 }
 
-void Console::DeleteIfEmpty(const std::string& name) {
-  if (!IsHostFileName(name) || channels_.IsFileOpen(name)) return;
-  const int fd = files_.Open(name, O_RDONLY, 0);
-  if (fd < 0) return;
-  const off_t size = files_.Size(fd);
-  files_.Close(fd);
-  if (size != 0) return;
-  try {
-    DeleteFile(name);
-  } catch (const RunError&) {
-    // The failure being reported is the one that counts.
-  }
-}
-
 void Console::SyncFolder(SourcePlace where) {
   const int result = files_.SyncFolder();
   if (result < 0) ThrowErrno(-result, FileAction::kWrite, where);
@@ -143,8 +136,9 @@ FolderLock Console::LockFolder(SourcePlace where) {
     int result = files_.LockFolder(false);
     if (result == -EWOULDBLOCK) result = WaitForFolder(where);
     folder_locked_ = result == 0;
-    // With the folder to itself, the run clears what dead runs left there.
-    if (folder_locked_) ClearDeadTemporaries(files_, true);
+    // With the folder to itself, the run clears what dead runs left there: in the next
+    // search, which reads the folder anyway, or at the latest when it lets the folder go.
+    clearing_owed_ = folder_locked_;
   }
   ++folder_locks_;
   return FolderLock(*this);
@@ -201,6 +195,8 @@ void Console::ShowWaitingLine() {
 
 void Console::UnlockFolder() {
   if (--folder_locks_ > 0 || !folder_locked_) return;
+  if (clearing_owed_) ClearDeadTemporaries(files_, true);
+  clearing_owed_ = false;
   files_.UnlockFolder();
   folder_locked_ = false;
 }

@@ -130,7 +130,7 @@ TEST_F(ConsoleFilesTest, RenameNeverReplacesAndRefusesFilesInUse) {
   dir_.Write("zip.exe", "archiver");
   dir_.Write("quorbelt.dat", "other");
   dir_.MakeFolder("folder");
-  console_.OpenForOutput(2, "open.ttf");
+  console_.OpenForAppend(2, "open.ttf");
   const std::vector<std::string> before = dir_.Names();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -169,7 +169,7 @@ TEST_F(ConsoleFilesTest, ReplaceTakesTheOldFilesPlaceOrChangesNothing) {
   dir_.Write("KEPT.TRV", "kept");
   dir_.MakeReadOnly("KEPT.TRV");
   dir_.MakeFolder("folder");
-  console_.OpenForOutput(2, "open.ttf");
+  console_.OpenForAppend(2, "open.ttf");
   const std::vector<std::string> before = dir_.Names();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -269,26 +269,6 @@ TEST_F(ConsoleFilesTest, AReadOnlyFileIsNotDeleted) {
   EXPECT_TRUE(dir_.Names().empty());
 }
 
-// Only a file that is there and empty goes; nothing here fails, whatever stands under the
-// name.
-TEST_F(ConsoleFilesTest, DeleteIfEmptyTakesAwayOnlyAnEmptyFile) {
-  dir_.Write("EMPTY.TTF", "");
-  dir_.Write("FULL.TTF", "t>kept\r\n");
-  dir_.Write("OPEN.TTF", "");
-  dir_.Write("LOCKED.TTF", "");
-  dir_.MakeReadOnly("LOCKED.TTF");
-  dir_.MakeFolder("FOLDER");
-  console_.OpenForAppend(2, "OPEN.TTF");
-  for (const char* name : {"EMPTY.TTF", "FULL.TTF", "OPEN.TTF", "LOCKED.TTF", "FOLDER", "GONE"}) {
-    SCOPED_TRACE(name);
-    EXPECT_NO_THROW(console_.DeleteIfEmpty(name));
-  }
-  console_.CloseFile(2);
-  EXPECT_EQ(dir_.Names(),
-            (std::vector<std::string>{"FOLDER", "FULL.TTF", "LOCKED.TTF", "OPEN.TTF"}));
-  EXPECT_EQ(dir_.Read("FULL.TTF"), "t>kept\r\n");
-}
-
 TEST_F(ConsoleFilesTest, FileSystemFailuresBecomeTheirCodes) {
   struct Case {
     const char* label;
@@ -309,7 +289,7 @@ TEST_F(ConsoleFilesTest, FileSystemFailuresBecomeTheirCodes) {
       {"exact search fails", FileOp::kStat, EIO, [](Console& c) { c.FindExact("trivia.q&a"); },
        ErrorCode::kDeviceIoError},
       {"open on a read-only disk", FileOp::kOpen, EROFS,
-       [](Console& c) { c.OpenForOutput(2, "QUIZ.TTF"); }, ErrorCode::kPermissionDenied},
+       [](Console& c) { c.OpenForAppend(2, "QUIZ.TTF"); }, ErrorCode::kPermissionDenied},
       {"open without a free handle", FileOp::kOpen, EMFILE,
        [](Console& c) { c.OpenForAppend(2, "QUIZ.TTF"); }, ErrorCode::kTooManyFiles},
       {"folder sync on a failing disk", FileOp::kSyncFolder, EIO,
@@ -328,7 +308,7 @@ TEST_F(ConsoleFilesTest, FileSystemFailuresBecomeTheirCodes) {
 
 TEST_F(ConsoleFilesTest, MessageChannelWritesToTheScreenAndFileChannelsToFiles) {
   console_.OpenForOutput(kMessageChannel, "con");
-  console_.OpenForOutput(2, "QUIZ.TTF");
+  console_.OpenForAppend(2, "QUIZ.TTF");
   console_.WriteMessage(" hello", true);
   console_.WriteLine(2, "t>title");
   console_.WriteLine(2, "b>author");

@@ -111,7 +111,7 @@ TEST_F(ConsoleTest, TheErrorReportReadsAsOneLineBelowTheLastText) {
     console_.ClearScreen();
     console_.OpenForOutput(kMessageChannel, "con");
     console_.WriteMessage(" last text", false);
-    console_.OpenForOutput(2, "data.txt");
+    console_.OpenForAppend(2, "data.txt");
     console_.WriteLine(2, "kept");
     console_.ReportError(RunError(ErrorCode::kDiskFull));
     const std::string report = Row(2);
@@ -131,6 +131,7 @@ TEST_F(ConsoleTest, TheErrorReportReadsAsOneLineBelowTheLastText) {
     EXPECT_EQ(Row(3), "");
     EXPECT_EQ(Row(4), interactive ? "Hit any key to return to system" : "");
     EXPECT_EQ(dir_.Read("data.txt"), "kept\r\n") << "channels are closed, buffers written";
+    std::filesystem::remove(dir_.PathOf("data.txt"));
   }
   EXPECT_EQ(std::string(ErrorText(99)), "Unprintable error");
 }
@@ -190,16 +191,16 @@ TEST_F(ConsoleTest, AFailureIsReportedAtThePlaceOfTheCall) {
 }
 
 TEST_F(ConsoleTest, TheEndsCloseEveryChannelFirst) {
-  console_.OpenForOutput(2, "a.txt");
+  console_.OpenForAppend(2, "a.txt");
   console_.WriteLine(2, "end");
   EXPECT_EQ(EndStatus([&] { console_.EndProgram(); }), 0);
   EXPECT_EQ(dir_.Read("a.txt"), "end\r\n");
 
-  console_.OpenForOutput(2, "b.txt");
+  console_.OpenForAppend(2, "b.txt");
   console_.WriteLine(2, "restart");
   EXPECT_EQ(EndStatus([&] { console_.RestartProgram(); }, RunEnd::Kind::kRestart), 0);
   EXPECT_EQ(dir_.Read("b.txt"), "restart\r\n");
-  console_.OpenForOutput(2, "c.txt");  // the channel is free again after the restart
+  console_.OpenForAppend(2, "c.txt");  // the channel is free again after the restart
 
   console_.MoveCursor(5, 10);
   EXPECT_EQ(EndStatus([&] { console_.Break(); }), 0);
@@ -208,7 +209,7 @@ TEST_F(ConsoleTest, TheEndsCloseEveryChannelFirst) {
 }
 
 TEST_F(ConsoleTest, AKeyboardThatGoesAwayEndsTheRunLikeABreak) {
-  console_.OpenForOutput(2, "d.txt");
+  console_.OpenForAppend(2, "d.txt");
   console_.WriteLine(2, "line");
   EXPECT_EQ(EndStatus([&] { console_.WaitKey(); }), 0);
   EXPECT_EQ(dir_.Read("d.txt"), "line\r\n");

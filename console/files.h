@@ -20,6 +20,8 @@ class DirectoryListing {
   // a character outside the PC character set), given with "?" for each character it lacks,
   // so that it can be matched and counted but is never taken for a name.
   static constexpr int kUnshowable = 2;
+  // kHidden for a hidden file (a name starting with "."), in a listing of all files.
+  static constexpr int kHidden = 3;
   virtual int Next(std::string& name) = 0;
 };
 
@@ -44,6 +46,9 @@ class FileSystem {
   // The regular files whose names start with "." (the temporary files among them), in
   // directory order.
   virtual int ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) = 0;
+  // Both in one pass, each hidden one given as kHidden, so that one reading of the folder
+  // serves a search and the clearing of dead runs' files.
+  virtual int ListAllFiles(std::unique_ptr<DirectoryListing>& listing) = 0;
   // 0 when the exact name is a regular file, kReadOnlyFile when it is one that nobody may
   // write (no write permission bit at all), -ENOENT (or another -errno) otherwise.
   static constexpr int kReadOnlyFile = 1;
@@ -133,6 +138,7 @@ class DirectoryFileSystem : public FileSystem {
   NameText Names() const override { return names_; }
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) override;
+  int ListAllFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
   int StatRegularThroughLink(const std::string& name) override;
   int MayWrite(const std::string& name) override;

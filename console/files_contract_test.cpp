@@ -126,6 +126,25 @@ TEST_P(FileSystemContractTest, TheHiddenListingHoldsTheHiddenFilesAlone) {
   EXPECT_EQ(names, (std::vector<std::string>{".hidden", ".vellicor-1-0.tmp"}));
 }
 
+// One pass over the folder gives every regular file once, the hidden ones marked, so that it
+// can serve a search and the clearing of dead runs' files at once.
+TEST_P(FileSystemContractTest, TheWholeListingMarksTheHiddenFiles) {
+  dir_.Write("a.ttf", "a");
+  dir_.Write(".hidden", "h");
+  dir_.Write(".vellicor-1-0.tmp", "t");
+  dir_.MakeFolder(".folder");
+  dir_.MakeFolder("folder");
+  std::unique_ptr<DirectoryListing> listing;
+  ASSERT_EQ(files_->ListAllFiles(listing), 0);
+  std::vector<std::string> names;
+  std::string name;
+  for (int result; (result = listing->Next(name)) > 0;)
+    names.push_back((result == DirectoryListing::kHidden ? "hidden " : "") + name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"a.ttf", "hidden .hidden", "hidden .vellicor-1-0.tmp"}));
+}
+
 // A run's temporary file is held while it is open, and no other run removes it then; once it
 // is closed, as when its run has ended, it may go.
 TEST_P(FileSystemContractTest, AHeldFileIsNeverRemovedAsADeadRunsAndAnUnheldOneIs) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -321,7 +322,7 @@ TEST_F(LineEditorTest, BreakWritesBreakAtTheCursorAndEndsTheRunWithStatusZero) {
     SCOPED_TRACE(c.name);
     terminal_.AddStrokes({{{"a", "b", "c", "\0K"s}}, {{c.key, "x"}}});
     // A line waiting in a file channel's buffer is written out when the run breaks.
-    console_.OpenForOutput(2, "OUT.TXT");
+    console_.OpenForAppend(2, "OUT.TXT");
     console_.WriteLine(2, "kept");
     console_.MoveCursor(5, 1);
     try {
@@ -334,6 +335,7 @@ TEST_F(LineEditorTest, BreakWritesBreakAtTheCursorAndEndsTheRunWithStatusZero) {
     EXPECT_EQ(Row(5).substr(0, 12), "ab*Break*EEE");
     EXPECT_EQ(Row(6).substr(0, 31), "Hit any key to return to system");
     EXPECT_EQ(dir_.Read("OUT.TXT"), "kept\r\n");
+    std::filesystem::remove(dir_.PathOf("OUT.TXT"));
     terminal_.DiscardKeys();
   }
 }

@@ -2,6 +2,7 @@
 
 #include "console/command_signals.h"
 #include "console/live_temporaries.h"
+#include "console/unix_default_action.h"
 
 namespace vellicor {
 
@@ -15,7 +16,7 @@ constexpr int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 void OnEnding(int signal) {
   if (HoldBackIfSettled(signal)) return;
   RemoveLiveTemporaries();
-  std::signal(signal, SIG_DFL);
+  RestoreDefaultAction(signal);
   std::raise(signal);
 }
 

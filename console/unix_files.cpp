@@ -44,11 +44,14 @@ int RenameByLink(int dir_fd, const std::string& from, const std::string& to) {
   return 0;
 }
 
-// The regular files of an open directory stream, which it owns: the ordinary ones, or the
-// hidden ones (names starting with ".").
+// Which regular files a listing gives: the ordinary ones, the hidden ones (names starting
+// with "."), or both.
+enum class Listed { kOrdinary, kHidden, kAll };
+
+// The regular files of an open directory stream, which it owns.
 class RegularFileListing : public DirectoryListing {
  public:
-  RegularFileListing(DIR* dir, bool hidden) : dir_(dir), hidden_(hidden) {}
+  RegularFileListing(DIR* dir, Listed listed) : dir_(dir), listed_(listed) {}
   ~RegularFileListing() override { ::closedir(dir_); }
   RegularFileListing(const RegularFileListing&) = delete;
   RegularFileListing& operator=(const RegularFileListing&) = delete;
@@ -58,20 +61,21 @@ class RegularFileListing : public DirectoryListing {
       errno = 0;
       const dirent* entry = ::readdir(dir_);
       if (entry == nullptr) return errno != 0 ? -errno : 0;
-      if ((entry->d_name[0] == '.') != hidden_) continue;
+      const bool hidden = entry->d_name[0] == '.';
+      if (listed_ != Listed::kAll && hidden != (listed_ == Listed::kHidden)) continue;
       if (IsRegularEntry(::dirfd(dir_), *entry)) {
         name = entry->d_name;
-        return 1;
+        return listed_ == Listed::kAll && hidden ? kHidden : 1;
       }
     }
   }
 
  private:
   DIR* dir_;
-  bool hidden_;
+  Listed listed_;
 };
 
-int ListDirectory(int dir_fd, bool hidden, std::unique_ptr<DirectoryListing>& listing) {
+int ListDirectory(int dir_fd, Listed listed, std::unique_ptr<DirectoryListing>& listing) {
   listing.reset();
   // A handle of its own, so that reading the directory never moves anything of dir_fd.
   int fd =
@@ -83,7 +87,7 @@ int ListDirectory(int dir_fd, bool hidden, std::unique_ptr<DirectoryListing>& li
     ::close(fd);
     return -error_number;
   }
-  listing = std::make_unique<RegularFileListing>(dir, hidden);
+  listing = std::make_unique<RegularFileListing>(dir, listed);
   return 0;
 }
 
@@ -101,11 +105,15 @@ DirectoryFileSystem::~DirectoryFileSystem() {
 }
 
 int DirectoryFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) {
-  return ListDirectory(dir_fd_, false, listing);
+  return ListDirectory(dir_fd_, Listed::kOrdinary, listing);
 }
 
 int DirectoryFileSystem::ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) {
-  return ListDirectory(dir_fd_, true, listing);
+  return ListDirectory(dir_fd_, Listed::kHidden, listing);
+}
+
+int DirectoryFileSystem::ListAllFiles(std::unique_ptr<DirectoryListing>& listing) {
+  return ListDirectory(dir_fd_, Listed::kAll, listing);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "console/termination_hold.h"
+#include "console/unix_default_action.h"
 
 // What this file sends to the terminal besides the presenter's drawings (whose sequences are
 // listed in presenter.cpp): BEL for the bell.
@@ -86,7 +87,7 @@ void OnTerminate(int signal) {
   if (g_terminating != 0) {
     // Asked twice: no orderly end any more.
     EmergencyRestore();
-    std::signal(signal, SIG_DFL);
+    RestoreDefaultAction(signal);
     std::raise(signal);
     return;
   }
@@ -211,7 +212,7 @@ TerminationHold::~TerminationHold() {
 }
 
 void RaiseWithDefaultAction(int signal) {
-  std::signal(signal, SIG_DFL);
+  RestoreDefaultAction(signal);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signal);
@@ -334,7 +335,7 @@ void UnixTerminal::Suspend() {
     LeaveRawMode();
     sigprocmask(SIG_SETMASK, &before, nullptr);
   }
-  std::signal(SIGTSTP, SIG_DFL);
+  RestoreDefaultAction(SIGTSTP);
   std::raise(SIGTSTP);  // stops here until continued
   Catch(SIGTSTP, OnStop);
   g_continued = 1;

@@ -238,18 +238,20 @@ void WholeFile::Discard() {
   live_slot_ = -1;
 }
 
+void ClearIfDead(FileSystem& files, const std::string& name, bool folder_held) {
+  if (IsTemporaryName(name)) {
+    files.RemoveUnheld(name);
+  } else if (folder_held && (IsOldCopyTemporaryName(name) || IsArchiverTemporaryName(name))) {
+    // Made only while their run held the folder, so no live run has one now.
+    files.Unlink(name);
+  }
+}
+
 void ClearDeadTemporaries(FileSystem& files, bool folder_held) {
   std::unique_ptr<DirectoryListing> listing;
   if (files.ListHiddenFiles(listing) < 0) return;
   std::string name;
-  while (listing->Next(name) > 0) {
-    if (IsTemporaryName(name)) {
-      files.RemoveUnheld(name);
-    } else if (folder_held && (IsOldCopyTemporaryName(name) || IsArchiverTemporaryName(name))) {
-      // Made only while their run held the folder, so no live run has one now.
-      files.Unlink(name);
-    }
-  }
+  while (listing->Next(name) > 0) ClearIfDead(files, name, folder_held);
 }
 
 }  // namespace vellicor

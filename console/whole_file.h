@@ -107,5 +107,7 @@ bool IsArchiverTemporaryName(std::string_view name);
 // older temporary files of the built-in copy and those of the archiver. Failures are passed
 // over: what cannot be removed now is tried again by a later run.
 void ClearDeadTemporaries(FileSystem& files, bool folder_held);
+// The same for one hidden file's name, for a pass over the folder that serves more than this.
+void ClearIfDead(FileSystem& files, const std::string& name, bool folder_held);
 
 }  // namespace vellicor

@@ -283,7 +283,8 @@ TEST_P(WholeFileContractTest, ATemporaryClearedBeforeItIsHeldIsGivenUpForAnother
 TEST_P(WholeFileContractTest, ClearingRemovesOnlyWhatDeadRunsOfThisProgramLeft) {
   const std::string dead =
       std::string(kTemporaryPrefix) + "999999-0" + std::string(kTemporarySuffix);
-  // A user's own files, among them near misses of every form the program makes.
+  // A user's own files, among them near misses of every form the program makes (the
+  // archiver's names are exactly six letters or digits after ".trv": one more is not one).
   const std::vector<std::string> kept = {".profile",
                                          ".QUIZ.TTF.new",
                                          ".trv12",

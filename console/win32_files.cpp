@@ -99,11 +99,14 @@ std::optional<std::string> Unshowable(std::wstring_view name) {
   return shown;
 }
 
-// One search over the folder, read as it goes: the ordinary files, or the hidden files of
-// names that start with "." (the temporary files; a hidden attribute does not matter there).
+// Which files a search gives: the ordinary ones, the hidden ones of names that start with "."
+// (the temporary files; a hidden attribute does not matter there), or both.
+enum class Listed { kOrdinary, kHidden, kAll };
+
+// One search over the folder, read as it goes.
 class OrdinaryFileListing : public DirectoryListing {
  public:
-  OrdinaryFileListing(NameText names, bool hidden) : names_(names), hidden_(hidden) {}
+  OrdinaryFileListing(NameText names, Listed listed) : names_(names), listed_(listed) {}
   ~OrdinaryFileListing() override {
     if (search_ != INVALID_HANDLE_VALUE) ::FindClose(search_);
   }
@@ -126,17 +129,17 @@ class OrdinaryFileListing : public DirectoryListing {
         if (::GetLastError() != ERROR_NO_MORE_FILES) return LastError();
         ended_ = true;
       }
-      const DWORD refused = hidden_ ? kNotOrdinary & ~FILE_ATTRIBUTE_HIDDEN : kNotOrdinary;
-      if ((entry.dwFileAttributes & refused) != 0 || (entry.cFileName[0] == L'.') != hidden_) {
-        continue;
-      }
+      const bool hidden = entry.cFileName[0] == L'.';
+      if (listed_ != Listed::kAll && hidden != (listed_ == Listed::kHidden)) continue;
+      const DWORD refused = hidden ? kNotOrdinary & ~FILE_ATTRIBUTE_HIDDEN : kNotOrdinary;
+      if ((entry.dwFileAttributes & refused) != 0) continue;
       if (auto named = NameIn(entry.cFileName, names_)) {
         name = std::move(*named);
-        return 1;
+        return listed_ == Listed::kAll && hidden ? kHidden : 1;
       }
       // A name outside the PC character set cannot be typed or shown: it is not offered,
       // only counted.
-      if (auto shown = Unshowable(entry.cFileName); shown && !hidden_) {
+      if (auto shown = Unshowable(entry.cFileName); shown && !hidden) {
         name = std::move(*shown);
         return kUnshowable;
       }
@@ -149,16 +152,16 @@ class OrdinaryFileListing : public DirectoryListing {
   HANDLE search_ = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAW found_{};
   bool ended_ = false;
-  bool hidden_;
+  Listed listed_;
 };
 
-int ListFolder(int dir_fd, NameText names, bool hidden,
+int ListFolder(int dir_fd, NameText names, Listed listed,
                std::unique_ptr<DirectoryListing>& listing) {
   listing.reset();
   std::wstring folder = FolderOf(dir_fd);
   if (folder.empty()) return LastError();
   if (folder.back() != L'\\') folder += L'\\';
-  auto found = std::make_unique<OrdinaryFileListing>(names, hidden);
+  auto found = std::make_unique<OrdinaryFileListing>(names, listed);
   const int result = found->Start(folder + L"*");
   if (result < 0) return result;
   listing = std::move(found);
@@ -194,11 +197,15 @@ DirectoryFileSystem::~DirectoryFileSystem() {
 }
 
 int DirectoryFileSystem::ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) {
-  return ListFolder(dir_fd_, names_, false, listing);
+  return ListFolder(dir_fd_, names_, Listed::kOrdinary, listing);
 }
 
 int DirectoryFileSystem::ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) {
-  return ListFolder(dir_fd_, names_, true, listing);
+  return ListFolder(dir_fd_, names_, Listed::kHidden, listing);
+}
+
+int DirectoryFileSystem::ListAllFiles(std::unique_ptr<DirectoryListing>& listing) {
+  return ListFolder(dir_fd_, names_, Listed::kAll, listing);
 }
 
 int DirectoryFileSystem::StatRegular(const std::string& name) {

@@ -42,8 +42,8 @@ bool operator==(const Decoded& a, const Decoded& b) {
 }
 
 [[noreturn]] void Fail(const char* what, std::optional<BankEncoding> named, std::size_t size) {
-  std::fprintf(stderr, "%s, for a bank of %zu bytes named %s\n", what, size,
-               named ? std::string(vellicor::EncodingName(*named)).c_str() : "nothing");
+  std::fprintf(stderr, "%s, for a bank of %zu bytes named (as encoding number) %s\n", what, size,
+               named ? std::to_string(static_cast<int>(*named)).c_str() : "nothing");
   std::abort();
 }
 

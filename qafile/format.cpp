@@ -18,10 +18,6 @@ constexpr std::string_view kCommentPrefix = "c>";
 constexpr char kAnswerMark = '>';
 constexpr int kDigitZero = 48;
 
-bool StartsWith(std::string_view line, std::string_view prefix) {
-  return line.substr(0, prefix.size()) == prefix;
-}
-
 std::string Prefixed(std::string_view prefix, std::string_view text) {
   std::string line(prefix);
   line += text;
@@ -67,11 +63,11 @@ std::optional<std::string> CorrectAnswerLineFor(float number) {
 }
 
 LineStart StartOf(std::string_view line) {
-  if (StartsWith(line, kTitlePrefix)) return LineStart::kTitle;
-  if (StartsWith(line, kAuthorPrefix)) return LineStart::kAuthor;
-  if (StartsWith(line, kQuestionPrefix)) return LineStart::kFirstQuestion;
-  if (StartsWith(line, kCorrectAnswerPrefix)) return LineStart::kCorrectAnswer;
-  if (StartsWith(line, kCommentPrefix)) return LineStart::kFirstComment;
+  if (line.starts_with(kTitlePrefix)) return LineStart::kTitle;
+  if (line.starts_with(kAuthorPrefix)) return LineStart::kAuthor;
+  if (line.starts_with(kQuestionPrefix)) return LineStart::kFirstQuestion;
+  if (line.starts_with(kCorrectAnswerPrefix)) return LineStart::kCorrectAnswer;
+  if (line.starts_with(kCommentPrefix)) return LineStart::kFirstComment;
   for (int k = 1; k <= kMaxAnswers; ++k) {
     if (IsAnswerLine(line, k)) return LineStart::kAnswer;
   }
@@ -95,8 +91,7 @@ const std::array<bool, 256>& FileCharacters() {
   static const std::array<bool, 256> kFileCharacters = [] {
     std::array<bool, 256> table{};
     for (int code = 0; code < 256; ++code) {
-      const char byte = static_cast<char>(code);
-      table[code] = byte != kEndOfFileMark && IsTypedCharacter(byte);
+      table[code] = IsTypedCharacter(static_cast<char>(code));
     }
     return table;
   }();
@@ -120,24 +115,6 @@ std::vector<std::string> RecordLines(const EntryBuffers& entry) {
   std::vector<std::string> lines;
   ForEachRecordLine(entry, [&](const std::string& line) { lines.push_back(line); });
   return lines;
-}
-
-bool WriteHeader(Console& console, const std::string& file_name, std::string_view title_line,
-                 std::string_view author_line, bool replace) {
-  // The file appears with its header or not at all, and a file of its name stays whole until
-  // then: an empty file would later be taken up as a saved file and get records without a
-  // header.
-  std::string header(title_line);
-  header += kLineEnd;
-  header += author_line;
-  header += kLineEnd;
-  return console.WriteWholeFile(file_name, header, replace);
-}
-
-void AppendRecord(Console& console, const std::string& file_name, const EntryBuffers& entry) {
-  console.OpenForAppend(kFileChannel, file_name);
-  for (const std::string& line : RecordLines(entry)) console.WriteLine(kFileChannel, line);
-  console.CloseFile(kFileChannel);
 }
 
 }  // namespace vellicor

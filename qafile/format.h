@@ -10,13 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/channels.h"
-#include "console/console.h"
+#include "console/text_file.h"
 #include "qafile/entry_buffers.h"
 
 namespace vellicor {
 
-inline constexpr int kFileChannel = 2;
 inline constexpr std::size_t kTextLimit = 78;    // title, author, question and comment texts
 inline constexpr std::size_t kAnswerLimit = 77;  // answer texts, behind their two-character prefix
 inline constexpr std::size_t kPrefixLength = 2;
@@ -24,9 +22,6 @@ inline constexpr int kMaxQuestionLines = 9;
 inline constexpr int kMinAnswers = 2;
 inline constexpr int kMaxAnswers = 9;
 inline constexpr int kMaxCommentLines = 16;
-// Every line ends so; a DOS editor may leave an end-of-file mark (kEndOfFileMark) behind the
-// last one.
-inline constexpr std::string_view kLineEnd = "\r\n";
 
 // A typed title, author, question or comment line cut to its first 78 characters.
 std::string CutText(std::string_view typed);
@@ -96,13 +91,5 @@ void ForEachRecordLine(const EntryBuffers& entry, Take take) {
 }
 // The same lines gathered.
 std::vector<std::string> RecordLines(const EntryBuffers& entry);
-
-// Creates the file with exactly its title line and author line, in place of one of its name
-// when `replace` (the user said so); without it a file of the name is never replaced, and the
-// answer is false when one appeared meanwhile (nothing is written then).
-bool WriteHeader(Console& console, const std::string& file_name, std::string_view title_line,
-                 std::string_view author_line, bool replace);
-// Appends one question record at the end of the file.
-void AppendRecord(Console& console, const std::string& file_name, const EntryBuffers& entry);
 
 }  // namespace vellicor

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "console/line_editing.h"
+
 namespace vellicor {
 namespace {
 
@@ -75,6 +77,21 @@ TEST(FormatTest, CorrectAnswerLineRoundsHalfToEvenAndRefusesWhatCannotBeStored) 
     SCOPED_TRACE(c.number);
     EXPECT_EQ(CorrectAnswerLineFor(c.number), c.expected);
   }
+}
+
+// A line holds what the line editor types: never a line's end, nor the end-of-file mark
+// that would cut the file short for the game.
+TEST(FormatTest, AFileCharacterIsOneTheEditorTypes) {
+  for (const char c : {'\r', '\n', '\x1A', '\0'}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    EXPECT_FALSE(IsFileCharacter(c));
+  }
+  for (const char c : {' ', 'a', '~', '\x7F', '\x82', '\xFF', '\t'}) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c)));
+    EXPECT_EQ(IsFileCharacter(c), IsTypedCharacter(c));
+  }
+  EXPECT_TRUE(IsFileCharacter('a'));
+  EXPECT_TRUE(IsFileCharacter('\x82'));
 }
 
 TEST(FormatTest, ShownLinesLoseTheirPrefix) {

@@ -11,6 +11,21 @@ namespace vellicor {
 
 namespace {
 
+// Creates the file with exactly its title line and author line, in place of one of its name
+// when `replace` (the user said so); without it a file of the name is never replaced, and the
+// answer is false when one appeared meanwhile (nothing is written then).
+bool WriteHeader(Console& console, const std::string& file_name, std::string_view title_line,
+                 std::string_view author_line, bool replace) {
+  // The file appears with its header or not at all, and a file of its name stays whole until
+  // then: an empty file would later be taken up as a saved file and get records without a
+  // header.
+  std::string header(title_line);
+  header += kLineEnd;
+  header += author_line;
+  header += kLineEnd;
+  return console.WriteWholeFile(file_name, header, replace);
+}
+
 // The four lines of one invalid-name screen.
 struct InvalidName {
   std::string_view because;

@@ -8,6 +8,15 @@ namespace vellicor {
 
 namespace {
 
+constexpr int kFileChannel = 2;
+
+// Appends one question record at the end of the file.
+void AppendRecord(Console& console, const std::string& file_name, const EntryBuffers& entry) {
+  console.OpenForAppend(kFileChannel, file_name);
+  for (const std::string& line : RecordLines(entry)) console.WriteLine(kFileChannel, line);
+  console.CloseFile(kFileChannel);
+}
+
 void ShowQuestion(Console& console, const EntryBuffers& entry) {
   Say(console, " question review");
   Say(console, " ");

@@ -36,6 +36,11 @@ int FaultyFileSystem::ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing
   return target().ListHiddenFiles(listing);
 }
 
+int FaultyFileSystem::ListAllFiles(std::unique_ptr<DirectoryListing>& listing) {
+  if (int error_number = Check(FileOp::kList)) return -error_number;
+  return target().ListAllFiles(listing);
+}
+
 int FaultyFileSystem::StatRegular(const std::string& name) {
   if (int error_number = Check(FileOp::kStat)) return -error_number;
   return target().StatRegular(name);

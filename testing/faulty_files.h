@@ -51,6 +51,7 @@ class FaultyFileSystem : public FileSystemWrapper {
 
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) override;
+  int ListAllFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
   int StatRegularThroughLink(const std::string& name) override;
   int MayWrite(const std::string& name) override;

@@ -23,6 +23,9 @@ class FileSystemWrapper : public FileSystem {
   int ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) override {
     return target_.ListHiddenFiles(listing);
   }
+  int ListAllFiles(std::unique_ptr<DirectoryListing>& listing) override {
+    return target_.ListAllFiles(listing);
+  }
   int StatRegular(const std::string& name) override { return target_.StatRegular(name); }
   int StatRegularThroughLink(const std::string& name) override {
     return target_.StatRegularThroughLink(name);

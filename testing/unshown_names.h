@@ -17,13 +17,20 @@ class WithUnshownNames : public FileSystemWrapper {
  public:
   using FileSystemWrapper::FileSystemWrapper;
   int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override {
-    const int result = FileSystemWrapper::ListRegularFiles(listing);
-    if (result == 0) listing = std::make_unique<Listing>(std::move(listing), unshown_);
-    return result;
+    return Wrapped(FileSystemWrapper::ListRegularFiles(listing), listing);
+  }
+  // The start-up's scan, which clears dead runs' files as it goes.
+  int ListAllFiles(std::unique_ptr<DirectoryListing>& listing) override {
+    return Wrapped(FileSystemWrapper::ListAllFiles(listing), listing);
   }
   int unshown_ = 0;
 
  private:
+  int Wrapped(int result, std::unique_ptr<DirectoryListing>& listing) const {
+    if (result == 0) listing = std::make_unique<Listing>(std::move(listing), unshown_);
+    return result;
+  }
+
   class Listing : public DirectoryListing {
    public:
     Listing(std::unique_ptr<DirectoryListing> real, int unshown)

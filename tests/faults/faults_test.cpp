@@ -92,6 +92,10 @@ class LoggedFaults : public FaultyFileSystem {
     Note(FileOp::kList, false);
     return FaultyFileSystem::ListRegularFiles(listing);
   }
+  int ListAllFiles(std::unique_ptr<DirectoryListing>& listing) override {
+    Note(FileOp::kList, false);
+    return FaultyFileSystem::ListAllFiles(listing);
+  }
   int StatRegular(const std::string& name) override {
     Note(FileOp::kStat, false);
     return FaultyFileSystem::StatRegular(name);

@@ -47,8 +47,40 @@ TEST(LeftoversTest, TheNextRunClearsDeadRunsTemporaryFilesAndNothingElse) {
     ASSERT_EQ(held->Create(), std::nullopt);
     held_name = held->temporary_name();
   };
+  // The scan for saved files clears as it goes.
+  class CountedListings : public FileSystemWrapper {
+   public:
+    CountedListings(FileSystem& real, std::vector<std::string>& log)
+        : FileSystemWrapper(real), log_(log) {}
+    int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override {
+      log_.push_back("ordinary");
+      return FileSystemWrapper::ListRegularFiles(listing);
+    }
+    int ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) override {
+      log_.push_back("hidden");
+      return FileSystemWrapper::ListHiddenFiles(listing);
+    }
+    int ListAllFiles(std::unique_ptr<DirectoryListing>& listing) override {
+      log_.push_back("all");
+      return FileSystemWrapper::ListAllFiles(listing);
+    }
+    int LockFolder(bool wait) override {
+      log_.push_back("lock");
+      return FileSystemWrapper::LockFolder(wait);
+    }
+
+   private:
+    std::vector<std::string>& log_;
+  };
+  std::vector<std::string> listings;
+  options.wrap_files = [&](FileSystem& real) {
+    return std::unique_ptr<FileSystem>(std::make_unique<CountedListings>(real, listings));
+  };
   const SessionResult result = RunSession(std::move(options));
   EXPECT_EQ(result.status, 0) << result.Dump();
+  // The start-up takes the folder and reads it once; the end takes it again and, with no
+  // search to serve, reads the hidden files alone.
+  EXPECT_EQ(listings, (std::vector<std::string>{"lock", "all", "lock", "hidden"}));
   std::vector<std::string> expected = {held_name, ".QUIZ.TTF.new", ".profile", "QUIZ.TTF",
                                        "quorbelt.dat"};
   std::sort(expected.begin(), expected.end());
