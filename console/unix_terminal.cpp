@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,12 +16,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <system_error>
 
 #include "console/termination_hold.h"
 
 // What this file sends to the terminal besides the presenter's drawings (whose sequences are
 // listed in presenter.cpp): BEL for the bell.
+//
+// The program's own keys: while it waits for a key no key makes a signal; Ctrl+Z, read as a
+// byte, is the suspend key, so that what was typed before it is the program's and what comes
+// after it is left for whoever has the terminal next. While it cannot read keys (a program
+// runs, a long call blocks) the terminal sends the stop signal for Ctrl+Z instead. Whatever the
+// user's settings named as signal keys is given back with the rest of the modes.
 
 namespace vellicor {
 
@@ -172,6 +184,77 @@ void ThrowSystemError(const char* what) {
 
 KeyDecoder::Clock::time_point Now() { return KeyDecoder::Clock::now(); }
 
+constexpr char kSuspendKey = 0x1a;  // Ctrl+Z
+
+// A process's family as /proc tells it.
+struct ProcessPlace {
+  pid_t parent = 0;
+  pid_t group = 0;
+  pid_t session = 0;
+  int terminal = 0;    // the device of its controlling terminal, 0 for none
+  pid_t foreground = -1;  // that terminal's foreground process group
+};
+
+std::optional<ProcessPlace> PlaceOf(pid_t pid) {
+  if (pid <= 0) return std::nullopt;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t end = stat.rfind(')');
+  if (end == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(end + 1));
+  std::string state;
+  ProcessPlace place;
+  if (!(fields >> state >> place.parent >> place.group >> place.session >> place.terminal >>
+        place.foreground)) {
+    return std::nullopt;
+  }
+  return place;
+}
+
+// What a stop of this process group comes to. The system drops a stop signal to an orphaned
+// group (one in which no process has a parent in the session outside the group: no shell
+// would ever continue it). Such a group stops only where its parent is a program that itself
+// runs as the foreground job of another terminal and stops with its child (a terminal within a
+// terminal, as a session recorder is): there the stop is handed up with a stop signal that
+// cannot be dropped. Anywhere else (a terminal window started with the program) nobody would
+// continue it, and the key only rings.
+enum class StopWay { kAsAJob, kHandedUp, kNone };
+
+StopWay HowAStopGoes() {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  pid_t pid = getpid();
+  for (int depth = 0; depth < 64; ++depth) {
+    const std::optional<ProcessPlace> own = PlaceOf(pid);
+    if (!own) return depth == 0 ? StopWay::kAsAJob : StopWay::kNone;  // no /proc: as before
+    const std::optional<ProcessPlace> parent = PlaceOf(own->parent);
+    if (!parent) return StopWay::kNone;
+    if (parent->group == group) {
+      pid = own->parent;
+      continue;
+    }
+    if (parent->session == session) return StopWay::kAsAJob;
+    const bool parent_is_a_foreground_job =
+        parent->terminal != 0 && parent->foreground == parent->group;
+    return parent_is_a_foreground_job ? StopWay::kHandedUp : StopWay::kNone;
+  }
+  return StopWay::kNone;
+}
+
+void SayOn(int fd, const std::string& line) {
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = write(fd, line.data() + done, line.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void InstallSignalHandlers() {
@@ -221,14 +304,47 @@ void RaiseWithDefaultAction(int signal) {
 }
 
 const char* UnfitTerminalReason(int keyboard_fd, int screen_fd) {
-  if (isatty(keyboard_fd) != 1 || isatty(screen_fd) != 1) {
+  struct stat keyboard {};
+  struct stat screen {};
+  if (isatty(keyboard_fd) != 1 || isatty(screen_fd) != 1 || fstat(keyboard_fd, &keyboard) != 0 ||
+      fstat(screen_fd, &screen) != 0 || keyboard.st_rdev != screen.st_rdev) {
     return "needs a terminal for keyboard and screen";
   }
   const char* term = std::getenv("TERM");
   if (term != nullptr && std::strcmp(term, "dumb") == 0) {
     return "needs a terminal that can place the cursor, which TERM=dumb cannot";
   }
+  // Started in a session of its own (setsid) the program could not take the keys from the
+  // shell that still reads this terminal, nor stop as a job of it.
+  if (tcgetsid(keyboard_fd) != getsid(0)) {
+    return "needs a terminal of its own, and this one belongs to another session";
+  }
+  // A job in the background waits, stopped, until the shell brings it to the foreground, as
+  // a background job that reads its terminal does; one that no shell would bring there ends.
+  while (tcgetpgrp(keyboard_fd) != getpgrp()) {
+    if (HowAStopGoes() != StopWay::kAsAJob) return "needs the terminal in the foreground";
+    std::signal(SIGTTIN, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTTIN);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    kill(0, SIGTTIN);
+  }
   return nullptr;
+}
+
+void SayOnTerminal(const std::string& line) {
+  SayOn(STDERR_FILENO, line);
+  if (isatty(STDERR_FILENO) == 1) return;
+  // Standard error goes elsewhere (nohup's file): the user at the terminal is told too.
+  if (isatty(STDOUT_FILENO) == 1) {
+    SayOn(STDOUT_FILENO, line);
+    return;
+  }
+  const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return;
+  SayOn(tty, line);
+  close(tty);
 }
 
 PresenterOptions TerminalOptionsFromEnvironment() {
@@ -264,17 +380,19 @@ UnixTerminal::~UnixTerminal() { Restore(); }
 
 void UnixTerminal::EnterRawMode() {
   termios raw = saved_;
-  // Every key as it is typed, unechoed and untranslated: Ctrl+C, Ctrl+\, Ctrl+S, Ctrl+Q and
-  // Enter (CR) arrive as keys. Only the suspend key keeps its meaning, so that the program
-  // stops like any other on this terminal; nothing typed or drawn is flushed by it.
+  // Every key as it is typed, unechoed and untranslated: Ctrl+C, Ctrl+\, Ctrl+S, Ctrl+Q,
+  // Ctrl+U, Ctrl+Y and Enter (CR) arrive as keys, whatever the user's settings name as signal
+  // keys. Only Ctrl+Z stops the program, and nothing typed or drawn is flushed by it.
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_oflag &= ~OPOST;
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
-  raw.c_lflag |= ISIG | NOFLSH;
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN | ISIG);
+  raw.c_lflag |= NOFLSH;
+  if (keys_unread_) raw.c_lflag |= ISIG;
   raw.c_cc[VINTR] = _POSIX_VDISABLE;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw.c_cc[VSUSP] = kSuspendKey;
 #ifdef VDSUSP
-  raw.c_cc[VDSUSP] = _POSIX_VDISABLE;  // Ctrl+Y, a key of its own
+  raw.c_cc[VDSUSP] = _POSIX_VDISABLE;
 #endif
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
@@ -320,7 +438,15 @@ void UnixTerminal::FollowWindowSize() {
   keys_.WindowFits(presenter_.Fits());
 }
 
-void UnixTerminal::Suspend() {
+void UnixTerminal::Suspend(bool by_key) {
+  // What was typed before the stop is the program's: read now, it is there after the continue.
+  // (After the key itself nothing more is read: the rest was typed for the shell.)
+  if (!by_key) ReadAvailable(true);
+  const StopWay way = HowAStopGoes();
+  if (way == StopWay::kNone) {
+    Ring();
+    return;
+  }
   {
     // The shell may have the terminal back already (another process of the job, a launcher
     // script, stopped first): the terminal is given back from the background all the same,
@@ -335,7 +461,15 @@ void UnixTerminal::Suspend() {
     sigprocmask(SIG_SETMASK, &before, nullptr);
   }
   std::signal(SIGTSTP, SIG_DFL);
-  std::raise(SIGTSTP);  // stops here until continued
+  // Stops here until continued. The key stops the whole job, as the terminal's own suspend
+  // key does; a stop signal has reached the job already.
+  if (way == StopWay::kHandedUp) {
+    std::raise(SIGSTOP);
+  } else if (by_key) {
+    kill(0, SIGTSTP);
+  } else {
+    std::raise(SIGTSTP);
+  }
   Catch(SIGTSTP, OnStop);
   g_continued = 1;
 }
@@ -345,12 +479,13 @@ void UnixTerminal::HandleSignals() {
   if (keyboard_gone_ || restored_) return;
   if (g_stop != 0) {
     g_stop = 0;
-    Suspend();
+    Suspend(false);
   }
   bool redraw = false;
   if (g_continued != 0) {
     // Whoever had the terminal meanwhile may have changed its modes and its window.
     g_continued = 0;
+    ++takings_;
     try {
       EnterRawMode();
     } catch (const std::system_error&) {
@@ -381,7 +516,18 @@ void UnixTerminal::Present(const Screen& screen, CursorShape cursor) {
 }
 
 void UnixTerminal::Bell() {
-  if (keys_.BellDue()) Write("\a");
+  // A burst of refused keys (a paste into a full line) rings once: it lasts while the
+  // keyboard has more waiting.
+  const bool due = keys_.BellDue();
+  if (!KeyboardWaits()) keys_.KeyboardIdle();
+  if (due) Ring();
+}
+
+void UnixTerminal::Ring() { Write("\a"); }
+
+bool UnixTerminal::KeyboardWaits() {
+  pollfd in{keyboard_, POLLIN, 0};
+  return poll(&in, 1, 0) > 0;
 }
 
 void UnixTerminal::TakeKeys(const std::vector<DecodedKey>& keys) {
@@ -390,39 +536,42 @@ void UnixTerminal::TakeKeys(const std::vector<DecodedKey>& keys) {
   }
 }
 
-// Reads what the keyboard holds now, without waiting.
-void UnixTerminal::ReadAvailable() {
+// One byte, which poll has found waiting; true when it is the suspend key. The keyboard is
+// read a byte at a time, so that nothing after a suspend key is taken.
+bool UnixTerminal::ReadByte() {
+  char byte = 0;
+  const ssize_t n = read(keyboard_, &byte, 1);
+  if (n == 1) {
+    if (byte == kSuspendKey) return true;
+    TakeKeys(decoder_.Feed(std::string_view(&byte, 1), Now()));
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    LoseTerminal();  // end of input, hang-up
+  }
+  return false;
+}
+
+// Reads what the keyboard holds now, without waiting, up to a suspend key, which stops the
+// program unless it is stopping already.
+void UnixTerminal::ReadAvailable(bool stopping) {
   while (!keyboard_gone_) {
     pollfd in{keyboard_, POLLIN, 0};
     const int ready = poll(&in, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
-    char buffer[4096];
-    const ssize_t n = read(keyboard_, buffer, sizeof buffer);
-    if (n > 0) {
-      TakeKeys(decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), Now()));
-    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      continue;
-    } else {
-      LoseTerminal();  // end of input, hang-up
+    if (ReadByte()) {
+      if (!stopping) Suspend(true);
+      break;
     }
   }
   TakeKeys(decoder_.Expire(Now()));
 }
 
-// Reads the keyboard when no key waits; when it has nothing either, the user has stopped
-// typing, and a burst of refused keys is over.
-void UnixTerminal::ReadIfEmpty() {
-  if (!keys_.Empty()) return;
-  ReadAvailable();
-  if (keys_.Empty()) keys_.KeyboardIdle();
-}
-
-// Blocks until a key byte comes, a signal wakes the wait, the decoder's time is up (a lone
-// Esc, a sequence cut short) or `other` (when given) can be read; true for the last.
-bool UnixTerminal::WaitForInput(int other) {
-  int timeout_ms = -1;
-  if (const auto deadline = decoder_.Deadline()) {
+// The one wait: until a key byte comes (which is read), a signal wakes it, the decoder's
+// time is up (a lone Esc, a sequence cut short) or `other` (when given) can be read. Without
+// `block` it only looks. Says whether a byte was read and whether `other` is ready.
+UnixTerminal::Waited UnixTerminal::WaitForInput(bool block, int other) {
+  int timeout_ms = block ? -1 : 0;
+  if (const auto deadline = decoder_.Deadline(); deadline && block) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Now());
     timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
   }
@@ -431,23 +580,34 @@ bool UnixTerminal::WaitForInput(int other) {
   const int ready = poll(fds, 3, timeout_ms);
   if (ready < 0) {
     if (errno != EINTR) LoseTerminal();
-    return false;
+    return {};
   }
   if (fds[1].revents != 0) {
     char drain[64];
     while (read(g_wake[0], drain, sizeof drain) > 0) {
     }
   }
+  const int takings = takings_;
   HandleSignals();
-  if (fds[0].revents != 0 || ready == 0) ReadAvailable();
-  return fds[2].revents != 0;
+  Waited waited;
+  waited.other = fds[2].revents != 0;
+  // After a stop the shell may have read what was waiting: poll again before reading.
+  if (fds[0].revents != 0 && takings == takings_ && !keyboard_gone_) {
+    if (ReadByte()) Suspend(true);
+    waited.byte = true;
+  } else {
+    TakeKeys(decoder_.Expire(Now()));
+  }
+  return waited;
 }
 
 std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
   HandleSignals();
   if (g_terminating != 0) return std::nullopt;  // keys typed before it no longer count
-  ReadIfEmpty();
-  while (keys_.Empty() && wait && !keyboard_gone_) WaitForInput();
+  // Without waiting, the bytes that wait are read until they make a key.
+  while (keys_.Empty() && !keyboard_gone_ && g_terminating == 0) {
+    if (!WaitForInput(wait).byte && !wait) break;
+  }
   HandleSignals();
   if (auto key = keys_.Pop()) return key;
   if (keyboard_gone_) return std::nullopt;
@@ -457,9 +617,10 @@ std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
 std::optional<std::string> UnixTerminal::ReadKeyUntilReady(int ready) {
   HandleSignals();
   if (g_terminating != 0) return std::nullopt;
-  ReadIfEmpty();
   bool over = false;
-  while (keys_.Empty() && !keyboard_gone_ && !over) over = WaitForInput(ready);
+  while (keys_.Empty() && !keyboard_gone_ && g_terminating == 0 && !over) {
+    over = WaitForInput(true, ready).other;
+  }
   HandleSignals();
   if (auto key = keys_.Pop()) return key;
   if (keyboard_gone_) return std::nullopt;
@@ -477,7 +638,30 @@ void UnixTerminal::Pause() {
   }
 }
 
+// While nothing reads the keys, Ctrl+Z is the terminal's own suspend key, and the signal
+// that it sends stops the program.
+class UnixTerminal::KeysUnread {
+ public:
+  explicit KeysUnread(UnixTerminal& terminal) : terminal_(terminal) { Set(true); }
+  ~KeysUnread() { Set(false); }
+  KeysUnread(const KeysUnread&) = delete;
+  KeysUnread& operator=(const KeysUnread&) = delete;
+
+ private:
+  void Set(bool unread) {
+    terminal_.keys_unread_ = unread;
+    if (!terminal_.raw_) return;
+    try {
+      terminal_.EnterRawMode();
+    } catch (const std::system_error&) {
+      terminal_.LoseTerminal();
+    }
+  }
+  UnixTerminal& terminal_;
+};
+
 std::optional<int> UnixTerminal::BlockingCall(const std::function<int()>& call) {
+  KeysUnread unread(*this);
   for (;;) {
     HandleSignals();
     if (keyboard_gone_ || g_terminating != 0) return std::nullopt;
@@ -491,6 +675,7 @@ std::optional<int> UnixTerminal::BlockingCall(const std::function<int()>& call) 
 }
 
 void UnixTerminal::AwaitProgram(const std::function<bool()>& ended) {
+  KeysUnread unread(*this);
   for (;;) {
     // A stop gives the terminal back at once, whoever else in the job the shell has stopped
     // already; the program goes on running apart, and after the continue the screen is whole

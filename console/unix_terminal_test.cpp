@@ -129,13 +129,13 @@ TEST(UnixTerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
     }
     EXPECT_EQ(raw.c_cc[VMIN], 1);
     EXPECT_EQ(raw.c_cc[VTIME], 0);
-    // Of the signal keys only the suspend key acts, as the user has it, and flushes nothing.
-    EXPECT_TRUE(raw.c_lflag & ISIG);
+    // No key makes a signal while the program reads them: it reads Ctrl+Z itself. Where the
+    // terminal sends it (while a program runs) nothing is flushed by it.
+    EXPECT_FALSE(raw.c_lflag & ISIG);
     EXPECT_TRUE(raw.c_lflag & NOFLSH);
     EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE) << "Ctrl+C is a key";
     EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE) << "Ctrl+\\ is a key";
-    EXPECT_EQ(raw.c_cc[VSUSP], before.c_cc[VSUSP]);
-    EXPECT_NE(raw.c_cc[VSUSP], _POSIX_VDISABLE);
+    EXPECT_EQ(raw.c_cc[VSUSP], 0x1a);
     EXPECT_TRUE(terminal.IsInteractive());
   }
   termios after{};
