@@ -557,11 +557,15 @@ int Main(int argc, char** argv) {
   const Paths paths{fs::absolute(argv[1]).string(), fs::absolute(argv[2]).string(), scratch};
   using Figure = std::function<std::string(const Paths&)>;
   const std::pair<const char*, Figure> figures[] = {
-      {"idle", IdleTicks},       {"typing", BytesPerCharacter},
+      {"idle", IdleTicks},
+      {"typing", BytesPerCharacter},
       {"round trip", KeystrokeRoundTrip},
-      {"big folder", BigFolder}, {"memory", SessionMemory},
-      {"save", SaveTime},        {"conversion", BigConversion},
-      {"bank", BankFigures},     {"json", JsonBankFigures},
+      {"big folder", BigFolder},
+      {"memory", SessionMemory},
+      {"save", SaveTime},
+      {"conversion", BigConversion},
+      {"bank", BankFigures},
+      {"json", JsonBankFigures},
   };
   int failures = 0;
   for (const auto& [name, figure] : figures) {

@@ -191,7 +191,7 @@ struct ProcessPlace {
   pid_t parent = 0;
   pid_t group = 0;
   pid_t session = 0;
-  int terminal = 0;    // the device of its controlling terminal, 0 for none
+  int terminal = 0;       // the device of its controlling terminal, 0 for none
   pid_t foreground = -1;  // that terminal's foreground process group
 };
 
