@@ -191,8 +191,6 @@ struct ProcessPlace {
   pid_t parent = 0;
   pid_t group = 0;
   pid_t session = 0;
-  int terminal = 0;       // the device of its controlling terminal, 0 for none
-  pid_t foreground = -1;  // that terminal's foreground process group
 };
 
 std::optional<ProcessPlace> PlaceOf(pid_t pid) {
@@ -204,41 +202,31 @@ std::optional<ProcessPlace> PlaceOf(pid_t pid) {
   std::istringstream fields(stat.substr(end + 1));
   std::string state;
   ProcessPlace place;
-  if (!(fields >> state >> place.parent >> place.group >> place.session >> place.terminal >>
-        place.foreground)) {
+  if (!(fields >> state >> place.parent >> place.group >> place.session)) {
     return std::nullopt;
   }
   return place;
 }
 
-// What a stop of this process group comes to. The system drops a stop signal to an orphaned
-// group (one in which no process has a parent in the session outside the group: no shell
-// would ever continue it). Such a group stops only where its parent is a program that itself
-// runs as the foreground job of another terminal and stops with its child (a terminal within a
-// terminal, as a session recorder is): there the stop is handed up with a stop signal that
-// cannot be dropped. Anywhere else (a terminal window started with the program) nobody would
-// continue it, and the key only rings.
-enum class StopWay { kAsAJob, kHandedUp, kNone };
-
-StopWay HowAStopGoes() {
+// Whether a stop of this process group can be continued. The system drops a stop signal to
+// an orphaned group, one in which no process has a parent in the session outside the group:
+// no shell of the session would continue it (the program started as a terminal window's own,
+// or by a session recorder's -c). Such a program is not stopped at all; a stop signal that
+// cannot be dropped would leave it stopped for good, or (a recorder that stops with its
+// child) continued behind a terminal that the recorder no longer has in its own modes.
+bool StopCanBeContinued() {
   const pid_t group = getpgrp();
   const pid_t session = getsid(0);
   pid_t pid = getpid();
   for (int depth = 0; depth < 64; ++depth) {
     const std::optional<ProcessPlace> own = PlaceOf(pid);
-    if (!own) return depth == 0 ? StopWay::kAsAJob : StopWay::kNone;  // no /proc: as before
+    if (!own) return depth == 0;  // no /proc to tell: as at a shell
     const std::optional<ProcessPlace> parent = PlaceOf(own->parent);
-    if (!parent) return StopWay::kNone;
-    if (parent->group == group) {
-      pid = own->parent;
-      continue;
-    }
-    if (parent->session == session) return StopWay::kAsAJob;
-    const bool parent_is_a_foreground_job =
-        parent->terminal != 0 && parent->foreground == parent->group;
-    return parent_is_a_foreground_job ? StopWay::kHandedUp : StopWay::kNone;
+    if (!parent) return false;
+    if (parent->group != group) return parent->session == session;
+    pid = own->parent;
   }
-  return StopWay::kNone;
+  return false;
 }
 
 void SayOn(int fd, const std::string& line) {
@@ -322,7 +310,7 @@ const char* UnfitTerminalReason(int keyboard_fd, int screen_fd) {
   // A job in the background waits, stopped, until the shell brings it to the foreground, as
   // a background job that reads its terminal does; one that no shell would bring there ends.
   while (tcgetpgrp(keyboard_fd) != getpgrp()) {
-    if (HowAStopGoes() != StopWay::kAsAJob) return "needs the terminal in the foreground";
+    if (!StopCanBeContinued()) return "needs the terminal in the foreground";
     std::signal(SIGTTIN, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -442,8 +430,7 @@ void UnixTerminal::Suspend(bool by_key) {
   // What was typed before the stop is the program's: read now, it is there after the continue.
   // (After the key itself nothing more is read: the rest was typed for the shell.)
   if (!by_key) ReadAvailable(true);
-  const StopWay way = HowAStopGoes();
-  if (way == StopWay::kNone) {
+  if (!StopCanBeContinued()) {
     Ring();
     return;
   }
@@ -463,9 +450,7 @@ void UnixTerminal::Suspend(bool by_key) {
   std::signal(SIGTSTP, SIG_DFL);
   // Stops here until continued. The key stops the whole job, as the terminal's own suspend
   // key does; a stop signal has reached the job already.
-  if (way == StopWay::kHandedUp) {
-    std::raise(SIGSTOP);
-  } else if (by_key) {
+  if (by_key) {
     kill(0, SIGTSTP);
   } else {
     std::raise(SIGTSTP);
