@@ -47,6 +47,14 @@ volatile std::sig_atomic_t g_continued = 0;
 volatile std::sig_atomic_t g_terminate_with_hang_up = 0;
 int g_wake[2] = {-1, -1};
 
+// The key wait blocks in its read of the keyboard, which a signal's handler cannot end where
+// the call restarts, nor where the signal came just before the read began: then a timer of
+// its own, whose signal restarts no call, interrupts the read a moment later.
+volatile std::sig_atomic_t g_reading = 0;
+volatile std::sig_atomic_t g_interrupt_armed = 0;
+volatile std::sig_atomic_t g_have_interrupt = 0;
+timer_t g_interrupt{};
+
 struct Emergency {
   volatile std::sig_atomic_t armed = 0;
   int keyboard = -1;
@@ -71,7 +79,23 @@ void Wake() {
     const ssize_t ignored = write(g_wake[1], "!", 1);  // a full pipe is awake already
     (void)ignored;
   }
+  if (g_reading != 0 && g_have_interrupt != 0 && g_interrupt_armed == 0) {
+    itimerspec soon{};
+    soon.it_value.tv_nsec = 1'000'000;
+    g_interrupt_armed = timer_settime(g_interrupt, 0, &soon, nullptr) == 0 ? 1 : 0;
+  }
   errno = saved;
+}
+
+void OnInterrupt(int) {}
+
+// The key wait's read found the program in the background (the shell took the terminal as
+// a launcher script of the job stopped, before the program's own stop was handled, or the
+// job was continued with bg): it stops, as a job that reads its terminal there does, and
+// gives the terminal back in its modes first.
+void OnBackgroundRead(int) {
+  g_stop = 1;
+  Wake();
 }
 
 // Async-signal-safe: a prepared string and tcsetattr.
@@ -258,6 +282,25 @@ void InstallSignalHandlers() {
   Catch(SIGWINCH, OnResize);
   Catch(SIGTSTP, OnStop);
   Catch(SIGCONT, OnContinue);
+  {
+    // Neither restarts the read it interrupts.
+    struct sigaction background {};
+    background.sa_handler = OnBackgroundRead;
+    sigemptyset(&background.sa_mask);
+    sigaction(SIGTTIN, &background, nullptr);
+  }
+  if (g_have_interrupt == 0) {
+    struct sigaction interrupt {};
+    interrupt.sa_handler = OnInterrupt;
+    sigemptyset(&interrupt.sa_mask);
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGALRM;
+    if (sigaction(SIGALRM, &interrupt, nullptr) == 0 &&
+        timer_create(CLOCK_MONOTONIC, &event, &g_interrupt) == 0) {
+      g_have_interrupt = 1;
+    }
+  }
   for (int signal : kFatalSignals) {
     struct sigaction action {};
     action.sa_sigaction = OnFatal;
@@ -521,18 +564,51 @@ void UnixTerminal::TakeKeys(const std::vector<DecodedKey>& keys) {
   }
 }
 
-// One byte, which poll has found waiting; true when it is the suspend key. The keyboard is
-// read a byte at a time, so that nothing after a suspend key is taken.
-bool UnixTerminal::ReadByte() {
+// One byte, which poll has found waiting. The keyboard is read a byte at a time, so that
+// nothing after a suspend key is taken.
+UnixTerminal::Read UnixTerminal::ReadByte() {
   char byte = 0;
   const ssize_t n = read(keyboard_, &byte, 1);
+  return TakeRead(n, byte, errno);
+}
+
+UnixTerminal::Read UnixTerminal::TakeRead(ssize_t n, char byte, int error) {
   if (n == 1) {
-    if (byte == kSuspendKey) return true;
+    if (byte == kSuspendKey) return Read::kSuspendKey;
     TakeKeys(decoder_.Feed(std::string_view(&byte, 1), Now()));
-  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    LoseTerminal();  // end of input, hang-up
+    return Read::kKey;
   }
-  return false;
+  if (n == 0 || (error != EINTR && error != EAGAIN)) LoseTerminal();  // end of input, hang-up
+  return Read::kNothing;
+}
+
+// The wait of a key with nothing else to wait for: the read itself, as a program that only
+// reads its keyboard waits.
+UnixTerminal::Waited UnixTerminal::ReadWaiting() {
+  char byte = 0;
+  ssize_t n = -1;
+  int error = EINTR;
+  g_reading = 1;
+  if (!SignalWaits()) {
+    n = read(keyboard_, &byte, 1);
+    error = errno;
+  }
+  g_reading = 0;
+  if (g_interrupt_armed != 0) {
+    const itimerspec none{};
+    timer_settime(g_interrupt, 0, &none, nullptr);
+    g_interrupt_armed = 0;
+  }
+  if (SignalWaits()) {
+    char drain[64];
+    while (read(g_wake[0], drain, sizeof drain) > 0) {
+    }
+  }
+  HandleSignals();
+  Waited waited;
+  waited.byte = n == 1;
+  if (TakeRead(n, byte, error) == Read::kSuspendKey) Suspend(true);
+  return waited;
 }
 
 // Reads what the keyboard holds now, without waiting, up to a suspend key, which stops the
@@ -543,10 +619,9 @@ void UnixTerminal::ReadAvailable(bool stopping) {
     const int ready = poll(&in, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
-    if (ReadByte()) {
-      if (!stopping) Suspend(true);
-      break;
-    }
+    const Read read = ReadByte();
+    if (read == Read::kSuspendKey && !stopping) Suspend(true);
+    if (read != Read::kKey) break;
   }
   TakeKeys(decoder_.Expire(Now()));
 }
@@ -560,6 +635,7 @@ UnixTerminal::Waited UnixTerminal::WaitForInput(bool block, int other) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Now());
     timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
   }
+  if (timeout_ms < 0 && other < 0 && g_have_interrupt != 0) return ReadWaiting();
   // A descriptor below 0 is left out of the wait.
   pollfd fds[3] = {{keyboard_, POLLIN, 0}, {g_wake[0], POLLIN, 0}, {other, POLLIN, 0}};
   const int ready = poll(fds, 3, timeout_ms);
@@ -578,7 +654,7 @@ UnixTerminal::Waited UnixTerminal::WaitForInput(bool block, int other) {
   waited.other = fds[2].revents != 0;
   // After a stop the shell may have read what was waiting: poll again before reading.
   if (fds[0].revents != 0 && takings == takings_ && !keyboard_gone_) {
-    if (ReadByte()) Suspend(true);
+    if (ReadByte() == Read::kSuspendKey) Suspend(true);
     waited.byte = true;
   } else {
     TakeKeys(decoder_.Expire(Now()));

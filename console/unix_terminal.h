@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <optional>
@@ -82,13 +83,17 @@ class UnixTerminal : public Terminal {
   void TakeKeys(const std::vector<DecodedKey>& keys);
   void Ring();
   bool KeyboardWaits();
-  bool ReadByte();
+  enum class Read { kKey, kSuspendKey, kNothing };
+  Read ReadByte();
+  // Takes the result of a read of one byte: a key's byte, the suspend key or nothing.
+  Read TakeRead(ssize_t n, char byte, int error);
   void ReadAvailable(bool stopping = false);
   struct Waited {
     bool byte = false;   // a byte of the keyboard was read
     bool other = false;  // the other descriptor can be read
   };
   Waited WaitForInput(bool block, int other = -1);
+  Waited ReadWaiting();
   class KeysUnread;
 
   int keyboard_;

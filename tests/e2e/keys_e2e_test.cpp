@@ -196,8 +196,8 @@ TEST_F(KeysEndToEndTest, WhereNoShellCouldContinueItCtrlZRingsAndTheRunGoesOn) {
   EXPECT_EQ(run.ModesAfter(), run.ModesBefore());
 }
 
-// A typed key costs one wait for it, its read and what is drawn: no look at the keyboard
-// besides the one wait.
+// A typed key costs its read, which is the wait for it, and what is drawn: no look at the
+// keyboard besides.
 TEST_F(KeysEndToEndTest, EachTypedKeyCostsOneWait) {
   ProgramRun run;
   TmuxPane& pane = run.pane();
@@ -226,12 +226,11 @@ TEST_F(KeysEndToEndTest, EachTypedKeyCostsOneWait) {
     const std::size_t next =
         testing::FindCall(calls, at + 1, [&](const auto& call) { return is_key(call, typed[i]); });
     ASSERT_LT(next, calls.size());
-    std::vector<std::string> waits;
+    std::vector<std::string> others;
     for (std::size_t k = at + 1; k < next; ++k) {
-      if (calls[k].name != "read") waits.push_back(calls[k].name + "(" + calls[k].arguments + ")");
+      others.push_back(calls[k].name + "(" + calls[k].arguments + ") = " + calls[k].result);
     }
-    ASSERT_EQ(waits.size(), 1u) << ::testing::PrintToString(waits);
-    EXPECT_TRUE(waits[0].ends_with(", -1)")) << waits[0] << ": not a wait";
+    EXPECT_TRUE(others.empty()) << ::testing::PrintToString(others);
     at = next;
   }
 }
