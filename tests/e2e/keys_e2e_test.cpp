@@ -10,6 +10,7 @@
 
 #include "testing/system_call_trace.h"
 #include "testing/temp_dir.h"
+#include "tests/e2e/conversion_road.h"
 #include "tests/e2e/program_run.h"
 
 namespace vellicor::e2e {
@@ -110,6 +111,42 @@ TEST_F(KeysEndToEndTest, TheProgramsKeysHoldWhateverTheTerminalSaysAndItsSetting
     EXPECT_EQ(run.WaitForEnd(), 0) << pane.Dump();
     EXPECT_EQ(run.ModesAfter(), run.ModesBefore());
   }
+}
+
+// While the archiver runs the program reads no keys: the terminal's suspend key, set to Ctrl+Z
+// whatever the user's settings name, stops it then, with those settings given back, and fg
+// goes on with the conversion.
+TEST_F(KeysEndToEndTest, CtrlZWhileTheArchiverRunsStopsTheProgramWhateverTheSuspendKeyWas) {
+  ProgramRun run;
+  TmuxPane& pane = run.pane();
+  testing::TempDir results;
+  HeldArchiver archiver;
+  pane.Type("stty susp ^Y");
+  pane.Press("Enter");
+  ASSERT_GT(StartConversion(run, archiver), 0) << pane.Dump();
+  ASSERT_TRUE(pane.WaitForText(" the QUIZ.TTF file is being converted")) << pane.Dump();
+  const pid_t pid = run.Pid();
+  ASSERT_GT(pid, 0);
+  pane.Press("C-z");
+  ASSERT_TRUE(WaitForState(pid, "T")) << pane.Dump();
+  ASSERT_TRUE(pane.WaitForText("Stopped")) << pane.Dump();
+  pane.Type("stty -a >'" + results.PathOf("stopped.new") + "'; mv '" +
+            results.PathOf("stopped.new") + "' '" + results.PathOf("stopped") + "'");
+  pane.Press("Enter");
+  ASSERT_TRUE(WaitForFile(results.PathOf("stopped"))) << pane.Dump();
+  EXPECT_EQ(results.Read("stopped"), run.ModesBefore());
+  EXPECT_NE(run.ModesBefore().find("susp = ^Y;"), std::string::npos) << run.ModesBefore();
+  archiver.Release();
+  pane.Type("fg");
+  pane.Press("Enter");
+  ASSERT_TRUE(pane.WaitForText(" would you like to delete it now Y or N")) << pane.Dump();
+  pane.Press("n");
+  ASSERT_TRUE(pane.WaitForText(" press E to exit program or any other key to continue"))
+      << pane.Dump();
+  pane.Press("e");
+  EXPECT_EQ(run.WaitForEnd(), 0) << pane.Dump();
+  EXPECT_EQ(run.ModesAfter(), run.ModesBefore());
+  EXPECT_TRUE(run.work().Exists("QUIZ.TRV"));
 }
 
 // Keys typed just before Ctrl+Z, with a shell command after it, all in one write: the keys
