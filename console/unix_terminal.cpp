@@ -4,7 +4,6 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,14 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 
 #include "console/termination_hold.h"
+#include "console/unix_process_group.h"
 
 // What this file sends to the terminal besides the presenter's drawings (whose sequences are
 // listed in presenter.cpp): BEL for the bell.
@@ -210,63 +207,6 @@ KeyDecoder::Clock::time_point Now() { return KeyDecoder::Clock::now(); }
 
 constexpr char kSuspendKey = 0x1a;  // Ctrl+Z
 
-// A process's family as /proc tells it.
-struct ProcessPlace {
-  pid_t parent = 0;
-  pid_t group = 0;
-  pid_t session = 0;
-};
-
-std::optional<ProcessPlace> PlaceOf(pid_t pid) {
-  if (pid <= 0) return std::nullopt;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t end = stat.rfind(')');
-  if (end == std::string::npos) return std::nullopt;
-  std::istringstream fields(stat.substr(end + 1));
-  std::string state;
-  ProcessPlace place;
-  if (!(fields >> state >> place.parent >> place.group >> place.session)) {
-    return std::nullopt;
-  }
-  return place;
-}
-
-// Whether a stop of this process group can be continued. The system drops a stop signal to
-// an orphaned group, one in which no process has a parent in the session outside the group:
-// no shell of the session would continue it (the program started as a terminal window's own,
-// or by a session recorder's -c). Such a program is not stopped at all; a stop signal that
-// cannot be dropped would leave it stopped for good, or (a recorder that stops with its
-// child) continued behind a terminal that the recorder no longer has in its own modes.
-bool StopCanBeContinued() {
-  const pid_t group = getpgrp();
-  const pid_t session = getsid(0);
-  pid_t pid = getpid();
-  for (int depth = 0; depth < 64; ++depth) {
-    const std::optional<ProcessPlace> own = PlaceOf(pid);
-    if (!own) return depth == 0;  // no /proc to tell: as at a shell
-    const std::optional<ProcessPlace> parent = PlaceOf(own->parent);
-    if (!parent) return false;
-    if (parent->group != group) return parent->session == session;
-    pid = own->parent;
-  }
-  return false;
-}
-
-void SayOn(int fd, const std::string& line) {
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = write(fd, line.data() + done, line.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 void InstallSignalHandlers() {
@@ -332,50 +272,6 @@ void RaiseWithDefaultAction(int signal) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   std::raise(signal);
   std::_Exit(128 + signal);
-}
-
-const char* UnfitTerminalReason(int keyboard_fd, int screen_fd) {
-  struct stat keyboard {};
-  struct stat screen {};
-  if (isatty(keyboard_fd) != 1 || isatty(screen_fd) != 1 || fstat(keyboard_fd, &keyboard) != 0 ||
-      fstat(screen_fd, &screen) != 0 || keyboard.st_rdev != screen.st_rdev) {
-    return "needs a terminal for keyboard and screen";
-  }
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::strcmp(term, "dumb") == 0) {
-    return "needs a terminal that can place the cursor, which TERM=dumb cannot";
-  }
-  // Started in a session of its own (setsid) the program could not take the keys from the
-  // shell that still reads this terminal, nor stop as a job of it.
-  if (tcgetsid(keyboard_fd) != getsid(0)) {
-    return "needs a terminal of its own, and this one belongs to another session";
-  }
-  // A job in the background waits, stopped, until the shell brings it to the foreground, as
-  // a background job that reads its terminal does; one that no shell would bring there ends.
-  while (tcgetpgrp(keyboard_fd) != getpgrp()) {
-    if (!StopCanBeContinued()) return "needs the terminal in the foreground";
-    std::signal(SIGTTIN, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTTIN);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    kill(0, SIGTTIN);
-  }
-  return nullptr;
-}
-
-void SayOnTerminal(const std::string& line) {
-  SayOn(STDERR_FILENO, line);
-  if (isatty(STDERR_FILENO) == 1) return;
-  // Standard error goes elsewhere (nohup's file): the user at the terminal is told too.
-  if (isatty(STDOUT_FILENO) == 1) {
-    SayOn(STDOUT_FILENO, line);
-    return;
-  }
-  const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return;
-  SayOn(tty, line);
-  close(tty);
 }
 
 PresenterOptions TerminalOptionsFromEnvironment() {
@@ -627,8 +523,9 @@ void UnixTerminal::ReadAvailable(bool stopping) {
 }
 
 // The one wait: until a key byte comes (which is read), a signal wakes it, the decoder's
-// time is up (a lone Esc, a sequence cut short) or `other` (when given) can be read. Without
-// `block` it only looks. Says whether a byte was read and whether `other` is ready.
+// time is up (a lone Esc, a sequence cut short) or `other` (when given) can be read; with
+// nothing but the keyboard to wait for, the read itself. Without `block` it only looks. Says
+// whether a byte was read and whether `other` is ready.
 UnixTerminal::Waited UnixTerminal::WaitForInput(bool block, int other) {
   int timeout_ms = block ? -1 : 0;
   if (const auto deadline = decoder_.Deadline(); deadline && block) {
