@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
   }
   if (const char* reason = UnfitTerminalReason(STDIN_FILENO, STDOUT_FILENO)) {
-    PrintTo(stderr, "vellicor: %s\n", reason);
+    SayOnTerminal(std::string("vellicor: ") + reason + "\n");
     return kNoTerminalStatus;
   }
   int status = 255;

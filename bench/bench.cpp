@@ -211,6 +211,85 @@ std::string BytesPerCharacter(const Paths& paths) {
       per_char, Verdict(per_char <= 1.05).c_str());
 }
 
+// The round trips of one round: `keys` keys typed into the line editor of a fresh program and
+// into a fresh raw-mode cat, in turns; the median of each, in microseconds.
+struct RoundTrips {
+  double program_us;
+  double cat_us;
+};
+
+RoundTrips RoundTripRound(const Paths& paths, const fs::path& dir, int keys) {
+  PtySession program(paths.program, dir.string());
+  program.Expect(" no more than 8 letters please");
+  program.Type("BENCH\r");
+  program.Expect(" Enter the title for the trivia file no more than 78 characters please");
+  PtySession cat({"/bin/sh", "-c", "stty raw -echo && echo ready && exec cat"}, dir.string());
+  cat.Expect("ready");
+
+  std::vector<double> program_us, cat_us;
+  std::string line;
+  for (int key = 0; key < keys; ++key) {
+    if (line.size() == 70) {
+      program.Type("\x1b");  // Esc empties the line
+      if (!program.WaitUntil([&] { return program.CursorColumn() == 1; }, std::chrono::seconds(5)))
+        throw std::runtime_error("the line was not emptied");
+      program.Settle(milliseconds(5));
+      line.clear();
+    }
+    const char typed = static_cast<char>('a' + key % 26);
+    line += typed;
+    auto start = Clock::now();
+    program.Type(std::string(1, typed));
+    const bool echoed = program.WaitUntil(
+        [&] {
+          return program.CursorColumn() == static_cast<int>(line.size()) + 1 &&
+                 program.Row(10).rfind(line, 0) == 0;
+        },
+        std::chrono::seconds(5));
+    if (!echoed) throw std::runtime_error("a key was not echoed");
+    program_us.push_back(Ms(Clock::now() - start) * 1000);
+
+    const std::size_t before = cat.bytes_received();
+    start = Clock::now();
+    cat.Type(std::string(1, typed));
+    if (!cat.WaitUntil([&] { return cat.bytes_received() > before; }, std::chrono::seconds(5)))
+      throw std::runtime_error("cat did not echo a key");
+    cat_us.push_back(Ms(Clock::now() - start) * 1000);
+  }
+  program.Type("\x03");
+  program.Expect("Hit any key to return to system");
+  program.Type(" ");
+  program.WaitForExit(std::chrono::seconds(10));
+  return {Median(program_us), Median(cat_us)};
+}
+
+// The time from a key typed to its echo on the screen, in the line editor, against raw-mode
+// cat on a terminal of its own, taken in turns so that the machine's load falls on both
+// alike. On a loaded machine one process of a pair may be slowed for the whole of its life, so
+// the figure is taken over rounds of fresh processes: each side's least disturbed round (its
+// lowest median), and the median of the rounds' ratios beside it.
+std::string KeystrokeRoundTrip(const Paths& paths) {
+  constexpr int kRounds = 7;
+  constexpr int kKeys = 300;
+  const fs::path dir = QuizFolder(paths, "round-trip");
+  std::vector<double> program_us, cat_us, ratios;
+  for (int round = 0; round < kRounds; ++round) {
+    const RoundTrips trips = RoundTripRound(paths, dir, kKeys);
+    program_us.push_back(trips.program_us);
+    cat_us.push_back(trips.cat_us);
+    ratios.push_back(trips.program_us / trips.cat_us);
+  }
+  const double program_best = *std::min_element(program_us.begin(), program_us.end());
+  const double cat_best = *std::min_element(cat_us.begin(), cat_us.end());
+  const double ratio = program_best / cat_best;
+  return Format(
+      "keystroke round trip in the line editor, key to echo, best of %d rounds of %d keys "
+      "(median of each): %.1f us, raw-mode cat %.1f us, ratio %.2f (target at most 1.10): %s; "
+      "median of the rounds' ratios %.2f",
+      kRounds, kKeys, program_best, cat_best, ratio, Verdict(ratio <= 1.10).c_str(),
+      Median(ratios));
+}
+
 // One run from the start to the main menu, left through Esc: the time it took to get there
 // and the peak resident memory there, in KiB.
 struct MenuRun {
@@ -503,10 +582,15 @@ int Main(int argc, char** argv) {
   const Paths paths{fs::absolute(argv[1]).string(), fs::absolute(argv[2]).string(), scratch};
   using Figure = std::function<std::string(const Paths&)>;
   const std::pair<const char*, Figure> figures[] = {
-      {"idle", IdleTicks},       {"typing", BytesPerCharacter},
-      {"big folder", BigFolder}, {"memory", SessionMemory},
-      {"save", SaveTime},        {"conversion", BigConversion},
-      {"bank", BankFigures},     {"json", JsonBankFigures},
+      {"idle", IdleTicks},
+      {"typing", BytesPerCharacter},
+      {"round trip", KeystrokeRoundTrip},
+      {"big folder", BigFolder},
+      {"memory", SessionMemory},
+      {"save", SaveTime},
+      {"conversion", BigConversion},
+      {"bank", BankFigures},
+      {"json", JsonBankFigures},
   };
   int failures = 0;
   for (const auto& [name, figure] : figures) {

@@ -15,7 +15,14 @@
 
 namespace vellicor::bench {
 
-PtySession::PtySession(const std::string& program, const std::string& directory) {
+PtySession::PtySession(const std::string& program, const std::string& directory)
+    : PtySession(std::vector<std::string>{program}, directory) {}
+
+PtySession::PtySession(const std::vector<std::string>& argv, const std::string& directory) {
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
   winsize size{};
   size.ws_row = kRows;
   size.ws_col = kColumns;
@@ -26,7 +33,7 @@ PtySession::PtySession(const std::string& program, const std::string& directory)
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(args[0], args.data());
     _exit(127);
   }
   vt_ = vterm_new(kRows, kColumns);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -19,6 +20,8 @@ namespace vellicor::bench {
 class PtySession {
  public:
   PtySession(const std::string& program, const std::string& directory);
+  // Any command, started with these arguments (no shell unless it is one).
+  PtySession(const std::vector<std::string>& argv, const std::string& directory);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;

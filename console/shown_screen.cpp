@@ -1,13 +1,18 @@
 #include "console/shown_screen.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace vellicor {
 
 namespace {
 
 constexpr int Index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
+
+// Rows are compared as bytes.
+static_assert(sizeof(Cell) == 2 && std::has_unique_object_representations_v<Cell>);
 
 }  // namespace
 
@@ -114,11 +119,14 @@ Drawing ShownScreen::Update(const Screen& screen, bool can_scroll) {
   }
   shown_scrolls_ = screen.ScrollCount();
   for (int row = 1; row <= kRows; ++row) {
+    const Cell* cells = &screen.At(row, 1);
+    Cell* shown = &ShownAt(row, 1);
+    // Most rows are as shown: a key typed changes a cell or two.
+    if (std::memcmp(cells, shown, sizeof(Cell) * kColumns) == 0) continue;
     for (int c = 1; c <= kColumns; ++c) {
-      const Cell& cell = screen.At(row, c);
-      Cell& shown = ShownAt(row, c);
-      if (cell == shown) continue;
-      shown = cell;
+      const Cell& cell = cells[c - 1];
+      if (cell == shown[c - 1]) continue;
+      shown[c - 1] = cell;
       if (!drawing.spans.empty() && drawing.spans.back().row == row &&
           drawing.spans.back().last == c - 1) {
         drawing.spans.back().last = c;

@@ -15,13 +15,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "console/termination_hold.h"
 #include "console/unix_default_action.h"
+#include "console/unix_process_group.h"
 
 // What this file sends to the terminal besides the presenter's drawings (whose sequences are
 // listed in presenter.cpp): BEL for the bell.
+//
+// The program's own keys: while it waits for a key no key makes a signal; Ctrl+Z, read as a
+// byte, is the suspend key, so that what was typed before it is the program's and what comes
+// after it is left for whoever has the terminal next. While it cannot read keys (a program
+// runs, a long call blocks) the terminal sends the stop signal for Ctrl+Z instead. Whatever the
+// user's settings named as signal keys is given back with the rest of the modes.
 
 namespace vellicor {
 
@@ -35,6 +44,14 @@ volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_continued = 0;
 volatile std::sig_atomic_t g_terminate_with_hang_up = 0;
 int g_wake[2] = {-1, -1};
+
+// The key wait blocks in its read of the keyboard, which a signal's handler cannot end where
+// the call restarts, nor where the signal came just before the read began: then a timer of
+// its own, whose signal restarts no call, interrupts the read a moment later.
+volatile std::sig_atomic_t g_reading = 0;
+volatile std::sig_atomic_t g_interrupt_armed = 0;
+volatile std::sig_atomic_t g_have_interrupt = 0;
+timer_t g_interrupt{};
 
 struct Emergency {
   volatile std::sig_atomic_t armed = 0;
@@ -60,7 +77,23 @@ void Wake() {
     const ssize_t ignored = write(g_wake[1], "!", 1);  // a full pipe is awake already
     (void)ignored;
   }
+  if (g_reading != 0 && g_have_interrupt != 0 && g_interrupt_armed == 0) {
+    itimerspec soon{};
+    soon.it_value.tv_nsec = 1'000'000;
+    g_interrupt_armed = timer_settime(g_interrupt, 0, &soon, nullptr) == 0 ? 1 : 0;
+  }
   errno = saved;
+}
+
+void OnInterrupt(int) {}
+
+// The key wait's read found the program in the background (the shell took the terminal as
+// a launcher script of the job stopped, before the program's own stop was handled, or the
+// job was continued with bg): it stops, as a job that reads its terminal there does, and
+// gives the terminal back in its modes first.
+void OnBackgroundRead(int) {
+  g_stop = 1;
+  Wake();
 }
 
 // Async-signal-safe: a prepared string and tcsetattr.
@@ -173,6 +206,8 @@ void ThrowSystemError(const char* what) {
 
 KeyDecoder::Clock::time_point Now() { return KeyDecoder::Clock::now(); }
 
+constexpr char kSuspendKey = 0x1a;  // Ctrl+Z
+
 }  // namespace
 
 void InstallSignalHandlers() {
@@ -188,6 +223,25 @@ void InstallSignalHandlers() {
   Catch(SIGWINCH, OnResize);
   Catch(SIGTSTP, OnStop);
   Catch(SIGCONT, OnContinue);
+  {
+    // Neither restarts the read it interrupts.
+    struct sigaction background {};
+    background.sa_handler = OnBackgroundRead;
+    sigemptyset(&background.sa_mask);
+    sigaction(SIGTTIN, &background, nullptr);
+  }
+  if (g_have_interrupt == 0) {
+    struct sigaction interrupt {};
+    interrupt.sa_handler = OnInterrupt;
+    sigemptyset(&interrupt.sa_mask);
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGALRM;
+    if (sigaction(SIGALRM, &interrupt, nullptr) == 0 &&
+        timer_create(CLOCK_MONOTONIC, &event, &g_interrupt) == 0) {
+      g_have_interrupt = 1;
+    }
+  }
   for (int signal : kFatalSignals) {
     struct sigaction action {};
     action.sa_sigaction = OnFatal;
@@ -219,17 +273,6 @@ void RaiseWithDefaultAction(int signal) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   std::raise(signal);
   std::_Exit(128 + signal);
-}
-
-const char* UnfitTerminalReason(int keyboard_fd, int screen_fd) {
-  if (isatty(keyboard_fd) != 1 || isatty(screen_fd) != 1) {
-    return "needs a terminal for keyboard and screen";
-  }
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::strcmp(term, "dumb") == 0) {
-    return "needs a terminal that can place the cursor, which TERM=dumb cannot";
-  }
-  return nullptr;
 }
 
 PresenterOptions TerminalOptionsFromEnvironment() {
@@ -265,17 +308,19 @@ UnixTerminal::~UnixTerminal() { Restore(); }
 
 void UnixTerminal::EnterRawMode() {
   termios raw = saved_;
-  // Every key as it is typed, unechoed and untranslated: Ctrl+C, Ctrl+\, Ctrl+S, Ctrl+Q and
-  // Enter (CR) arrive as keys. Only the suspend key keeps its meaning, so that the program
-  // stops like any other on this terminal; nothing typed or drawn is flushed by it.
+  // Every key as it is typed, unechoed and untranslated: Ctrl+C, Ctrl+\, Ctrl+S, Ctrl+Q,
+  // Ctrl+U, Ctrl+Y and Enter (CR) arrive as keys, whatever the user's settings name as signal
+  // keys. Only Ctrl+Z stops the program, and nothing typed or drawn is flushed by it.
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_oflag &= ~OPOST;
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
-  raw.c_lflag |= ISIG | NOFLSH;
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN | ISIG);
+  raw.c_lflag |= NOFLSH;
+  if (keys_unread_) raw.c_lflag |= ISIG;
   raw.c_cc[VINTR] = _POSIX_VDISABLE;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw.c_cc[VSUSP] = kSuspendKey;
 #ifdef VDSUSP
-  raw.c_cc[VDSUSP] = _POSIX_VDISABLE;  // Ctrl+Y, a key of its own
+  raw.c_cc[VDSUSP] = _POSIX_VDISABLE;
 #endif
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
@@ -321,7 +366,14 @@ void UnixTerminal::FollowWindowSize() {
   keys_.WindowFits(presenter_.Fits());
 }
 
-void UnixTerminal::Suspend() {
+void UnixTerminal::Suspend(bool by_key) {
+  // What was typed before the stop is the program's: read now, it is there after the continue.
+  // (After the key itself nothing more is read: the rest was typed for the shell.)
+  if (!by_key) ReadAvailable(true);
+  if (!StopCanBeContinued()) {
+    Ring();
+    return;
+  }
   {
     // The shell may have the terminal back already (another process of the job, a launcher
     // script, stopped first): the terminal is given back from the background all the same,
@@ -336,7 +388,13 @@ void UnixTerminal::Suspend() {
     sigprocmask(SIG_SETMASK, &before, nullptr);
   }
   RestoreDefaultAction(SIGTSTP);
-  std::raise(SIGTSTP);  // stops here until continued
+  // Stops here until continued. The key stops the whole job, as the terminal's own suspend
+  // key does; a stop signal has reached the job already.
+  if (by_key) {
+    kill(0, SIGTSTP);
+  } else {
+    std::raise(SIGTSTP);
+  }
   Catch(SIGTSTP, OnStop);
   g_continued = 1;
 }
@@ -346,12 +404,13 @@ void UnixTerminal::HandleSignals() {
   if (keyboard_gone_ || restored_) return;
   if (g_stop != 0) {
     g_stop = 0;
-    Suspend();
+    Suspend(false);
   }
   bool redraw = false;
   if (g_continued != 0) {
     // Whoever had the terminal meanwhile may have changed its modes and its window.
     g_continued = 0;
+    ++takings_;
     try {
       EnterRawMode();
     } catch (const std::system_error&) {
@@ -382,7 +441,18 @@ void UnixTerminal::Present(const Screen& screen, CursorShape cursor) {
 }
 
 void UnixTerminal::Bell() {
-  if (keys_.BellDue()) Write("\a");
+  // A burst of refused keys (a paste into a full line) rings once: it lasts while the
+  // keyboard has more waiting.
+  const bool due = keys_.BellDue();
+  if (!KeyboardWaits()) keys_.KeyboardIdle();
+  if (due) Ring();
+}
+
+void UnixTerminal::Ring() { Write("\a"); }
+
+bool UnixTerminal::KeyboardWaits() {
+  pollfd in{keyboard_, POLLIN, 0};
+  return poll(&in, 1, 0) > 0;
 }
 
 void UnixTerminal::TakeKeys(const std::vector<DecodedKey>& keys) {
@@ -391,64 +461,112 @@ void UnixTerminal::TakeKeys(const std::vector<DecodedKey>& keys) {
   }
 }
 
-// Reads what the keyboard holds now, without waiting.
-void UnixTerminal::ReadAvailable() {
+// One byte, which poll has found waiting. The keyboard is read a byte at a time, so that
+// nothing after a suspend key is taken.
+UnixTerminal::Read UnixTerminal::ReadByte() {
+  char byte = 0;
+  const ssize_t n = read(keyboard_, &byte, 1);
+  return TakeRead(n, byte, errno);
+}
+
+UnixTerminal::Read UnixTerminal::TakeRead(ssize_t n, char byte, int error) {
+  if (n == 1) {
+    if (byte == kSuspendKey) return Read::kSuspendKey;
+    TakeKeys(decoder_.Feed(std::string_view(&byte, 1), Now()));
+    return Read::kKey;
+  }
+  if (n == 0 || (error != EINTR && error != EAGAIN)) LoseTerminal();  // end of input, hang-up
+  return Read::kNothing;
+}
+
+// The wait of a key with nothing else to wait for: the read itself, as a program that only
+// reads its keyboard waits.
+UnixTerminal::Waited UnixTerminal::ReadWaiting() {
+  char byte = 0;
+  ssize_t n = -1;
+  int error = EINTR;
+  g_reading = 1;
+  if (!SignalWaits()) {
+    n = read(keyboard_, &byte, 1);
+    error = errno;
+  }
+  g_reading = 0;
+  if (g_interrupt_armed != 0) {
+    const itimerspec none{};
+    timer_settime(g_interrupt, 0, &none, nullptr);
+    g_interrupt_armed = 0;
+  }
+  if (SignalWaits()) {
+    char drain[64];
+    while (read(g_wake[0], drain, sizeof drain) > 0) {
+    }
+  }
+  HandleSignals();
+  Waited waited;
+  waited.byte = n == 1;
+  if (TakeRead(n, byte, error) == Read::kSuspendKey) Suspend(true);
+  return waited;
+}
+
+// Reads what the keyboard holds now, without waiting, up to a suspend key, which stops the
+// program unless it is stopping already.
+void UnixTerminal::ReadAvailable(bool stopping) {
   while (!keyboard_gone_) {
     pollfd in{keyboard_, POLLIN, 0};
     const int ready = poll(&in, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
-    char buffer[4096];
-    const ssize_t n = read(keyboard_, buffer, sizeof buffer);
-    if (n > 0) {
-      TakeKeys(decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), Now()));
-    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      continue;
-    } else {
-      LoseTerminal();  // end of input, hang-up
-    }
+    const Read read = ReadByte();
+    if (read == Read::kSuspendKey && !stopping) Suspend(true);
+    if (read != Read::kKey) break;
   }
   TakeKeys(decoder_.Expire(Now()));
 }
 
-// Reads the keyboard when no key waits; when it has nothing either, the user has stopped
-// typing, and a burst of refused keys is over.
-void UnixTerminal::ReadIfEmpty() {
-  if (!keys_.Empty()) return;
-  ReadAvailable();
-  if (keys_.Empty()) keys_.KeyboardIdle();
-}
-
-// Blocks until a key byte comes, a signal wakes the wait, the decoder's time is up (a lone
-// Esc, a sequence cut short) or `other` (when given) can be read; true for the last.
-bool UnixTerminal::WaitForInput(int other) {
-  int timeout_ms = -1;
-  if (const auto deadline = decoder_.Deadline()) {
+// The one wait: until a key byte comes (which is read), a signal wakes it, the decoder's
+// time is up (a lone Esc, a sequence cut short) or `other` (when given) can be read; with
+// nothing but the keyboard to wait for, the read itself. Without `block` it only looks. Says
+// whether a byte was read and whether `other` is ready.
+UnixTerminal::Waited UnixTerminal::WaitForInput(bool block, int other) {
+  int timeout_ms = block ? -1 : 0;
+  if (const auto deadline = decoder_.Deadline(); deadline && block) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Now());
     timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
   }
+  if (timeout_ms < 0 && other < 0 && g_have_interrupt != 0) return ReadWaiting();
   // A descriptor below 0 is left out of the wait.
   pollfd fds[3] = {{keyboard_, POLLIN, 0}, {g_wake[0], POLLIN, 0}, {other, POLLIN, 0}};
   const int ready = poll(fds, 3, timeout_ms);
   if (ready < 0) {
     if (errno != EINTR) LoseTerminal();
-    return false;
+    return {};
   }
   if (fds[1].revents != 0) {
     char drain[64];
     while (read(g_wake[0], drain, sizeof drain) > 0) {
     }
   }
+  const int takings = takings_;
   HandleSignals();
-  if (fds[0].revents != 0 || ready == 0) ReadAvailable();
-  return fds[2].revents != 0;
+  Waited waited;
+  waited.other = fds[2].revents != 0;
+  // After a stop the shell may have read what was waiting: poll again before reading.
+  if (fds[0].revents != 0 && takings == takings_ && !keyboard_gone_) {
+    if (ReadByte() == Read::kSuspendKey) Suspend(true);
+    waited.byte = true;
+  } else {
+    TakeKeys(decoder_.Expire(Now()));
+  }
+  return waited;
 }
 
 std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
   HandleSignals();
   if (g_terminating != 0) return std::nullopt;  // keys typed before it no longer count
-  ReadIfEmpty();
-  while (keys_.Empty() && wait && !keyboard_gone_) WaitForInput();
+  // Without waiting, the bytes that wait are read until they make a key.
+  while (keys_.Empty() && !keyboard_gone_ && g_terminating == 0) {
+    if (!WaitForInput(wait).byte && !wait) break;
+  }
   HandleSignals();
   if (auto key = keys_.Pop()) return key;
   if (keyboard_gone_) return std::nullopt;
@@ -458,9 +576,10 @@ std::optional<std::string> UnixTerminal::ReadKey(bool wait) {
 std::optional<std::string> UnixTerminal::ReadKeyUntilReady(int ready) {
   HandleSignals();
   if (g_terminating != 0) return std::nullopt;
-  ReadIfEmpty();
   bool over = false;
-  while (keys_.Empty() && !keyboard_gone_ && !over) over = WaitForInput(ready);
+  while (keys_.Empty() && !keyboard_gone_ && g_terminating == 0 && !over) {
+    over = WaitForInput(true, ready).other;
+  }
   HandleSignals();
   if (auto key = keys_.Pop()) return key;
   if (keyboard_gone_) return std::nullopt;
@@ -478,7 +597,30 @@ void UnixTerminal::Pause() {
   }
 }
 
+// While nothing reads the keys, Ctrl+Z is the terminal's own suspend key, and the signal
+// that it sends stops the program.
+class UnixTerminal::KeysUnread {
+ public:
+  explicit KeysUnread(UnixTerminal& terminal) : terminal_(terminal) { Set(true); }
+  ~KeysUnread() { Set(false); }
+  KeysUnread(const KeysUnread&) = delete;
+  KeysUnread& operator=(const KeysUnread&) = delete;
+
+ private:
+  void Set(bool unread) {
+    terminal_.keys_unread_ = unread;
+    if (!terminal_.raw_) return;
+    try {
+      terminal_.EnterRawMode();
+    } catch (const std::system_error&) {
+      terminal_.LoseTerminal();
+    }
+  }
+  UnixTerminal& terminal_;
+};
+
 std::optional<int> UnixTerminal::BlockingCall(const std::function<int()>& call) {
+  KeysUnread unread(*this);
   for (;;) {
     HandleSignals();
     if (keyboard_gone_ || g_terminating != 0) return std::nullopt;
@@ -492,6 +634,7 @@ std::optional<int> UnixTerminal::BlockingCall(const std::function<int()>& call) 
 }
 
 void UnixTerminal::AwaitProgram(const std::function<bool()>& ended) {
+  KeysUnread unread(*this);
   for (;;) {
     // A stop gives the terminal back at once, whoever else in the job the shell has stopped
     // already; the program goes on running apart, and after the continue the screen is whole

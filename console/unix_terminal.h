@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <optional>
@@ -27,9 +28,15 @@ int TerminatingSignal();
 [[noreturn]] void RaiseWithDefaultAction(int signal);
 
 // Why the program cannot take this terminal, or nullptr when it can: the keyboard and the
-// screen must be a terminal, and one that can place the cursor (TERM=dumb cannot; an unset
-// TERM is taken as a terminal that can).
+// screen must be one terminal, one that can place the cursor (TERM=dumb cannot; an unset TERM
+// is taken as a terminal that can), the controlling terminal of the program's session, and the
+// program in its foreground. A job started in the background is stopped until the shell
+// brings it there; one that no shell can bring there is refused.
 const char* UnfitTerminalReason(int keyboard_fd, int screen_fd);
+
+// Writes the line on standard error and, when that is not a terminal (nohup's file), also
+// on the terminal, so that the user who started the program reads it.
+void SayOnTerminal(const std::string& line);
 
 // How to draw for the terminal of this process: UTF-8 when the locale's character set is
 // UTF-8, the Linux console's forms when TERM names it. Leaves LC_CTYPE as "C".
@@ -70,17 +77,34 @@ class UnixTerminal : public Terminal {
   // The keyboard or the screen is gone: the run ends as after a hang-up.
   void LoseTerminal();
   void HandleSignals();
-  void Suspend();
+  // Gives the terminal back and stops the program, where a stop can be continued; `by_key`:
+  // the suspend key was read, and the job is stopped with it.
+  void Suspend(bool by_key);
   void TakeKeys(const std::vector<DecodedKey>& keys);
-  void ReadAvailable();
-  void ReadIfEmpty();
-  bool WaitForInput(int other = -1);
+  void Ring();
+  bool KeyboardWaits();
+  enum class Read { kKey, kSuspendKey, kNothing };
+  Read ReadByte();
+  // Takes the result of a read of one byte: a key's byte, the suspend key or nothing.
+  Read TakeRead(ssize_t n, char byte, int error);
+  void ReadAvailable(bool stopping = false);
+  struct Waited {
+    bool byte = false;   // a byte of the keyboard was read
+    bool other = false;  // the other descriptor can be read
+  };
+  Waited WaitForInput(bool block, int other = -1);
+  Waited ReadWaiting();
+  class KeysUnread;
 
   int keyboard_;
   int screen_;
   bool interactive_;
   termios saved_{};
   bool raw_ = false;
+  // A program runs or a call blocks: the terminal's suspend key stands in for the program's.
+  bool keys_unread_ = false;
+  // Counts the times the terminal was taken again after a stop.
+  int takings_ = 0;
   bool restored_ = false;
   Presenter presenter_;
   KeyDecoder decoder_;

@@ -129,13 +129,13 @@ TEST(UnixTerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
     }
     EXPECT_EQ(raw.c_cc[VMIN], 1);
     EXPECT_EQ(raw.c_cc[VTIME], 0);
-    // Of the signal keys only the suspend key acts, as the user has it, and flushes nothing.
-    EXPECT_TRUE(raw.c_lflag & ISIG);
+    // No key makes a signal while the program reads them: it reads Ctrl+Z itself. Where the
+    // terminal sends it (while a program runs) nothing is flushed by it.
+    EXPECT_FALSE(raw.c_lflag & ISIG);
     EXPECT_TRUE(raw.c_lflag & NOFLSH);
     EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE) << "Ctrl+C is a key";
     EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE) << "Ctrl+\\ is a key";
-    EXPECT_EQ(raw.c_cc[VSUSP], before.c_cc[VSUSP]);
-    EXPECT_NE(raw.c_cc[VSUSP], _POSIX_VDISABLE);
+    EXPECT_EQ(raw.c_cc[VSUSP], 0x1a);
     EXPECT_TRUE(terminal.IsInteractive());
   }
   termios after{};
@@ -455,6 +455,62 @@ TEST(UnixTerminalTest, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   EXPECT_FALSE(resumed.c_lflag & ICANON);
   pty.Type("q");
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+}
+
+// Ctrl+Z is read as a byte: the keys before it are the program's, and those typed after it
+// stay on the terminal for whoever reads it next; the job stops with the terminal's modes
+// given back, and goes on reading keys after the continue.
+TEST(UnixTerminalTest, CtrlZReadAsAKeyStopsTheJobAndLeavesWhatFollowsIt) {
+  Pty pty;
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  const pid_t pid = Fork(pty, [](int fd) {
+    setpgid(0, 0);  // a job of its own, whose parent in the session can continue it
+    InstallSignalHandlers();
+    UnixTerminal terminal(fd, fd, {});
+    terminal.Present(TitleScreen(), CursorShape::kHidden);
+    if (terminal.ReadKey(true) != "a" || terminal.ReadKey(true) != "b") return 1;
+    return terminal.ReadKey(true) == "q" ? 3 : 1;
+  });
+  pty.WaitFor("Ardenvale");
+  pty.Type(
+      "ab\x1a"
+      "cd");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  termios stopped{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &stopped), 0);
+  EXPECT_TRUE(SameModes(before, stopped));
+  pollfd in{pty.slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&in, 1, 2000), 1);
+  char left[16];
+  const ssize_t n = read(pty.slave(), left, sizeof left);
+  EXPECT_EQ(std::string(left, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "cd");
+  kill(pid, SIGCONT);
+  pty.Type("q");
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+}
+
+// In a session of its own nobody could continue the program: Ctrl+Z rings and the keys go on.
+TEST(UnixTerminalTest, CtrlZWhereNoShellCouldContinueTheProgramRings) {
+  Pty pty;
+  const pid_t pid = Fork(pty, [](int fd) {
+    setsid();
+    InstallSignalHandlers();
+    UnixTerminal terminal(fd, fd, {});
+    terminal.Present(TitleScreen(), CursorShape::kHidden);
+    return terminal.ReadKey(true) == "q" ? 3 : 1;
+  });
+  pty.WaitFor("Ardenvale");
+  pty.ForgetOutput();
+  pty.Type("\x1a");
+  EXPECT_EQ(pty.WaitFor("\a"), "\a");
+  pty.Type("q");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
 }
 
