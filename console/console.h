@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +69,13 @@ class Console {
   // How many files of the pattern the search since FindFirst passed over because their
   // names cannot be shown (on Windows, characters outside the PC character set).
   std::size_t UnshownMatches() const { return unshown_matches_; }
+  // What a dead run may have left under a visible name of its own (a conversion's new game
+  // file), besides the hidden temporaries: deleted in the same pass, by the next search of a
+  // folder this run holds, so that a start reads the folder once. One that cannot be deleted
+  // stays for a later run.
+  void AlsoClearLeftFiles(std::function<bool(std::string_view)> is_left) {
+    is_left_ = std::move(is_left);
+  }
   // With Links::kFollowed the name may be a link to a file; a rename then moves the link.
   std::string FindExact(std::string_view name, Links links = Links::kRefused,
                         SourcePlace where = SourcePlace::Here());
@@ -146,6 +154,7 @@ class Console {
   void ConsoleText(std::string_view text);
   // The next name of the search that matches its pattern, or the empty text at its end.
   std::string NextMatch(SourcePlace where);
+  void DeleteLeftFiles(SourcePlace where);
   // The "Hit any key to return to system" step, on a terminal only.
   void HitAnyKey();
 
@@ -164,6 +173,8 @@ class Console {
   // whether the search under way does it.
   bool clearing_owed_ = false;
   bool clearing_search_ = false;
+  std::function<bool(std::string_view)> is_left_;
+  std::vector<std::string> left_found_;
 };
 
 }  // namespace vellicor

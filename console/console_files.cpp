@@ -55,13 +55,22 @@ std::string Console::NextMatch(SourcePlace where) {
     if (result <= 0) {
       // The empty text ends the search, and so does a failure.
       search_.reset();
-      if (result == 0 && clearing_search_) clearing_owed_ = false;
+      const bool cleared = result == 0 && clearing_search_;
+      if (cleared) clearing_owed_ = false;
       clearing_search_ = false;
-      if (result < 0) ThrowErrno(-result, FileAction::kSearch, where);
+      if (result < 0) {
+        left_found_.clear();
+        ThrowErrno(-result, FileAction::kSearch, where);
+      }
+      if (cleared) DeleteLeftFiles(where);
       return std::string();
     }
     if (result == DirectoryListing::kHidden) {
       ClearIfDead(files_, name, true);
+      continue;
+    }
+    if (clearing_search_ && is_left_ && result != DirectoryListing::kUnshowable && is_left_(name)) {
+      left_found_.push_back(name);
       continue;
     }
     if (!WildcardMatch(search_pattern_, name)) continue;
@@ -71,6 +80,21 @@ std::string Console::NextMatch(SourcePlace where) {
     }
     return name;
   }
+}
+
+void Console::DeleteLeftFiles(SourcePlace where) {
+  if (left_found_.empty()) return;
+  const std::vector<std::string> left = std::move(left_found_);
+  left_found_.clear();
+  for (const std::string& name : left) {
+    try {
+      DeleteFile(name, where);
+    } catch (const RunError&) {
+      // One that cannot go now (write-protected, say) stays for a later run, and keeps
+      // neither the others nor this run.
+    }
+  }
+  SyncFolder(where);
 }
 
 std::string Console::FindExact(std::string_view name, Links links, SourcePlace where) {

@@ -14,15 +14,13 @@ std::string ArgumentFor(const std::string& name) {
   return !name.empty() && name[0] == '-' ? "./" + name : name;
 }
 
-// A new game file that a dead run left: "NAME.<ending>.new" with a name before the dot, in
-// exactly these letters, or the fixed name.
+}  // namespace
+
 bool IsLeftNewGameFile(std::string_view name, std::string_view game_file_ending) {
   if (name == kNewGameFileOfLongName) return true;
   const std::string tail = "." + std::string(game_file_ending) + kNewGameFileEnding;
   return name.size() > tail.size() && name.ends_with(tail);
 }
-
-}  // namespace
 
 void PutLeftArchiverBack(Console& console) {
   if (!console.FindExact(kArchiverDataFile, kArchiverLinks).empty()) return;

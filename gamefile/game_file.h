@@ -15,6 +15,10 @@ namespace vellicor {
 // uses the name. (The next conversion's copy replaces the transfer file such a run leaves.)
 void PutLeftArchiverBack(Console& console);
 
+// A new game file that a dead run left: "NAME.<ending>.new" with a name before the dot, in
+// exactly these letters, or the fixed name.
+bool IsLeftNewGameFile(std::string_view name, std::string_view game_file_ending);
+
 // A run that ended between its archiver and the replacing of the old game file leaves the new
 // one under its name of its own (see ReplaceGameFile): such files are deleted, on the disk,
 // while this run has the folder to itself. Only names of exactly that form go: a name of
