@@ -68,7 +68,8 @@ const Command kCommands[] = {
     {"convert", {{"--force"}, {}}, ConvertCommand},
     {"export", {{"--bom", "--no-bom"}, {"--to"}}, ExportCommand},
     {"import",
-     {{"--force", "--shuffle", "--strict"}, {"--title", "--author", "--from", "--encoding"}},
+     {{"--force", "--shuffle", "--strict"},
+      {"--title", "--author", "--from", "--encoding", "--sheet"}},
      ImportCommand,
      true},
 };

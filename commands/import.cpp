@@ -14,6 +14,7 @@
 #include "banks/opentdb_reader.h"
 #include "banks/text_reader.h"
 #include "banks/typography.h"
+#include "banks/workbook_reader.h"
 #include "commands/commands.h"
 #include "commands/folder_file.h"
 #include "commands/name_fault_text.h"
@@ -37,7 +38,7 @@ constexpr std::size_t kFaultyLinesKept = 1 << 17;
 struct ImportRequest {
   std::string bank;
   std::string target;
-  std::string form;  // "csv", "text", "gift", "json" or "opentdb"
+  std::string form;  // "csv", "text", "gift", "json", "opentdb", "xlsx" or "ods"
   // Named by --from; a ".json" bank's form is told by what it holds.
   bool form_named = false;
   bool shuffle = false;
@@ -45,6 +46,7 @@ struct ImportRequest {
   std::optional<BankEncoding> encoding;
   Punctuation punctuation = Punctuation::kPlain;
   bool force = false;
+  std::optional<std::string> sheet;  // of a workbook; its first for none
 };
 
 // The question file's folder and name, and the bank, opened.
@@ -71,6 +73,10 @@ class BankWriter : public BankHandler {
     if (!std::binary_search(faulty_lines_.begin(), faulty_lines_.end(), line))
       report_.Problem(line, message);
   }
+  // A workbook's, at its sheet and cell.
+  void ProblemAt(const std::string& place, const std::string& message) {
+    report_.ProblemAt(place, message);
+  }
   // The decoder runs ahead of the readers, line by line in order.
   void DecodeProblem(int line, const std::string& message) {
     report_.Problem(line, message);
@@ -81,6 +87,8 @@ class BankWriter : public BankHandler {
   ProblemReport& report() { return report_; }
   // The wrong answers' feedback that a GIFT bank had and the file cannot hold.
   int left_out_feedback = 0;
+  // Why a bank that is no text could not be read as a workbook.
+  std::optional<std::string> refusal;
 
  private:
   NewFile& file_;
@@ -163,12 +171,73 @@ class BankFeed : public DecodeFaults {
   std::string first_line_;
 };
 
-constexpr std::string_view kForms[] = {"csv", "text", "gift", "json", "opentdb"};
-constexpr const char kFormNames[] = "csv, text, gift, json or opentdb";
+constexpr std::string_view kForms[] = {"csv", "text", "gift", "json", "opentdb", "xlsx", "ods"};
+constexpr const char kFormNames[] = "csv, text, gift, json, opentdb, xlsx or ods";
+
+bool IsWorkbookForm(std::string_view form) { return form == "xlsx" || form == "ods"; }
+
+// A workbook's questions and problems into the writer.
+class WorkbookWriter : public WorkbookHandler {
+ public:
+  explicit WorkbookWriter(BankWriter& writer) : writer_(writer) {}
+  void Question(const EntryBuffers& question) override { writer_.Question(question); }
+  void Problem(const std::string& place, const std::string& message) override {
+    writer_.ProblemAt(place, message);
+  }
+
+ private:
+  BankWriter& writer_;
+};
+
+// A bank whose first bytes are an archive's or an old Office file's is read as a workbook,
+// whatever its name, and never given to a reader of text; so is any bank that --from names
+// a workbook.
+template <typename TextFeed>
+class WorkbookOrText {
+ public:
+  WorkbookOrText(TextFeed& text, WorkbookReader& workbook, bool workbook_named)
+      : text_(text), workbook_(workbook), workbook_named_(workbook_named) {}
+  void Feed(std::string_view chunk) {
+    if (decided_) return Hand(chunk);
+    head_.append(chunk);
+    if (head_.size() >= kContainerMarkSize) Decide();
+  }
+  void Finish() {
+    if (!decided_) Decide();
+    if (workbook_read_) {
+      workbook_.Finish();
+    } else {
+      text_.Finish();
+    }
+  }
+  bool workbook_read() const { return workbook_read_; }
+
+ private:
+  void Decide() {
+    decided_ = true;
+    workbook_read_ = workbook_named_ || LooksLikeContainer(head_);
+    Hand(head_);
+    head_ = {};
+  }
+  void Hand(std::string_view chunk) {
+    if (workbook_read_) {
+      workbook_.Feed(chunk);
+    } else {
+      text_.Feed(chunk);
+    }
+  }
+
+  TextFeed& text_;
+  WorkbookReader& workbook_;
+  bool workbook_named_;
+  bool decided_ = false;
+  bool workbook_read_ = false;
+  std::string head_;
+};
 
 // The form a bank's name ends in; the text form for any other.
 std::string FormByEnding(const std::string& bank) {
-  for (const char* form : {"csv", "gift", "json"}) {
+  for (const char* form : {"csv", "gift", "json", "xlsx", "ods"}) {
     if (EndsWithIgnoringCase(bank, std::string(".") + form)) return form;
   }
   return "text";
@@ -221,6 +290,7 @@ std::optional<CommandStatus> ReadRequest(const Arguments& arguments, CommandCont
   }
   if (arguments.Has("--strict")) request.punctuation = Punctuation::kAsTyped;
   request.force = arguments.Has("--force");
+  request.sheet = arguments.Value("--sheet");
   return std::nullopt;
 }
 
@@ -258,8 +328,12 @@ std::optional<std::string> ReadBank(FileInput& input, const ImportRequest& reque
                                     const TypingRules& rules, BankWriter& writer,
                                     std::string& first_line, Options... options) {
   BankFeed<Reader> feed(writer, request, rules, options...);
-  std::optional<std::string> error = ReadThrough(input, feed);
+  WorkbookWriter workbook_writer(writer);
+  WorkbookReader workbook(workbook_writer, rules, request.shuffle, request.sheet);
+  WorkbookOrText<BankFeed<Reader>> bank(feed, workbook, IsWorkbookForm(request.form));
+  std::optional<std::string> error = ReadThrough(input, bank);
   writer.report().Finish();
+  writer.refusal = workbook.refusal();
   first_line = feed.first_line();
   if constexpr (std::is_same_v<Reader, GiftBankReader>)
     writer.left_out_feedback = feed.reader().left_out_feedback();
@@ -338,6 +412,10 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
   if (read_error) {
     Complain(context, request.bank + ": " + *read_error);
     return kCannotRun;
+  }
+  if (writer.refusal) {
+    Complain(context, request.bank + ": " + *writer.refusal);
+    return kProblemFound;
   }
   if (const std::string summary = ReplacementSummary(replaced); !summary.empty())
     Complain(context, "import: " + request.bank + ": " + summary);
