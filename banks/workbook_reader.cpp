@@ -144,6 +144,11 @@ void WorkbookReader::Finish() {
                          kSaveAs;
     return;
   }
+  if (!LooksLikeZip(bytes_)) {
+    refusal_ = std::string("no workbook (not a ZIP archive): give the .xlsx or .ods itself, or ") +
+               kSaveAs;
+    return;
+  }
   std::string fault;
   const std::optional<ZipArchive> archive = ZipArchive::Open(bytes_, fault);
   if (!archive) {

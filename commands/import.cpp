@@ -3,16 +3,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 
-#include "banks/any_json_reader.h"
 #include "banks/csv_reader.h"
 #include "banks/encoding.h"
 #include "banks/file_text.h"
-#include "banks/gift_reader.h"
-#include "banks/json_reader.h"
-#include "banks/opentdb_reader.h"
-#include "banks/text_reader.h"
+#include "banks/forms.h"
 #include "banks/typography.h"
 #include "banks/workbook_reader.h"
 #include "commands/commands.h"
@@ -20,7 +15,6 @@
 #include "commands/name_fault_text.h"
 #include "commands/new_file.h"
 #include "commands/problem_report.h"
-#include "console/ascii_case.h"
 #include "qafile/file_name.h"
 #include "qafile/format.h"
 
@@ -38,10 +32,8 @@ constexpr std::size_t kFaultyLinesKept = 1 << 17;
 struct ImportRequest {
   std::string bank;
   std::string target;
-  std::string form;  // "csv", "text", "gift", "json", "opentdb", "xlsx" or "ods"
-  // Named by --from; a ".json" bank's form is told by what it holds.
-  bool form_named = false;
-  bool shuffle = false;
+  const BankForm* form = nullptr;
+  ReaderOptions reading;
   std::string title_bytes, author_bytes;
   std::optional<BankEncoding> encoding;
   Punctuation punctuation = Punctuation::kPlain;
@@ -109,16 +101,13 @@ std::optional<std::string_view> UnmarkedUtf16(std::string_view first) {
 
 // A bank reader behind the decoder of the bank's encoding, keeping the bank's first line for
 // the hint of another form.
-template <typename Reader>
 class BankFeed : public DecodeFaults {
  public:
-  template <typename... Options>
-  BankFeed(BankWriter& writer, const ImportRequest& request, const TypingRules& rules,
-           Options... options)
+  BankFeed(BankWriter& writer, const ImportRequest& request, const TypingRules& rules)
       : writer_(writer),
         named_(request.encoding),
         decoder_(request.encoding, *this),
-        reader_(writer, rules, options...) {}
+        reader_(request.form->reader(writer, rules, request.reading)) {}
   void Feed(std::string_view chunk) {
     if (refused_) return;
     if (first_chunk_ && !named_) {
@@ -141,9 +130,9 @@ class BankFeed : public DecodeFaults {
     text_.clear();
     decoder_.Finish(text_);
     Take();
-    reader_.Finish();
+    reader_->Finish();
   }
-  const Reader& reader() const { return reader_; }
+  const BankReader& reader() const { return *reader_; }
   void Fault(const DecodeFault& fault) override {
     writer_.DecodeProblem(fault.line, DecodeFaultProblem(fault));
   }
@@ -157,24 +146,19 @@ class BankFeed : public DecodeFaults {
           std::string_view(text_).substr(0, std::min(end, kFirstLineKept - first_line_.size())));
       first_line_done_ = end != std::string::npos || first_line_.size() == kFirstLineKept;
     }
-    reader_.Feed(text_);
+    reader_->Feed(text_);
   }
 
   BankWriter& writer_;
   std::optional<BankEncoding> named_;
   BankDecoder decoder_;
-  Reader reader_;
+  std::unique_ptr<BankReader> reader_;
   std::string text_;  // the decoded text of one chunk
   bool first_chunk_ = true;
   bool refused_ = false;
   bool first_line_done_ = false;
   std::string first_line_;
 };
-
-constexpr std::string_view kForms[] = {"csv", "text", "gift", "json", "opentdb", "xlsx", "ods"};
-constexpr const char kFormNames[] = "csv, text, gift, json, opentdb, xlsx or ods";
-
-bool IsWorkbookForm(std::string_view form) { return form == "xlsx" || form == "ods"; }
 
 // A workbook's questions and problems into the writer.
 class WorkbookWriter : public WorkbookHandler {
@@ -192,10 +176,9 @@ class WorkbookWriter : public WorkbookHandler {
 // A bank whose first bytes are an archive's or an old Office file's is read as a workbook,
 // whatever its name, and never given to a reader of text; so is any bank that --from names
 // a workbook.
-template <typename TextFeed>
 class WorkbookOrText {
  public:
-  WorkbookOrText(TextFeed& text, WorkbookReader& workbook, bool workbook_named)
+  WorkbookOrText(BankFeed& text, WorkbookReader& workbook, bool workbook_named)
       : text_(text), workbook_(workbook), workbook_named_(workbook_named) {}
   void Feed(std::string_view chunk) {
     if (decided_) return Hand(chunk);
@@ -210,7 +193,6 @@ class WorkbookOrText {
       text_.Finish();
     }
   }
-  bool workbook_read() const { return workbook_read_; }
 
  private:
   void Decide() {
@@ -227,21 +209,13 @@ class WorkbookOrText {
     }
   }
 
-  TextFeed& text_;
+  BankFeed& text_;
   WorkbookReader& workbook_;
   bool workbook_named_;
   bool decided_ = false;
   bool workbook_read_ = false;
   std::string head_;
 };
-
-// The form a bank's name ends in; the text form for any other.
-std::string FormByEnding(const std::string& bank) {
-  for (const char* form : {"csv", "gift", "json", "xlsx", "ods"}) {
-    if (EndsWithIgnoringCase(bank, std::string(".") + form)) return form;
-  }
-  return "text";
-}
 
 // A title or author given on the command line, as its line of the file.
 std::optional<std::string> HeaderText(const std::string& given, const char* what,
@@ -267,14 +241,14 @@ std::optional<CommandStatus> ReadRequest(const Arguments& arguments, CommandCont
   request.target = arguments.operands[1];
   const auto from = arguments.Value("--from");
   if (!from && request.bank == kStandardInputName)
-    return WrongCommandLine(
-        context, "import: a bank on standard input needs --from " + std::string(kFormNames));
-  request.form_named = from.has_value();
-  request.form = from.value_or(FormByEnding(request.bank));
-  if (std::find(std::begin(kForms), std::end(kForms), request.form) == std::end(kForms))
-    return WrongCommandLine(context, "import: --from takes " + std::string(kFormNames) + ", not '" +
-                                         request.form + "'");
-  request.shuffle = arguments.Has("--shuffle");
+    return WrongCommandLine(context,
+                            "import: a bank on standard input needs --from " + FormNamesRead());
+  request.reading.named = from.has_value();
+  request.form = from ? FormNamed(*from) : &FormByEnding(request.bank);
+  if (!request.form)
+    return WrongCommandLine(context,
+                            "import: --from takes " + FormNamesRead() + ", not '" + *from + "'");
+  request.reading.shuffle = arguments.Has("--shuffle");
   for (auto complaint : {HeaderText(*title, "title", request.title_bytes),
                          HeaderText(*author, "author", request.author_bytes)}) {
     if (complaint) {
@@ -322,40 +296,24 @@ std::optional<CommandStatus> OpenFiles(const ImportRequest& request, CommandCont
   return std::nullopt;
 }
 
-// Reads the whole bank into the file; the error text when the bank cannot be read on.
-template <typename Reader, typename... Options>
-std::optional<std::string> ReadBank(FileInput& input, const ImportRequest& request,
+// Reads the whole bank into the file through the reader of its form; the error text when the
+// bank cannot be read on.
+std::optional<std::string> ReadBank(const ImportRequest& request, FileInput& input,
                                     const TypingRules& rules, BankWriter& writer,
-                                    std::string& first_line, Options... options) {
-  BankFeed<Reader> feed(writer, request, rules, options...);
+                                    std::string& first_line) {
+  // A workbook's form has no reader of text; its bank is never given to one.
+  ImportRequest text_request = request;
+  if (request.form->workbook) text_request.form = FormNamed("text");
+  BankFeed feed(writer, text_request, rules);
   WorkbookWriter workbook_writer(writer);
-  WorkbookReader workbook(workbook_writer, rules, request.shuffle, request.sheet);
-  WorkbookOrText<BankFeed<Reader>> bank(feed, workbook, IsWorkbookForm(request.form));
+  WorkbookReader workbook(workbook_writer, rules, request.reading.shuffle, request.sheet);
+  WorkbookOrText bank(feed, workbook, request.form->workbook);
   std::optional<std::string> error = ReadThrough(input, bank);
   writer.report().Finish();
   writer.refusal = workbook.refusal();
   first_line = feed.first_line();
-  if constexpr (std::is_same_v<Reader, GiftBankReader>)
-    writer.left_out_feedback = feed.reader().left_out_feedback();
+  writer.left_out_feedback = feed.reader().left_out_feedback();
   return error;
-}
-
-// The bank read through the reader of its form.
-std::optional<std::string> ReadBankOfForm(const ImportRequest& request, FileInput& input,
-                                          const TypingRules& rules, BankWriter& writer,
-                                          std::string& first_line) {
-  const bool shuffle = request.shuffle;
-  if (request.form == "csv")
-    return ReadBank<CsvBankReader>(input, request, rules, writer, first_line, shuffle);
-  if (request.form == "gift")
-    return ReadBank<GiftBankReader>(input, request, rules, writer, first_line, shuffle);
-  if (request.form == "opentdb")
-    return ReadBank<OpenTdbBankReader>(input, request, rules, writer, first_line);
-  if (request.form == "json" && request.form_named)
-    return ReadBank<JsonBankReader>(input, request, rules, writer, first_line, shuffle);
-  if (request.form == "json")
-    return ReadBank<AnyJsonBankReader>(input, request, rules, writer, first_line, shuffle);
-  return ReadBank<TextBankReader>(input, request, rules, writer, first_line, shuffle);
 }
 
 // Puts the file in place when the whole bank went into it.
@@ -365,7 +323,7 @@ CommandStatus Commit(const ImportRequest& request, const ImportFiles& files, New
   if (problems > 0) {
     Complain(context, "import: " + files.name + " not written: " + std::to_string(problems) +
                           (problems == 1 ? " problem" : " problems") + " in " + request.bank);
-    if (request.form == "text" && IsCsvHeaderRow(first_line))
+    if (request.form == FormNamed("text") && IsCsvHeaderRow(first_line))
       Complain(context, "import: " + request.bank +
                             " begins with a CSV header row; --from csv reads it as CSV");
     return kProblemFound;
@@ -408,7 +366,7 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
   const TypingRules rules{request.punctuation, &replaced};
   std::string first_line;
   const std::optional<std::string> read_error =
-      ReadBankOfForm(request, files.bank.input(), rules, writer, first_line);
+      ReadBank(request, files.bank.input(), rules, writer, first_line);
   if (read_error) {
     Complain(context, request.bank + ": " + *read_error);
     return kCannotRun;
