@@ -103,7 +103,7 @@ TEST(CommandLineTest, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
       {{"import", "bank.csv", "quiz"},
        "vellicor: import: BANK, --title, --author and NAME are needed; see 'vellicor --help'\n"},
       {{"import", "bank.csv", "--title", "T", "--author", "A", "--from", "xml", "quiz"},
-       "vellicor: import: --from takes csv, text, gift, json or opentdb, not 'xml'; see "
+       "vellicor: import: --from takes csv, text, gift, json, opentdb, xlsx or ods, not 'xml'; see "
        "'vellicor --help'\n"},
   };
   TempDir dir;
