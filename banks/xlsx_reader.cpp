@@ -115,7 +115,12 @@ CellKind CodeKind(std::string_view code) {
   for (std::size_t i = 0; i < code.size(); ++i) {
     const char c = static_cast<char>(code[i] | 0x20);
     if (code[i] == '"' || code[i] == '[') {
-      i = code.find(code[i] == '"' ? '"' : ']', i + 1);
+      const std::size_t end = code.find(code[i] == '"' ? '"' : ']', i + 1);
+      // "[h]", "[mm]", "[ss]": hours, minutes or seconds elapsed.
+      if (code[i] == '[' && end != std::string_view::npos && end > i + 1 &&
+          std::string_view("hHmMsS").find(code[i + 1]) != std::string_view::npos)
+        hour_or_second = true;
+      i = end;
       if (i == std::string_view::npos) break;
     } else if (code[i] == '\\' || code[i] == '_' || code[i] == '*') {
       ++i;
