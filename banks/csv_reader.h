@@ -36,7 +36,12 @@ class CsvBankReader : public CsvFieldReader::Handler, public BankColumns {
   explicit CsvBankReader(BankHandler& handler, bool shuffle = false)
       : CsvBankReader(handler, TypingRules{}, shuffle) {}
   void Feed(std::string_view bytes) { csv_.Feed(bytes); }
-  void Finish() { csv_.Finish(); }
+  void Finish() {
+    csv_.Finish();
+    EndOfRows();
+  }
+  // After the last row: a bank of title rows alone had its first row for its header.
+  void EndOfRows();
 
   void Cell(std::string& text, int line, int column) override;
   void RowEnd() override;
@@ -44,6 +49,8 @@ class CsvBankReader : public CsvFieldReader::Handler, public BankColumns {
   bool NamesColumn(std::string_view field) const override;
   // By the fields of the row before that place on its line.
   int CharacterColumn(int line, int byte_column) const override;
+  // Whether the header row has been read: rows before it are titles.
+  bool header_read() const { return header_done_; }
 
  private:
   struct Field {
@@ -53,6 +60,9 @@ class CsvBankReader : public CsvFieldReader::Handler, public BankColumns {
   };
   void HeaderCell(std::string_view text, int line);
   void HeaderEnd();
+  // A cell of a row that may be a title above the header.
+  void TitleOrHeaderCell(std::string& text, int line);
+  bool TitleRowEnd();
   // Each line of a field of several, with the bank line it stands on.
   template <typename Take>
   void EachLine(const Field& field, Take take);
@@ -67,8 +77,14 @@ class CsvBankReader : public CsvFieldReader::Handler, public BankColumns {
   std::vector<std::string> names_;  // the header row's names, while it is read
   std::vector<int> name_lines_;
   std::vector<int> columns_;  // the column of each position, from the header row
-  std::array<Field, kColumnCount> fields_;
+  // The last slot takes the cells of the columns left out.
+  std::array<Field, kColumnCount + 1> fields_;
   std::array<bool, kColumnCount> given_{};
+  // The cells of a row that may be a title row, while it holds two or fewer.
+  std::vector<Field> title_cells_;
+  std::vector<Field> first_title_;
+  int title_rows_ = 0;
+  bool header_row_ = false;  // the row being read is the header
   std::size_t position_ = 0;
   std::size_t row_fields_ = 0;  // of the row being typed
   int row_line_ = 0;

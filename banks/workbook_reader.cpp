@@ -67,10 +67,12 @@ class SheetBank : public SheetRows, public BankHandler {
 
   void RowEnd(int) override {
     csv_.RowEnd();
-    header_done_ = true;
+    header_done_ = csv_.header_read();
     cells_.clear();
     next_column_ = 1;
   }
+  void End() { csv_.EndOfRows(); }
+  void Notice(const std::string& text) override { handler_.Notice(text); }
 
   void Question(const EntryBuffers& question) override { handler_.Question(question); }
 
@@ -209,7 +211,11 @@ void WorkbookReader::Finish() {
   } rows(bank, name);
   const std::optional<std::string> read_fault = ods ? ReadOdsSheet(*archive, sheet_, name, rows)
                                                     : ReadXlsxSheet(*archive, sheet_, name, rows);
-  if (read_fault) refusal_ = *read_fault;
+  if (read_fault) {
+    refusal_ = *read_fault;
+  } else {
+    bank.End();
+  }
   bytes_ = {};
 }
 

@@ -28,6 +28,8 @@ class WorkbookHandler {
   virtual void Question(const EntryBuffers& question) = 0;
   // At "Sheet!C7", or at the sheet alone.
   virtual void Problem(const std::string& place, const std::string& message) = 0;
+  // What was left out as it should be, told once.
+  virtual void Notice(const std::string&) {}
 };
 
 class WorkbookReader {

@@ -245,6 +245,20 @@ TEST(WorkbookReaderTest, EachProblemIsNamedByItsSheetAndCell) {
         "number 1-2, a letter A-B or the text of one answer",
         "'My sheet'!B3: `\xC5\x82` (U+0142) at line 1 of the cell, column 2 has no form in the PC "
         "character set"}},
+      {"title rows above the header, a date among them; a correct cell naming two answers",
+       Xlsx({{"S",
+              "<row r=\"1\"><c t=\"inlineStr\"><is><t>My quiz</t></is></c><c "
+              "s=\"1\"><v>45000</v></c></row>" +
+                  InlineRow(2, {"Fill in the rows below."}) +
+                  InlineRow(3, {"Question - max 120 characters", "Answer 1 - max 75 characters",
+                                "Answer 2 - max 75 characters",
+                                "Correct answer(s) - choose at least one"}) +
+                  InlineRow(4, {"Q?", "a", "b", "1,2"}) + InlineRow(5, {"R?", "a", "b", "A, B"})}},
+            "", styles),
+       {"S!D4: correct answer \"1,2\" names more than one answer: a game answer is right or "
+        "wrong: name one",
+        "S!D5: correct answer \"A, B\" names more than one answer: a game answer is right or "
+        "wrong: name one"}},
       {"a header without the correct column",
        Xlsx({{"S", InlineRow(1, {"question", "answer 1", "answer 2"}) +
                        InlineRow(2, {"Q?", "a", "b"})}}),

@@ -42,10 +42,13 @@ void AppendUtf8(const WCHAR* text, UINT length, std::string& out) {
                       nullptr, nullptr);
 }
 
+void PutWhiteSpaceReferences(std::string& document);
+
 // The bytes fed, read from the start.
 class PushStream : public ISequentialStream {
  public:
   void Add(std::string_view bytes) { bytes_.append(bytes); }
+  void PutReferences() { PutWhiteSpaceReferences(bytes_); }
   bool Exhausted() const { return taken_ == bytes_.size(); }
   long long Lines() const { return 1 + std::count(bytes_.begin(), bytes_.end(), '\n'); }
   // The line of a DOCTYPE before the document's element, which wine's reader refuses with no
@@ -92,6 +95,41 @@ class PushStream : public ISequentialStream {
 };
 
 constexpr std::wstring_view kXmlnsSpace = L"http://www.w3.org/2000/xmlns/";
+
+// Wine's reader gives a line break or a tab written as a character reference as a blank (as
+// if the text were an attribute's value), and spreadsheets write a cell's line breaks so. As
+// the characters themselves they read alike in a text; a parser keeps them there.
+void PutWhiteSpaceReferences(std::string& document) {
+  struct Reference {
+    std::string_view written;
+    char character;
+  };
+  constexpr Reference kReferences[] = {{"&#10;", '\n'}, {"&#xA;", '\n'}, {"&#xa;", '\n'},
+                                       {"&#13;", '\r'}, {"&#xD;", '\r'}, {"&#xd;", '\r'},
+                                       {"&#9;", '\t'},  {"&#x9;", '\t'}};
+  if (document.find("&#") == std::string::npos) return;
+  std::string made;
+  made.reserve(document.size());
+  for (std::size_t at = 0; at < document.size();) {
+    const std::size_t next = document.find("&#", at);
+    made.append(document, at, next == std::string::npos ? std::string::npos : next - at);
+    if (next == std::string::npos) break;
+    at = next;
+    const std::string_view rest = std::string_view(document).substr(at);
+    const Reference* found = nullptr;
+    for (const Reference& r : kReferences) {
+      if (rest.starts_with(r.written)) found = &r;
+    }
+    if (found != nullptr) {
+      made += found->character;
+      at += found->written.size();
+    } else {
+      made += "&#";
+      at += 2;
+    }
+  }
+  document.swap(made);
+}
 
 }  // namespace
 
@@ -256,6 +294,7 @@ void XmlParser::Feed(std::string_view bytes) {
 
 void XmlParser::Finish() {
   if (fault_) return;
+  parser_->stream.PutReferences();
   if (const auto line = parser_->stream.DoctypeLine()) {
     fault_ = XmlFault{*line, "the XML has a DOCTYPE, which is not read"};
     return;

@@ -53,7 +53,10 @@ struct ImportFiles {
 class BankWriter : public BankHandler {
  public:
   BankWriter(NewFile& file, CommandContext& context, const std::string& bank)
-      : file_(file), report_(context, context.err, bank, ProblemReport::Bytes::kUtf8) {}
+      : file_(file),
+        report_(context, context.err, bank, ProblemReport::Bytes::kUtf8),
+        context_(context),
+        bank_(bank) {}
   void Question(const EntryBuffers& question) override {
     ++questions_;
     ForEachRecordLine(question, [&](const std::string& line) {
@@ -68,6 +71,9 @@ class BankWriter : public BankHandler {
   // A workbook's, at its sheet and cell.
   void ProblemAt(const std::string& place, const std::string& message) {
     report_.ProblemAt(place, message);
+  }
+  void Notice(const std::string& text) override {
+    Complain(context_, "import: " + bank_ + ": " + text);
   }
   // The decoder runs ahead of the readers, line by line in order.
   void DecodeProblem(int line, const std::string& message) {
@@ -85,6 +91,8 @@ class BankWriter : public BankHandler {
  private:
   NewFile& file_;
   ProblemReport report_;
+  CommandContext& context_;
+  std::string bank_;
   std::deque<int> faulty_lines_;
   int questions_ = 0;
 };
@@ -168,6 +176,7 @@ class WorkbookWriter : public WorkbookHandler {
   void Problem(const std::string& place, const std::string& message) override {
     writer_.ProblemAt(place, message);
   }
+  void Notice(const std::string& text) override { writer_.Notice(text); }
 
  private:
   BankWriter& writer_;

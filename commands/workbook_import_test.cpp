@@ -52,6 +52,39 @@ TEST(WorkbookImportTest, WorkbooksSavedByLibreOfficeGiveTheFileOfTheirCsv) {
       EXPECT_EQ(dir.Read("QUIZ.TTF"), from_csv);
     }
   }
+  // A quiz template: its title rows, its long names, its columns that a question file has no
+  // place for, each told once.
+  for (const char* name : {"template.csv", "template.xlsx", "template.ods"}) {
+    SCOPED_TRACE(name);
+    dir.Write(name, Fixture(name));
+    const ProgramResult result = Vellicor(dir, Import(name, {"--force"}));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "QUIZ.TTF: 3 questions\n");
+    EXPECT_EQ(result.err, "vellicor: import: " + std::string(name) +
+                              ": the column \"Time limit (sec) \xE2\x80\x93 5, 10, 20, 30, 60, "
+                              "...\" is left out\nvellicor: import: " +
+                              name + ": the column \"Image link\" is left out\n");
+    EXPECT_EQ(dir.Read("QUIZ.TTF"), FileText({"t>T",
+                                              "b>A",
+                                              "q>Which planet is the largest?",
+                                              "1>Mars",
+                                              "2>Jupiter",
+                                              "3>Venus",
+                                              "a>2",
+                                              "c>",
+                                              "q>How many sides has a hexagon?",
+                                              "1>5",
+                                              "2>6",
+                                              "3>8",
+                                              "4>10",
+                                              "a>2",
+                                              "c>",
+                                              "q>Which is a fruit?",
+                                              "1>Tomato",
+                                              "2>Potato",
+                                              "a>1",
+                                              "c>"}));
+  }
   // Another sheet by its name.
   for (const char* name : {"quiz.xlsx", "quiz.ods"}) {
     SCOPED_TRACE(name);
