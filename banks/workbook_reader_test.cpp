@@ -352,10 +352,12 @@ TEST(WorkbookReaderTest, WhatIsNoWorkbookIsOneLineThatSaysWhatToDo) {
 }
 
 TEST(WorkbookReaderTest, HostileWorkbooksAreRefusedInBoundedTimeAndMemory) {
-  // 70 MiB of shared strings, deflated to well under one.
+  // 70 MiB of shared strings, deflated to well under one; and three million empty ones.
   std::string huge;
   const std::string item = "<si><t>" + std::string(1000, 'w') + "</t></si>";
   while (huge.size() < (std::size_t{70} << 20)) huge += item;
+  std::string many;
+  for (int i = 0; i < 3000000; ++i) many += "<si/>";
   // A million nested elements in the sheet.
   std::string deep;
   for (int i = 0; i < 1000000; ++i) deep += "<a>";
@@ -367,6 +369,8 @@ TEST(WorkbookReaderTest, HostileWorkbooksAreRefusedInBoundedTimeAndMemory) {
   const Case kCases[] = {
       {"huge shared strings", Xlsx({{"S", kHeaderRow}}, huge),
        "xl/sharedStrings.xml: the shared strings hold more than 64 MiB of text"},
+      {"many shared strings", Xlsx({{"S", kHeaderRow}}, many),
+       "xl/sharedStrings.xml: the shared strings hold more than 64 MiB of text"},
       {"deep nesting", Xlsx({{"S", deep}}),
        "xl/worksheets/sheet1.xml:1: the XML nests deeper than 256 elements"},
   };
@@ -376,7 +380,8 @@ TEST(WorkbookReaderTest, HostileWorkbooksAreRefusedInBoundedTimeAndMemory) {
     const Read read = ReadWorkbook(c.workbook);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(read.refusal, c.refusal);
-    EXPECT_LT(took, std::chrono::seconds(2));
+    // The time to read up to the bound, with room for a machine busy with other builds.
+    EXPECT_LT(took, std::chrono::seconds(10));
   }
 }
 

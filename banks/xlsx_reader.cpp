@@ -197,7 +197,12 @@ class SharedStrings : public WorkbookPart {
  public:
   std::vector<std::string> strings;
   void Start(const XmlName& name, std::span<const XmlAttribute>) override {
-    if (name.local == "si") strings.emplace_back();
+    if (stopped) return;
+    if (name.local == "si") {
+      // Each string costs its own keeping too: a million empty ones are no small table.
+      Count(sizeof(std::string));
+      strings.emplace_back();
+    }
     text_.Start(name);
   }
   void End(const XmlName& name) override {
@@ -206,17 +211,18 @@ class SharedStrings : public WorkbookPart {
   }
   void Text(std::string_view piece) override {
     if (stopped || strings.empty()) return;
-    size_ += piece.size();
-    if (size_ > kMostSharedText) {
-      stopped = "the shared strings hold more than " + std::to_string(kMostSharedText >> 20) +
-                " MiB of text";
-      strings.clear();
-      return;
-    }
-    text_.Text(piece, strings.back());
+    if (text_.Text(piece, strings.back())) Count(piece.size());
   }
 
  private:
+  void Count(std::size_t bytes) {
+    size_ += bytes;
+    if (size_ <= kMostSharedText) return;
+    stopped = "the shared strings hold more than " + std::to_string(kMostSharedText >> 20) +
+              " MiB of text";
+    strings = {};
+  }
+
   StringText text_;
   std::size_t size_ = 0;
 };

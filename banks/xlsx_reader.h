@@ -13,7 +13,8 @@
 
 namespace vellicor {
 
-// The most text of the shared strings kept, which every cell may name.
+// The most text of the shared strings kept (with what each string costs to keep), which
+// every cell may name.
 inline constexpr std::size_t kMostSharedText = std::size_t{64} << 20;
 
 // Whether the archive holds an .xlsx workbook.
