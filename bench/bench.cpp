@@ -432,6 +432,10 @@ std::string JsonBankFigures(const Paths& paths) {
   return JsonBankImport(paths.program, paths.scratch);
 }
 
+std::string WorkbookBankFigures(const Paths& paths) {
+  return WorkbookBankImport(paths.program, paths.scratch);
+}
+
 std::string BigConversion(const Paths& paths) {
   const fs::path dir = QuizFolder(paths, "convert");
   WriteBigQuestionFile(dir / "BIG.TTF");
@@ -503,10 +507,15 @@ int Main(int argc, char** argv) {
   const Paths paths{fs::absolute(argv[1]).string(), fs::absolute(argv[2]).string(), scratch};
   using Figure = std::function<std::string(const Paths&)>;
   const std::pair<const char*, Figure> figures[] = {
-      {"idle", IdleTicks},       {"typing", BytesPerCharacter},
-      {"big folder", BigFolder}, {"memory", SessionMemory},
-      {"save", SaveTime},        {"conversion", BigConversion},
-      {"bank", BankFigures},     {"json", JsonBankFigures},
+      {"idle", IdleTicks},
+      {"typing", BytesPerCharacter},
+      {"big folder", BigFolder},
+      {"memory", SessionMemory},
+      {"save", SaveTime},
+      {"conversion", BigConversion},
+      {"bank", BankFigures},
+      {"json", JsonBankFigures},
+      {"workbook", WorkbookBankFigures},
   };
   int failures = 0;
   for (const auto& [name, figure] : figures) {
