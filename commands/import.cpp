@@ -87,6 +87,7 @@ class BankWriter : public BankHandler {
   int left_out_feedback = 0;
   // Why a bank that is no text could not be read as a workbook.
   std::optional<std::string> refusal;
+  bool read_as_workbook = false;
 
  private:
   NewFile& file_;
@@ -202,6 +203,7 @@ class WorkbookOrText {
       text_.Finish();
     }
   }
+  bool workbook_read() const { return workbook_read_; }
 
  private:
   void Decide() {
@@ -320,6 +322,7 @@ std::optional<std::string> ReadBank(const ImportRequest& request, FileInput& inp
   std::optional<std::string> error = ReadThrough(input, bank);
   writer.report().Finish();
   writer.refusal = workbook.refusal();
+  writer.read_as_workbook = bank.workbook_read();
   first_line = feed.first_line();
   writer.left_out_feedback = feed.reader().left_out_feedback();
   return error;
@@ -384,6 +387,9 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
     Complain(context, request.bank + ": " + *writer.refusal);
     return kProblemFound;
   }
+  if (request.sheet && !writer.read_as_workbook)
+    return WrongCommandLine(context, "import: --sheet names a workbook's sheet, and " +
+                                         request.bank + " is no workbook");
   if (const std::string summary = ReplacementSummary(replaced); !summary.empty())
     Complain(context, "import: " + request.bank + ": " + summary);
   const CommandStatus status = Commit(request, files, file, writer, first_line, context);

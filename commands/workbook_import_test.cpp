@@ -116,6 +116,14 @@ TEST(WorkbookImportTest, EveryProblemNamesItsSheetAndCell) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err,
             "vellicor: quiz.ods: no sheet \"Third\"; the sheets: Questions, Second sheet\n");
+  // A sheet named for a bank that is no workbook is a mistake of the command line.
+  dir.Write("quiz.csv", Fixture("quiz.csv"));
+  const ProgramResult no_workbook = Vellicor(dir, Import("quiz.csv", {"--sheet", "Questions"}));
+  EXPECT_EQ(no_workbook.status, 2);
+  EXPECT_EQ(no_workbook.err,
+            "vellicor: import: --sheet names a workbook's sheet, and quiz.csv is no workbook; see "
+            "'vellicor --help'\n");
+  EXPECT_FALSE(dir.Exists("QUIZ.TTF"));
 }
 
 TEST(WorkbookImportTest, WhatIsNoWorkbookIsOneLineAndStatusOne) {
