@@ -155,7 +155,8 @@ class Content : public WorkbookPart {
       text_ = *value_;
     }
     if (text_.empty()) return;
-    for (int c = first; c <= column_; ++c) cells_.push_back({c, kind_, text_});
+    for (int c = first; c <= std::min(column_, kMostBankColumns + 1); ++c)
+      cells_.push_back({c, kind_, text_});
   }
 
   void EndRow() {

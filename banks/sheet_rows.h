@@ -14,6 +14,9 @@ enum class CellKind { kText, kNumber, kBoolean, kDate, kTime, kError };
 // The most rows and columns a sheet may have; a repeated row or cell counts each time.
 inline constexpr int kMostSheetRows = 1 << 20;
 inline constexpr int kMostSheetColumns = 1 << 14;
+// More columns than a bank's header can name: a row's cells past them are one problem, not
+// thousands of fields, however far the sheet reaches or a cell repeats.
+inline constexpr int kMostBankColumns = 64;
 
 class SheetRows {
  public:

@@ -54,6 +54,10 @@ class SheetBank : public SheetRows, public BankHandler {
   std::string sheet;
 
   void Cell(int row, int column, CellKind kind, std::string& text) override {
+    // The first cell past the bank's columns stands for all of them: the reader tells it as
+    // a field past the header's.
+    if (next_column_ > kMostBankColumns + 1) return;
+    column = std::min(column, kMostBankColumns + 1);
     for (int c = next_column_; c < column; ++c) {
       empty_.clear();
       Hand(row, c, empty_);

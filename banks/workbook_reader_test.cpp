@@ -385,5 +385,43 @@ TEST(WorkbookReaderTest, HostileWorkbooksAreRefusedInBoundedTimeAndMemory) {
   }
 }
 
+TEST(WorkbookReaderTest, CellsFarOrRepeatedCostNoMoreThanTheColumnsABankHas) {
+  // Each row a cell in the sheet's last column; a cell repeated across every column of a
+  // row repeated two thousand times: thirty million cells in a few bytes.
+  std::string far_rows;
+  for (int r = 2; r <= 20001; ++r)
+    far_rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"XFD" + std::to_string(r) +
+                "\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+  struct Case {
+    const char* what;
+    std::string workbook;
+    std::size_t problems;
+    const char* first;
+  };
+  const Case kCases[] = {
+      {"cells in the last column", Xlsx({{"S", kHeaderRow + far_rows}}), 20000,
+       "S!BM2: more fields than the header row names"},
+      {"a cell repeated across a row repeated down the sheet",
+       Ods({{"T", kOdsHeader +
+                      "<table:table-row table:number-rows-repeated=\"2000\"><table:table-cell "
+                      "table:number-columns-repeated=\"16384\" office:value-type=\"string\">"
+                      "<text:p>x</text:p></table:table-cell></table:table-row>"}}),
+       // Each row: 61 fields past the four of the header, and its correct answer "x".
+       2000 * 62, "T!E2: more fields than the header row names"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const auto start = std::chrono::steady_clock::now();
+    const Read read = ReadWorkbook(c.workbook);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(read.refusal);
+    ASSERT_FALSE(read.problems.empty());
+    EXPECT_EQ(read.problems.front(), c.first);
+    EXPECT_EQ(read.problems.size(), c.problems);
+    // The time to read up to the bound, with room for a machine busy with other builds.
+    EXPECT_LT(took, std::chrono::seconds(10));
+  }
+}
+
 }  // namespace
 }  // namespace vellicor
