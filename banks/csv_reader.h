@@ -3,7 +3,10 @@
 // A bank in CSV: a header row naming the columns (question, answer 1 to answer 9, correct,
 // comment, or the names of other templates that column_names.h takes; in any order), then one
 // question a row. A line break inside the question or the
-// comment field makes another line of it.
+// comment field makes another line of it. Above the header, up to 20 rows of two cells or fewer
+// that name no column (a quiz template's title and instructions) are skipped; a column that a
+// template has and a question file has no place for (column_names.h) is left out, told once.
+// A workbook's rows come here too, cell by cell (workbook_reader.h).
 
 #include <array>
 #include <string>
