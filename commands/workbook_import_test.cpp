@@ -3,14 +3,19 @@
 // by sheet and cell, and what is no workbook is one line and status 1.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "banks/zip_maker_test.h"
 #include "testing/commands_run.h"
+#include "testing/sanitizers.h"
 
 namespace vellicor::testing {
 namespace {
@@ -178,6 +183,131 @@ TEST(WorkbookImportTest, WhatIsNoWorkbookIsOneLineAndStatusOne) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "vellicor: " + std::string(c.bank) + ": " + c.err + "\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{c.bank});
+  }
+}
+
+// A workbook of one sheet whose XML is given, and the shared strings given.
+std::string SheetWorkbook(const std::string& sheet, const std::string& shared = "",
+                          std::optional<std::uint32_t> stated_sheet_size = std::nullopt) {
+  const std::string relations =
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  return MadeZip(
+      {{"xl/workbook.xml", "<workbook xmlns:r=\"" + relations +
+                               "\"><sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels",
+        "<Relationships><Relationship Id=\"r1\" Type=\"" + relations +
+            "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"r2\" "
+            "Type=\"" +
+            relations + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+       {"xl/sharedStrings.xml", "<sst>" + shared + "</sst>"},
+       {"xl/worksheets/sheet1.xml", sheet, true, false, stated_sheet_size}});
+}
+
+// Writes what `make` gives into the file from a process of its own: a program started from
+// this one is counted, until it runs, in this one's memory and its highest mark.
+void WriteApart(const std::string& path, const std::function<std::string()>& make) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string bytes = make();
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    out.close();
+    _exit(out ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Hostile workbooks through the program: each refused, or read, within its bounds of time and
+// memory (the peak resident set, which only the Unix program gives of itself).
+TEST(WorkbookHostileTest, EachIsRefusedOrReadInBoundedTimeAndMemory) {
+  const auto shared_strings = [] {
+    std::string strings;
+    const std::string item = "<si><t>" + std::string(1000, 'w') + "</t></si>";
+    while (strings.size() < (std::size_t{70} << 20)) strings += item;
+    return strings;
+  };
+  const auto laughs = [] {
+    std::string xml = "<!DOCTYPE a [<!ENTITY l0 \"ha\">";
+    for (int level = 1; level <= 10; ++level) {
+      xml += "<!ENTITY l" + std::to_string(level) + " \"";
+      for (int i = 0; i < 10; ++i) xml += "&l" + std::to_string(level - 1) + ";";
+      xml += "\">";
+    }
+    return xml + "]><worksheet>&l10;</worksheet>";
+  };
+  const auto deep = [] {
+    std::string xml;
+    for (int i = 0; i < 1000000; ++i) xml += "<a>";
+    return xml;
+  };
+  const std::string rows =
+      "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>question</t></is></c><c "
+      "t=\"inlineStr\"><is><t>answer 1</t></is></c><c t=\"inlineStr\"><is><t>answer "
+      "2</t></is></c><c t=\"inlineStr\"><is><t>correct</t></is></c></row><row><c "
+      "t=\"inlineStr\"><is><t>Q?</t></is></c><c t=\"inlineStr\"><is><t>a</t></is></c><c "
+      "t=\"inlineStr\"><is><t>b</t></is></c><c><v>1</v></c></row></sheetData></worksheet>";
+  const auto million_empty_rows = [] {
+    return MadeZip(
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
+         {"content.xml",
+          "<office:document-content "
+          "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+          "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+          "<office:spreadsheet><table:table table:name=\"T\"><table:table-row>"
+          "<table:table-cell office:value-type=\"string\"><text:p>question</text:p>"
+          "</table:table-cell><table:table-cell office:value-type=\"string\"><text:p>answer "
+          "1</text:p></table:table-cell><table:table-cell office:value-type=\"string\">"
+          "<text:p>answer 2</text:p></table:table-cell><table:table-cell "
+          "office:value-type=\"string\"><text:p>correct</text:p></table:table-cell>"
+          "</table:table-row><table:table-row><table:table-cell office:value-type=\"string\">"
+          "<text:p>Q?</text:p></table:table-cell><table:table-cell "
+          "office:value-type=\"string\"><text:p>a</text:p></table:table-cell><table:table-cell "
+          "office:value-type=\"string\"><text:p>b</text:p></table:table-cell><table:table-cell "
+          "office:value-type=\"float\" office:value=\"1\"><text:p>1</text:p></table:table-cell>"
+          "<table:table-cell table:number-columns-repeated=\"16380\"/></table:table-row>"
+          "<table:table-row table:number-rows-repeated=\"1048574\"><table:table-cell "
+          "table:number-columns-repeated=\"16384\"/></table:table-row></table:table>"
+          "</office:spreadsheet></office:body></office:document-content>"}});
+  };
+  struct Case {
+    const char* what;
+    std::function<std::string()> workbook;
+    int status;
+    std::string err;  // after "vellicor: bank.xlsx: "
+    long most_kib;
+  };
+  const Case kCases[] = {
+      {"a bomb: 256 MiB of zeros stated as a kibibyte",
+       [] { return SheetWorkbook(std::string(std::size_t{1} << 28, '\0'), "", 1024); }, 1,
+       "the ZIP entry xl/worksheets/sheet1.xml is damaged", 16 << 10},
+      {"shared strings of 70 MiB", [&] { return SheetWorkbook(rows, shared_strings()); }, 1,
+       "xl/sharedStrings.xml: the shared strings hold more than 64 MiB of text", 96 << 10},
+      {"entity expansion", [&] { return SheetWorkbook(laughs()); }, 1,
+       "xl/worksheets/sheet1.xml:1: the XML has a DOCTYPE, which is not read", 16 << 10},
+      {"a million levels deep", [&] { return SheetWorkbook(deep()); }, 1,
+       "xl/worksheets/sheet1.xml:1: the XML nests deeper than 256 elements", 16 << 10},
+      {"a question and a million empty rows of every column", million_empty_rows, 0, "", 16 << 10},
+      {"a question and its row", [&] { return SheetWorkbook(rows); }, 0, "", 16 << 10},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteApart(dir.PathOf("bank.xlsx"), c.workbook);
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramResult result = Vellicor(dir, Import("bank.xlsx"));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(result.err, c.err.empty() ? "" : "vellicor: bank.xlsx: " + c.err + "\n");
+    // With room for a machine busy with other builds.
+    EXPECT_LT(took, std::chrono::seconds(10));
+    // The address sanitizer keeps freed memory back for a while.
+    if (!kAddressSanitizer) {
+      EXPECT_LT(result.peak_memory_kb, c.most_kib);
+    }
   }
 }
 
