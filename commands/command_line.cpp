@@ -42,6 +42,8 @@ constexpr const char kUsage[] =
     "                                it plain\n"
     "    --shuffle                   each question's answers in an order of their own,\n"
     "                                the same in every run (always for opentdb)\n"
+    "    --force                     replace an existing NAME.TTF, keeping its mode and\n"
+    "                                owner; never one that you may not write\n"
     "  export FILE.TTF --to csv|text|gift|json [--bom|--no-bom]\n"
     "                                write the questions to standard output in that\n"
     "                                form; --bom puts a UTF-8 byte-order mark before\n"
