@@ -16,11 +16,20 @@ constexpr std::array<std::string_view, 3> kAnswerWords = {"answer", "option", "c
 constexpr std::string_view kAnswerAlone = "answer";
 constexpr std::array<std::string_view, 4> kCorrectNames = {"correct answer", "correct option",
                                                            "right answer", kAnswerAlone};
+// The beginnings of the names of the columns left out.
+constexpr std::array<std::string_view, 2> kLeftOutNames = {"timelimit", "image"};
 constexpr std::array<std::string_view, 4> kCommentNames = {"explanation", "note", "notes",
                                                            "feedback"};
 
-// The name as compared: letters in lower case, no blanks.
+// The name as compared: letters in lower case, no blanks, nothing from a dash between blanks
+// on.
 std::string Key(std::string_view name) {
+  for (const std::string_view dash : {" - ", " \xE2\x80\x93 "}) {
+    if (const std::size_t at = name.find(dash); at != std::string_view::npos && at > 0)
+      name = name.substr(0, at);
+  }
+  // "Correct answer(s)".
+  if (name.ends_with("(s)")) name.remove_suffix(3);
   std::string key;
   for (const char c : name) {
     if (c != ' ' && c != '\t') key += LowerAscii(c);
@@ -57,6 +66,9 @@ std::optional<int> ColumnOf(std::string_view key, bool& by_answer) {
   if (const std::optional<int> answer = AnswerColumn(key, by_answer)) return answer;
   if (AnyIs(kCorrectNames, key)) return kCorrectColumn;
   if (AnyIs(kCommentNames, key)) return kCommentColumn;
+  for (const std::string_view start : kLeftOutNames) {
+    if (key.starts_with(start)) return kLeftOutColumn;
+  }
   return std::nullopt;
 }
 

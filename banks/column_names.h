@@ -12,9 +12,14 @@
 
 namespace vellicor {
 
-// The column of each name of a header row (csv_reader.h's column numbers), nothing for a name
-// that is none. "answer" alone names the correct answer, unless another name of the row is an
-// answer's by that word ("answer 1", "answer B").
+// A column that quiz templates give and a question file has no place for ("Time limit",
+// "Image"): its cells are left out.
+inline constexpr int kLeftOutColumn = -1;
+
+// The column of each name of a header row (csv_reader.h's column numbers, or kLeftOutColumn),
+// nothing for a name that is none. "answer" alone names the correct answer, unless another name
+// of the row is an answer's by that word ("answer 1", "answer B"). What a quiz template adds
+// after " - " ("Question - max 120 characters") does not count.
 std::vector<std::optional<int>> HeaderColumns(std::span<const std::string> names);
 
 // Whether a header may give this name to a column.

@@ -15,6 +15,14 @@ namespace {
 
 // More names than a header row can give without naming a column twice.
 constexpr std::size_t kMostNamesKept = std::size_t{4} * kColumnCount;
+// Quiz templates put a title and instructions above the header: a row of two cells or fewer
+// cannot be a header row, and so many of them are skipped.
+constexpr int kMostTitleRows = 20;
+constexpr std::size_t kMostTitleCells = 2;
+// The slot of the cells of a column left out.
+constexpr int kLeftOutSlot = kColumnCount;
+
+int Slot(int column) { return column == kLeftOutColumn ? kLeftOutSlot : column; }
 
 // The unknown column's problem, with the names a header takes.
 std::string UnknownColumn(std::string_view name) {
@@ -62,7 +70,7 @@ bool CsvBankReader::NamesColumn(std::string_view field) const { return IsColumnN
 int CsvBankReader::CharacterColumn(int line, int byte_column) const {
   int following = 0;  // the bytes before the place that go on a sequence
   for (std::size_t p = 0; p < row_fields_; ++p) {
-    const Field& field = fields_[columns_[p]];
+    const Field& field = fields_[Slot(columns_[p])];
     // The part of the field on that line.
     std::string_view part = field.text;
     int at_line = field.line;
@@ -80,7 +88,7 @@ int CsvBankReader::CharacterColumn(int line, int byte_column) const {
 }
 
 void CsvBankReader::Cell(std::string& text, int line, int column) {
-  if (!header_done_) return HeaderCell(text, line);
+  if (!header_done_) return TitleOrHeaderCell(text, line);
   if (header_faulty_) return;
   if (position_ == 0) row_line_ = line;
   if (position_ >= columns_.size()) {
@@ -89,10 +97,57 @@ void CsvBankReader::Cell(std::string& text, int line, int column) {
     ++position_;
     return;
   }
-  Field& field = fields_[columns_[position_++]];
+  Field& field = fields_[Slot(columns_[position_++])];
   field.text.swap(text);
   field.line = line;
   field.column = column;
+}
+
+void CsvBankReader::TitleOrHeaderCell(std::string& text, int line) {
+  if (header_row_ || title_rows_ == kMostTitleRows) {
+    header_row_ = true;
+    return HeaderCell(text, line);
+  }
+  Field cell;
+  cell.text.swap(text);
+  cell.line = line;
+  title_cells_.push_back(std::move(cell));
+  const auto filled = std::count_if(title_cells_.begin(), title_cells_.end(),
+                                    [](const Field& f) { return !f.text.empty(); });
+  if (static_cast<std::size_t>(filled) <= kMostTitleCells) return;
+  // Three cells or more: the header row, whatever its names.
+  header_row_ = true;
+  for (const Field& f : title_cells_) HeaderCell(f.text, f.line);
+  title_cells_.clear();
+}
+
+// Whether the row that ended was a title row, skipped.
+bool CsvBankReader::TitleRowEnd() {
+  if (header_row_) return false;
+  const bool named = std::any_of(title_cells_.begin(), title_cells_.end(),
+                                 [](const Field& f) { return IsColumnName(f.text); });
+  if (!named && title_rows_ < kMostTitleRows) {
+    if (title_rows_++ == 0) {
+      if (title_cells_.size() > kMostNamesKept) title_cells_.resize(kMostNamesKept + 1);
+      first_title_.swap(title_cells_);
+    }
+    title_cells_.clear();
+    return true;
+  }
+  first_title_ = {};
+  // A short row of column names: a header, with the problems of one.
+  header_row_ = true;
+  for (const Field& f : title_cells_) HeaderCell(f.text, f.line);
+  title_cells_.clear();
+  return false;
+}
+
+void CsvBankReader::EndOfRows() {
+  if (header_done_ || header_row_ || title_rows_ == 0) return;
+  header_row_ = true;
+  for (const Field& f : first_title_) HeaderCell(f.text, f.line);
+  first_title_ = {};
+  HeaderEnd();
 }
 
 void CsvBankReader::HeaderCell(std::string_view text, int line) {
@@ -119,6 +174,9 @@ void CsvBankReader::HeaderEnd() {
       // "answer" alone, beside answers named by that word.
       handler_.Problem(name_lines_[i], UnknownColumn(names_[i]));
       header_faulty_ = true;
+    } else if (*columns[i] == kLeftOutColumn) {
+      handler_.Notice("the column \"" + Excerpt(names_[i]) + "\" is left out");
+      columns_.push_back(kLeftOutColumn);
     } else if (given_[*columns[i]]) {
       handler_.Problem(name_lines_[i],
                        "the column \"" + ColumnName(*columns[i]) + "\" named twice");
@@ -154,17 +212,21 @@ void CsvBankReader::EachLine(const Field& field, Take take) {
 }
 
 void CsvBankReader::RowEnd() {
-  if (!header_done_) return HeaderEnd();
+  if (!header_done_) {
+    if (!TitleRowEnd()) HeaderEnd();
+    return;
+  }
   const std::size_t given = std::min(position_, columns_.size());
   row_fields_ = given;
   position_ = 0;
   // The text of the columns that this row does not reach is empty.
   for (std::size_t p = given; p < columns_.size(); ++p) {
-    fields_[columns_[p]].text.clear();
-    fields_[columns_[p]].line = row_line_;
+    fields_[Slot(columns_[p])].text.clear();
+    fields_[Slot(columns_[p])].line = row_line_;
   }
-  const bool empty_row =
-      std::all_of(columns_.begin(), columns_.end(), [&](int c) { return fields_[c].text.empty(); });
+  const bool empty_row = std::all_of(columns_.begin(), columns_.end(), [&](int c) {
+    return c == kLeftOutColumn || fields_[c].text.empty();
+  });
   if (header_faulty_ || empty_row) return;
   typing_.Begin(row_line_, shuffle_);
   if (given_[kQuestionColumn]) {

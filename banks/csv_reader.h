@@ -3,7 +3,10 @@
 // A bank in CSV: a header row naming the columns (question, answer 1 to answer 9, correct,
 // comment, or the names of other templates that column_names.h takes; in any order), then one
 // question a row. A line break inside the question or the
-// comment field makes another line of it.
+// comment field makes another line of it. Above the header, up to 20 rows of two cells or fewer
+// that name no column (a quiz template's title and instructions) are skipped; a column that a
+// template has and a question file has no place for (column_names.h) is left out, told once.
+// A workbook's rows come here too, cell by cell (workbook_reader.h).
 
 #include <array>
 #include <string>
@@ -36,7 +39,12 @@ class CsvBankReader : public CsvFieldReader::Handler, public BankColumns {
   explicit CsvBankReader(BankHandler& handler, bool shuffle = false)
       : CsvBankReader(handler, TypingRules{}, shuffle) {}
   void Feed(std::string_view bytes) { csv_.Feed(bytes); }
-  void Finish() { csv_.Finish(); }
+  void Finish() {
+    csv_.Finish();
+    EndOfRows();
+  }
+  // After the last row: a bank of title rows alone had its first row for its header.
+  void EndOfRows();
 
   void Cell(std::string& text, int line, int column) override;
   void RowEnd() override;
@@ -44,6 +52,8 @@ class CsvBankReader : public CsvFieldReader::Handler, public BankColumns {
   bool NamesColumn(std::string_view field) const override;
   // By the fields of the row before that place on its line.
   int CharacterColumn(int line, int byte_column) const override;
+  // Whether the header row has been read: rows before it are titles.
+  bool header_read() const { return header_done_; }
 
  private:
   struct Field {
@@ -53,6 +63,9 @@ class CsvBankReader : public CsvFieldReader::Handler, public BankColumns {
   };
   void HeaderCell(std::string_view text, int line);
   void HeaderEnd();
+  // A cell of a row that may be a title above the header.
+  void TitleOrHeaderCell(std::string& text, int line);
+  bool TitleRowEnd();
   // Each line of a field of several, with the bank line it stands on.
   template <typename Take>
   void EachLine(const Field& field, Take take);
@@ -67,8 +80,14 @@ class CsvBankReader : public CsvFieldReader::Handler, public BankColumns {
   std::vector<std::string> names_;  // the header row's names, while it is read
   std::vector<int> name_lines_;
   std::vector<int> columns_;  // the column of each position, from the header row
-  std::array<Field, kColumnCount> fields_;
+  // The last slot takes the cells of the columns left out.
+  std::array<Field, kColumnCount + 1> fields_;
   std::array<bool, kColumnCount> given_{};
+  // The cells of a row that may be a title row, while it holds two or fewer.
+  std::vector<Field> title_cells_;
+  std::vector<Field> first_title_;
+  int title_rows_ = 0;
+  bool header_row_ = false;  // the row being read is the header
   std::size_t position_ = 0;
   std::size_t row_fields_ = 0;  // of the row being typed
   int row_line_ = 0;

@@ -115,6 +115,8 @@ const BankForm kForms[] = {
     {"gift", ".gift", Shuffling<GiftBankReader>, Writer<GiftWriting>},
     {"json", ".json", JsonReading, Writer<JsonWriting>},
     {"opentdb", "", OpenTdbReading, nullptr},
+    {"xlsx", ".xlsx", nullptr, nullptr, false, true},
+    {"ods", ".ods", nullptr, nullptr, false, true},
 };
 
 // The names joined as a sentence: "a, b or c".

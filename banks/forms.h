@@ -57,6 +57,8 @@ struct BankForm {
   std::unique_ptr<BankFormWriter> (*writer)();
   // Whether the writer may put a byte-order mark first.
   bool takes_mark = false;
+  // A workbook: its bytes are no text, and its reader (none here) takes them whole.
+  bool workbook = false;
 };
 
 std::span<const BankForm> BankForms();

@@ -25,6 +25,24 @@ int LetterNumber(std::string_view text) {
   return 0;
 }
 
+// Whether the text names two answers or more, by number or letter, as a quiz template's
+// "Correct answer(s)" does: "1,3", "A, C".
+bool NamesSeveral(std::string_view text) {
+  int named = 0;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t end = text.find_first_of(",;", at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view part = text.substr(at, end - at);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    const bool digit = part.size() == 1 && part[0] >= '1' && part[0] <= '0' + kMaxAnswers;
+    if (!digit && LetterNumber(part) == 0) return false;
+    ++named;
+    at = end + 1;
+  }
+  return named >= 2;
+}
+
 // The combining accents, which go with the letter before them.
 bool IsAccent(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
 
@@ -226,6 +244,11 @@ const EntryBuffers* QuestionTyping::Finish() {
   } else if (by_text < 0) {
     Report(correct_line_, "correct answer \"" + Excerpt(correct) +
                               "\" is the text of more than one answer: " + taken);
+  } else if (NamesSeveral(correct) && AnswerOfText(correct) == 0) {
+    // Read as a number, "1,3" would be 1.
+    Report(correct_line_, "correct answer \"" + Excerpt(correct) +
+                              "\" names more than one answer: a game answer is right or wrong: "
+                              "name one");
   } else if (named < 1 || named > answers_.count) {
     Report(correct_line_, "correct answer \"" + Excerpt(correct) +
                               "\" names no answer and is the text of none: " + taken);

@@ -35,6 +35,8 @@ class BankColumns {
 class BankHandler : public BankProblems {
  public:
   virtual void Question(const EntryBuffers& question) = 0;
+  // What the reader left out of the bank as it should, told once: no problem.
+  virtual void Notice(const std::string&) {}
 };
 
 // How a bank's texts are taken: their punctuation plain or as typed, and the count of what

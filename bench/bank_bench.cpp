@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -293,6 +294,176 @@ std::string JsonBankImport(const std::string& program, const fs::path& scratch) 
       "(target within 10%%): %s",
       fs::file_size(dir / "bank100000.json") / 1e6, json_ms, csv_ms, ratio, verdict(ratio <= 3),
       peak_json[0], peak_json[1], memory, verdict(memory <= 1.1 && memory >= 1 / 1.1));
+}
+
+namespace {
+
+// The rows of a CSV bank as the bench writes it: fields quoted where needed, doubled quotes.
+std::vector<std::vector<std::string>> CsvRows(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  std::vector<std::vector<std::string>> rows(1);
+  std::string field;
+  bool quoted = false, was_quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"' && field.empty() && !was_quoted) {
+      quoted = was_quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(std::move(field));
+      field.clear();
+      was_quoted = false;
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      rows.back().push_back(std::move(field));
+      field.clear();
+      was_quoted = false;
+      rows.emplace_back();
+    } else {
+      field += c;
+    }
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+std::string XmlText(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '&')
+      out += "&amp;";
+    else if (c == '\n')
+      out += "&#10;";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string ColumnLetters(std::size_t column) {
+  std::string letters;
+  for (std::size_t c = column + 1; c > 0; c = (c - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return letters;
+}
+
+// The same rows as an .xlsx as spreadsheets write it: each text once among the shared
+// strings, a number as a number; packed by zip.
+void WriteXlsx(const std::vector<std::vector<std::string>>& rows, const fs::path& path) {
+  const fs::path parts = path.string() + ".parts";
+  fs::remove_all(parts);
+  fs::create_directories(parts / "xl/worksheets");
+  fs::create_directories(parts / "xl/_rels");
+  const auto write = [&](const fs::path& name, const std::string& text) {
+    std::ofstream out(parts / name, std::ios::binary);
+    out << text;
+  };
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string relations =
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  std::vector<std::string> strings;
+  std::map<std::string, std::size_t> index;
+  std::string sheet =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" + main +
+      "\"><sheetData>";
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::string row = std::to_string(r + 1);
+    sheet += "<row r=\"" + row + "\">";
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      const std::string& text = rows[r][c];
+      if (text.empty()) continue;
+      const std::string place = ColumnLetters(c) + row;
+      const bool number = text.find_first_not_of("0123456789") == std::string::npos &&
+                          text.size() < 10 && text[0] != '0';
+      if (number) {
+        sheet += "<c r=\"" + place + "\" s=\"0\" t=\"n\"><v>" + text + "</v></c>";
+        continue;
+      }
+      auto [at, added] = index.emplace(text, strings.size());
+      if (added) strings.push_back(text);
+      sheet +=
+          "<c r=\"" + place + "\" s=\"0\" t=\"s\"><v>" + std::to_string(at->second) + "</v></c>";
+    }
+    sheet += "</row>";
+  }
+  write("xl/worksheets/sheet1.xml", sheet + "</sheetData></worksheet>");
+  std::string shared =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" + main + "\">";
+  for (const std::string& text : strings)
+    shared += "<si><t xml:space=\"preserve\">" + XmlText(text) + "</t></si>";
+  write("xl/sharedStrings.xml", shared + "</sst>");
+  write("xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + relations +
+                               "\"><sheets><sheet name=\"Bank\" sheetId=\"1\" r:id=\"rId2\"/>"
+                               "</sheets></workbook>");
+  write("xl/_rels/workbook.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId2\" Type=\"" +
+            relations +
+            "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId3\" Type=\"" +
+            relations + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+  fs::remove(path);
+  Measured({"zip", "-q", "-X", "-r", fs::absolute(path).string(), "xl"}, parts);
+  fs::remove_all(parts);
+}
+
+}  // namespace
+
+std::string WorkbookBankImport(const std::string& program, const fs::path& scratch) {
+  const fs::path dir = scratch / "workbook";
+  fs::create_directories(dir);
+  long peak_workbook[2] = {}, peak_csv = 0;
+  double workbook_ms = 0, csv_ms = 0;
+  const int sizes[2] = {10'000, 100'000};
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = "bank" + std::to_string(sizes[i]);
+    WriteBank(dir / (name + ".csv"), sizes[i]);
+    // Made by a process of its own, so that the bench, whose memory each command it starts
+    // shares until it runs, stays small.
+    const pid_t maker = fork();
+    if (maker < 0) throw std::runtime_error("fork failed");
+    if (maker == 0) {
+      WriteXlsx(CsvRows(dir / (name + ".csv")), dir / (name + ".xlsx"));
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(maker, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      throw std::runtime_error("cannot write the workbook");
+    const auto import = [&](const std::string& bank, const std::string& target) {
+      return std::vector<std::string>{program,    "import", bank,      "--title", "Bench",
+                                      "--author", "Bench",  "--force", target};
+    };
+    workbook_ms = MedianMs(import(name + ".xlsx", "xlsx"), dir, peak_workbook[i]);
+    if (i == 1) csv_ms = MedianMs(import(name + ".csv", "csv"), dir, peak_csv);
+  }
+  std::ifstream a(dir / "XLSX.TTF", std::ios::binary), b(dir / "CSV.TTF", std::ios::binary);
+  const bool same =
+      std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b), {});
+  if (!same) throw std::runtime_error("the workbook and the CSV bank gave different files");
+  const double ratio = workbook_ms / csv_ms;
+  const double memory = static_cast<double>(peak_workbook[1]) / peak_workbook[0];
+  const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  return Format(
+      "workbook bank of 100,000 questions (%.1f MB of .xlsx), processor time: import %.0f ms, "
+      "against the import of the same questions as CSV %.0f ms: ratio %.2f (target at most 3): "
+      "%s; peak memory of the workbook import for 10,000 and 100,000 questions: %ld and %ld "
+      "KiB, ratio %.3f (grows with the archive and its shared strings), against the CSV "
+      "import's %ld KiB",
+      fs::file_size(dir / "bank100000.xlsx") / 1e6, workbook_ms, csv_ms, ratio, verdict(ratio <= 3),
+      peak_workbook[0], peak_workbook[1], memory, peak_csv);
 }
 
 }  // namespace vellicor::bench

@@ -12,5 +12,6 @@ std::string BankCommands(const std::string& program, const std::filesystem::path
 // The import of a 100,000-question JSON bank against that of the same questions as CSV, and
 // its peak memory for 10,000 and 100,000 questions. One line of figures.
 std::string JsonBankImport(const std::string& program, const std::filesystem::path& scratch);
+std::string WorkbookBankImport(const std::string& program, const std::filesystem::path& scratch);
 
 }  // namespace vellicor::bench

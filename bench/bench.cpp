@@ -511,6 +511,10 @@ std::string JsonBankFigures(const Paths& paths) {
   return JsonBankImport(paths.program, paths.scratch);
 }
 
+std::string WorkbookBankFigures(const Paths& paths) {
+  return WorkbookBankImport(paths.program, paths.scratch);
+}
+
 std::string BigConversion(const Paths& paths) {
   const fs::path dir = QuizFolder(paths, "convert");
   WriteBigQuestionFile(dir / "BIG.TTF");
@@ -591,6 +595,7 @@ int Main(int argc, char** argv) {
       {"conversion", BigConversion},
       {"bank", BankFigures},
       {"json", JsonBankFigures},
+      {"workbook", WorkbookBankFigures},
   };
   int failures = 0;
   for (const auto& [name, figure] : figures) {

@@ -13,23 +13,12 @@
 #include "console/run_end.h"
 #include "console/run_error.h"
 #include "testing/commands_run.h"
+#include "testing/sanitizers.h"
 #include "testing/session.h"
 #include "testing/worked_example.h"
 
 namespace vellicor::testing {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 const std::string kHeader = "question,answer 1,answer 2,correct\n";
 

@@ -24,14 +24,17 @@ constexpr const char kUsage[] =
     "  check FILE.TTF...             report every problem as FILE:LINE: message\n"
     "  convert [--force] FILE.TTF... make the game file of each (--force: replace one)\n"
     "  import BANK --title TITLE --author AUTHOR [--from FORM] [--encoding NAME]\n"
-    "         [--strict] [--shuffle] [--force] NAME\n"
-    "                                write NAME.TTF from a bank: CSV (comma, semicolon\n"
-    "                                or tab) or the text form (question, lettered\n"
-    "                                answers, ANSWER: X); the form by BANK's ending\n"
-    "                                (.csv, .gift, .json) unless --from names it\n"
-    "    --from csv|text|gift|json|opentdb\n"
+    "         [--sheet NAME] [--strict] [--shuffle] [--force] NAME\n"
+    "                                write NAME.TTF from a bank: a workbook (.xlsx,\n"
+    "                                .ods) as it is, CSV (comma, semicolon or tab) or\n"
+    "                                the text form (question, lettered answers,\n"
+    "                                ANSWER: X); the form by BANK's ending (.csv,\n"
+    "                                .xlsx, .ods, .gift, .json) or by what it holds\n"
+    "                                unless --from names it\n"
+    "    --from csv|text|gift|json|opentdb|xlsx|ods\n"
     "                                also GIFT (.gift), JSON for scripts, or the Open\n"
     "                                Trivia Database's JSON (.json: either form)\n"
+    "    --sheet NAME                the workbook's sheet to read (the first if none)\n"
     "    --encoding NAME             a bank in another encoding than UTF-8 and without\n"
     "                                a byte-order mark: utf-16le, utf-16be,\n"
     "                                windows-1252, latin-1, cp437, mac-roman\n"
@@ -70,7 +73,8 @@ const Command kCommands[] = {
     {"convert", {{"--force"}, {}}, ConvertCommand},
     {"export", {{"--bom", "--no-bom"}, {"--to"}}, ExportCommand},
     {"import",
-     {{"--force", "--shuffle", "--strict"}, {"--title", "--author", "--from", "--encoding"}},
+     {{"--force", "--shuffle", "--strict"},
+      {"--title", "--author", "--from", "--encoding", "--sheet"}},
      ImportCommand,
      true},
 };

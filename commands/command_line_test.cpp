@@ -26,9 +26,9 @@ TEST(CommandLineTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
     EXPECT_EQ(result.out.rfind("usage: vellicor", 0), 0u) << result.out;
     for (const char* command : {"check", "convert", "import", "export"})
       EXPECT_NE(result.out.find(std::string("  ") + command + " "), std::string::npos) << command;
-    for (const char* option :
-         {"--from csv|text|gift|json|opentdb", "--encoding NAME", "--strict", "--shuffle",
-          "--force", "--to csv|text|gift|json", "--bom|--no-bom", "'-'", "100"})
+    for (const char* option : {"--from csv|text|gift|json|opentdb|xlsx|ods", "--sheet NAME",
+                               "--encoding NAME", "--strict", "--shuffle", "--force",
+                               "--to csv|text|gift|json", "--bom|--no-bom", "'-'", "100"})
       EXPECT_NE(result.out.find(option), std::string::npos) << option;
     EXPECT_EQ(result.err, "");
   }
@@ -98,12 +98,12 @@ TEST(CommandLineTest, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
       {{"convert", "--force", "A.TTF", "--force"},
        "vellicor: convert: option '--force' given twice; see 'vellicor --help'\n"},
       {{"import", "-", "--title", "T", "--author", "A", "quiz"},
-       "vellicor: import: a bank on standard input needs --from csv, text, gift, json or "
-       "opentdb; see 'vellicor --help'\n"},
+       "vellicor: import: a bank on standard input needs --from csv, text, gift, json, "
+       "opentdb, xlsx or ods; see 'vellicor --help'\n"},
       {{"import", "bank.csv", "quiz"},
        "vellicor: import: BANK, --title, --author and NAME are needed; see 'vellicor --help'\n"},
       {{"import", "bank.csv", "--title", "T", "--author", "A", "--from", "xml", "quiz"},
-       "vellicor: import: --from takes csv, text, gift, json or opentdb, not 'xml'; see "
+       "vellicor: import: --from takes csv, text, gift, json, opentdb, xlsx or ods, not 'xml'; see "
        "'vellicor --help'\n"},
   };
   TempDir dir;

@@ -9,6 +9,7 @@
 #include "banks/file_text.h"
 #include "banks/forms.h"
 #include "banks/typography.h"
+#include "banks/workbook_reader.h"
 #include "commands/commands.h"
 #include "commands/folder_file.h"
 #include "commands/name_fault_text.h"
@@ -37,6 +38,7 @@ struct ImportRequest {
   std::optional<BankEncoding> encoding;
   Punctuation punctuation = Punctuation::kPlain;
   bool force = false;
+  std::optional<std::string> sheet;  // of a workbook; its first for none
 };
 
 // The question file's folder and name, and the bank, opened.
@@ -51,7 +53,10 @@ struct ImportFiles {
 class BankWriter : public BankHandler {
  public:
   BankWriter(NewFile& file, CommandContext& context, const std::string& bank)
-      : file_(file), report_(context, context.err, bank, ProblemReport::Bytes::kUtf8) {}
+      : file_(file),
+        report_(context, context.err, bank, ProblemReport::Bytes::kUtf8),
+        context_(context),
+        bank_(bank) {}
   void Question(const EntryBuffers& question) override {
     ++questions_;
     ForEachRecordLine(question, [&](const std::string& line) {
@@ -63,6 +68,13 @@ class BankWriter : public BankHandler {
     if (!std::binary_search(faulty_lines_.begin(), faulty_lines_.end(), line))
       report_.Problem(line, message);
   }
+  // A workbook's, at its sheet and cell.
+  void ProblemAt(const std::string& place, const std::string& message) {
+    report_.ProblemAt(place, message);
+  }
+  void Notice(const std::string& text) override {
+    Complain(context_, "import: " + bank_ + ": " + text);
+  }
   // The decoder runs ahead of the readers, line by line in order.
   void DecodeProblem(int line, const std::string& message) {
     report_.Problem(line, message);
@@ -73,10 +85,15 @@ class BankWriter : public BankHandler {
   ProblemReport& report() { return report_; }
   // The wrong answers' feedback that a GIFT bank had and the file cannot hold.
   int left_out_feedback = 0;
+  // Why a bank that is no text could not be read as a workbook.
+  std::optional<std::string> refusal;
+  bool read_as_workbook = false;
 
  private:
   NewFile& file_;
   ProblemReport report_;
+  CommandContext& context_;
+  std::string bank_;
   std::deque<int> faulty_lines_;
   int questions_ = 0;
 };
@@ -152,6 +169,65 @@ class BankFeed : public DecodeFaults {
   std::string first_line_;
 };
 
+// A workbook's questions and problems into the writer.
+class WorkbookWriter : public WorkbookHandler {
+ public:
+  explicit WorkbookWriter(BankWriter& writer) : writer_(writer) {}
+  void Question(const EntryBuffers& question) override { writer_.Question(question); }
+  void Problem(const std::string& place, const std::string& message) override {
+    writer_.ProblemAt(place, message);
+  }
+  void Notice(const std::string& text) override { writer_.Notice(text); }
+
+ private:
+  BankWriter& writer_;
+};
+
+// A bank whose first bytes are an archive's or an old Office file's is read as a workbook,
+// whatever its name, and never given to a reader of text; so is any bank that --from names
+// a workbook.
+class WorkbookOrText {
+ public:
+  WorkbookOrText(BankFeed& text, WorkbookReader& workbook, bool workbook_named)
+      : text_(text), workbook_(workbook), workbook_named_(workbook_named) {}
+  void Feed(std::string_view chunk) {
+    if (decided_) return Hand(chunk);
+    head_.append(chunk);
+    if (head_.size() >= kContainerMarkSize) Decide();
+  }
+  void Finish() {
+    if (!decided_) Decide();
+    if (workbook_read_) {
+      workbook_.Finish();
+    } else {
+      text_.Finish();
+    }
+  }
+  bool workbook_read() const { return workbook_read_; }
+
+ private:
+  void Decide() {
+    decided_ = true;
+    workbook_read_ = workbook_named_ || LooksLikeContainer(head_);
+    Hand(head_);
+    head_ = {};
+  }
+  void Hand(std::string_view chunk) {
+    if (workbook_read_) {
+      workbook_.Feed(chunk);
+    } else {
+      text_.Feed(chunk);
+    }
+  }
+
+  BankFeed& text_;
+  WorkbookReader& workbook_;
+  bool workbook_named_;
+  bool decided_ = false;
+  bool workbook_read_ = false;
+  std::string head_;
+};
+
 // A title or author given on the command line, as its line of the file.
 std::optional<std::string> HeaderText(const std::string& given, const char* what,
                                       std::string& bytes) {
@@ -199,6 +275,7 @@ std::optional<CommandStatus> ReadRequest(const Arguments& arguments, CommandCont
   }
   if (arguments.Has("--strict")) request.punctuation = Punctuation::kAsTyped;
   request.force = arguments.Has("--force");
+  request.sheet = arguments.Value("--sheet");
   return std::nullopt;
 }
 
@@ -235,9 +312,17 @@ std::optional<CommandStatus> OpenFiles(const ImportRequest& request, CommandCont
 std::optional<std::string> ReadBank(const ImportRequest& request, FileInput& input,
                                     const TypingRules& rules, BankWriter& writer,
                                     std::string& first_line) {
-  BankFeed feed(writer, request, rules);
-  std::optional<std::string> error = ReadThrough(input, feed);
+  // A workbook's form has no reader of text; its bank is never given to one.
+  ImportRequest text_request = request;
+  if (request.form->workbook) text_request.form = FormNamed("text");
+  BankFeed feed(writer, text_request, rules);
+  WorkbookWriter workbook_writer(writer);
+  WorkbookReader workbook(workbook_writer, rules, request.reading.shuffle, request.sheet);
+  WorkbookOrText bank(feed, workbook, request.form->workbook);
+  std::optional<std::string> error = ReadThrough(input, bank);
   writer.report().Finish();
+  writer.refusal = workbook.refusal();
+  writer.read_as_workbook = bank.workbook_read();
   first_line = feed.first_line();
   writer.left_out_feedback = feed.reader().left_out_feedback();
   return error;
@@ -299,6 +384,13 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
     Complain(context, request.bank + ": " + *read_error);
     return kCannotRun;
   }
+  if (writer.refusal) {
+    Complain(context, request.bank + ": " + *writer.refusal);
+    return kProblemFound;
+  }
+  if (request.sheet && !writer.read_as_workbook)
+    return WrongCommandLine(context, "import: --sheet names a workbook's sheet, and " +
+                                         request.bank + " is no workbook");
   if (const std::string summary = ReplacementSummary(replaced); !summary.empty())
     Complain(context, "import: " + request.bank + ": " + summary);
   const CommandStatus status = Commit(request, files, file, writer, first_line, context);

@@ -17,6 +17,12 @@ void ProblemReport::Problem(int line, std::string_view message) {
        (bytes_ == Bytes::kUtf8 ? ShownUtf8(message) : ShownFileBytes(message)) + "\n");
 }
 
+void ProblemReport::ProblemAt(std::string_view place, std::string_view message) {
+  if (++count_ > kMaxShownProblems) return;
+  Line(file_ + ": " + ShownUtf8(place) + ": " +
+       (bytes_ == Bytes::kUtf8 ? ShownUtf8(message) : ShownFileBytes(message)) + "\n");
+}
+
 void ProblemReport::Finish() {
   const long long more = count_ - kMaxShownProblems;
   if (more <= 0) return;

@@ -27,6 +27,8 @@ class ProblemReport {
   ProblemReport& operator=(const ProblemReport&) = delete;
 
   void Problem(int line, std::string_view message);
+  // At a place that is no line, as a workbook's "Sheet!C7".
+  void ProblemAt(std::string_view place, std::string_view message);
   // The line of the problems not shown, once they are all in.
   void Finish();
   long long count() const { return count_; }

@@ -1,5 +1,6 @@
 # bash completion for vellicor: the commands, their options and their values, and the files
-# of the kind each command reads (question files NAME.TTF; for import a bank, .csv, .txt, .gift or .json),
+# of the kind each command reads (question files NAME.TTF; for import a bank, .csv, .xlsx, .ods,
+# .txt, .gift or .json),
 # any case, with the folders to reach them. It needs no other completion package.
 
 # The files ending in one of the extensions, in any case, and the folders.
@@ -37,7 +38,7 @@ _vellicor() {
       ;;
     import)
       options="--force --shuffle --strict"
-      valued="--title --author --from --encoding"
+      valued="--title --author --from --encoding --sheet"
       ;;
     *) return 0 ;;
   esac
@@ -63,7 +64,7 @@ _vellicor() {
   if [ -n "$value_of" ]; then
     case "$value_of" in
       --to) COMPREPLY=($(compgen -W "csv text gift json" -- "$cur")) ;;
-      --from) COMPREPLY=($(compgen -W "csv text gift json opentdb" -- "$cur")) ;;
+      --from) COMPREPLY=($(compgen -W "csv text gift json opentdb xlsx ods" -- "$cur")) ;;
       --encoding)
         COMPREPLY=($(compgen -W "utf-8 utf-16 utf-16le utf-16be windows-1252 latin-1 cp437 mac-roman" \
           -- "$cur"))
@@ -79,7 +80,7 @@ _vellicor() {
     check | convert) _vellicor_files "$cur" TTF ;;
     export) ((operands > 0)) || _vellicor_files "$cur" TTF ;;
     # The bank, then the name of the new file, which is the user's to choose.
-    import) ((operands > 0)) || _vellicor_files "$cur" csv txt gift json ;;
+    import) ((operands > 0)) || _vellicor_files "$cur" csv xlsx ods txt gift json ;;
   esac
   return 0
 }

@@ -1,0 +1,193 @@
+#include "banks/zip_entries.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <new>
+
+namespace vellicor {
+
+namespace {
+
+constexpr std::uint32_t kLocalHeader = 0x04034b50;
+constexpr std::uint32_t kDirectoryHeader = 0x02014b50;
+constexpr std::uint32_t kDirectoryEnd = 0x06054b50;
+constexpr std::size_t kDirectoryEndSize = 22;
+constexpr std::size_t kMostCommentSize = 0xFFFF;
+// More entries than any workbook has: a directory that claims more is refused before its
+// names are kept.
+constexpr std::size_t kMostEntries = 1 << 16;
+constexpr std::size_t kPiece = 1 << 16;
+
+std::uint32_t Little(std::string_view bytes, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+// The ZIP64 extra field's sizes and offset, for the values the directory marks as there.
+bool TakeZip64(std::string_view extra, ArchiveEntry& entry, bool size, bool packed, bool offset) {
+  for (std::size_t at = 0; at + 4 <= extra.size();) {
+    const std::uint32_t id = Little(extra, at, 2);
+    const std::size_t length = Little(extra, at + 2, 2);
+    if (at + 4 + length > extra.size()) return false;
+    if (id == 0x0001) {
+      std::size_t field = at + 4;
+      const auto take = [&](std::uint64_t& value) {
+        if (field + 8 > at + 4 + length) return false;
+        value = Little(extra, field, 4) | std::uint64_t{Little(extra, field + 4, 4)} << 32;
+        field += 8;
+        return true;
+      };
+      return (!size || take(entry.size)) && (!packed || take(entry.packed_size)) &&
+             (!offset || take(entry.header_offset));
+    }
+    at += 4 + length;
+  }
+  return !size && !packed && !offset;
+}
+
+}  // namespace
+
+bool LooksLikeZip(std::string_view first_bytes) {
+  return first_bytes.size() >= 4 &&
+         (Little(first_bytes, 0, 4) == kLocalHeader || Little(first_bytes, 0, 4) == kDirectoryEnd);
+}
+
+std::optional<ZipArchive> ZipArchive::Open(std::string_view bytes, std::string& fault) {
+  fault = "the ZIP archive is damaged (its directory cannot be read)";
+  if (bytes.size() < kDirectoryEndSize) return std::nullopt;
+  // The directory's end record, found from the archive's end back over a comment.
+  std::size_t end = std::string_view::npos;
+  const std::size_t lowest = bytes.size() - kDirectoryEndSize -
+                             std::min(kMostCommentSize, bytes.size() - kDirectoryEndSize);
+  for (std::size_t at = bytes.size() - kDirectoryEndSize + 1; at-- > lowest;) {
+    if (Little(bytes, at, 4) == kDirectoryEnd) {
+      end = at;
+      break;
+    }
+  }
+  if (end == std::string_view::npos) return std::nullopt;
+  std::uint64_t count = Little(bytes, end + 10, 2);
+  std::uint64_t directory_size = Little(bytes, end + 12, 4);
+  std::uint64_t directory = Little(bytes, end + 16, 4);
+  // ZIP64: the record before the end record's locator gives the true values.
+  if ((count == 0xFFFF || directory == 0xFFFFFFFF) && end >= 20 &&
+      Little(bytes, end - 20, 4) == 0x07064b50) {
+    const std::uint64_t record =
+        Little(bytes, end - 12, 4) | std::uint64_t{Little(bytes, end - 8, 4)} << 32;
+    if (record > bytes.size() - 56 || Little(bytes, record, 4) != 0x06064b50) return std::nullopt;
+    const auto eight = [&](std::size_t at) {
+      return Little(bytes, at, 4) | std::uint64_t{Little(bytes, at + 4, 4)} << 32;
+    };
+    count = eight(record + 32);
+    directory_size = eight(record + 40);
+    directory = eight(record + 48);
+  }
+  if (directory > bytes.size() || directory_size > bytes.size() - directory) return std::nullopt;
+  if (count > kMostEntries) {
+    fault = "the ZIP archive holds more than " + std::to_string(kMostEntries) + " entries";
+    return std::nullopt;
+  }
+  ZipArchive archive(bytes);
+  const std::string_view listing = bytes.substr(directory, directory_size);
+  std::size_t at = 0;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (at + 46 > listing.size() || Little(listing, at, 4) != kDirectoryHeader) return std::nullopt;
+    ArchiveEntry entry;
+    entry.encrypted = (Little(listing, at + 8, 2) & 1) != 0;
+    entry.method = static_cast<std::uint16_t>(Little(listing, at + 10, 2));
+    entry.crc = Little(listing, at + 16, 4);
+    entry.packed_size = Little(listing, at + 20, 4);
+    entry.size = Little(listing, at + 24, 4);
+    const std::size_t name_size = Little(listing, at + 28, 2);
+    const std::size_t extra_size = Little(listing, at + 30, 2);
+    const std::size_t comment_size = Little(listing, at + 32, 2);
+    entry.header_offset = Little(listing, at + 42, 4);
+    if (at + 46 + name_size + extra_size + comment_size > listing.size()) return std::nullopt;
+    entry.name = listing.substr(at + 46, name_size);
+    if (!TakeZip64(listing.substr(at + 46 + name_size, extra_size), entry, entry.size == 0xFFFFFFFF,
+                   entry.packed_size == 0xFFFFFFFF, entry.header_offset == 0xFFFFFFFF))
+      return std::nullopt;
+    archive.entries_.push_back(std::move(entry));
+    at += 46 + name_size + extra_size + comment_size;
+  }
+  fault.clear();
+  return archive;
+}
+
+const ArchiveEntry* ZipArchive::Find(std::string_view name) const {
+  for (const ArchiveEntry& entry : entries_) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> ZipArchive::Read(
+    const ArchiveEntry& entry, std::uint64_t most,
+    const std::function<bool(std::string_view)>& take) const {
+  const std::string damaged = "the ZIP entry " + entry.name + " is damaged";
+  if (entry.encrypted) return "the ZIP entry " + entry.name + " is encrypted";
+  if (entry.method != 0 && entry.method != 8)
+    return "the ZIP entry " + entry.name + " is packed by a method not read";
+  if (entry.size > most)
+    return "the ZIP entry " + entry.name + " holds more than " + std::to_string(most >> 20) +
+           " MiB";
+  const std::uint64_t header = entry.header_offset;
+  if (header > bytes_.size() || bytes_.size() - header < 30 ||
+      Little(bytes_, header, 4) != kLocalHeader)
+    return damaged;
+  const std::uint64_t data =
+      header + 30 + Little(bytes_, header + 26, 2) + Little(bytes_, header + 28, 2);
+  if (data > bytes_.size() || entry.packed_size > bytes_.size() - data) return damaged;
+  const std::string_view packed = bytes_.substr(data, entry.packed_size);
+  std::uint32_t crc = 0;
+  std::uint64_t given = 0;
+  bool wanted = true;
+  const auto hand = [&](std::string_view piece) {
+    crc = static_cast<std::uint32_t>(
+        crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size())));
+    given += piece.size();
+    wanted = take(piece);
+  };
+  if (entry.method == 0) {
+    if (entry.packed_size != entry.size) return damaged;
+    for (std::size_t at = 0; at < packed.size() && wanted; at += kPiece)
+      hand(packed.substr(at, kPiece));
+  } else {
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    std::array<char, kPiece> out;
+    std::size_t offered = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END && wanted) {
+      if (stream.avail_in == 0 && offered < packed.size()) {
+        const std::size_t part =
+            std::min<std::size_t>(packed.size() - offered, std::numeric_limits<uInt>::max());
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data() + offered));
+        stream.avail_in = static_cast<uInt>(part);
+        offered += part;
+      }
+      stream.next_out = reinterpret_cast<Bytef*>(out.data());
+      stream.avail_out = static_cast<uInt>(out.size());
+      status = inflate(&stream, Z_NO_FLUSH);
+      const std::size_t made = out.size() - stream.avail_out;
+      // A bomb is stopped at its stated size, which was checked against the bound.
+      if ((status != Z_OK && status != Z_STREAM_END) || given + made > entry.size ||
+          (made == 0 && status == Z_OK && stream.avail_in == 0 && offered == packed.size())) {
+        inflateEnd(&stream);
+        return damaged;
+      }
+      if (made > 0) hand(std::string_view(out.data(), made));
+    }
+    inflateEnd(&stream);
+  }
+  if (!wanted) return std::nullopt;
+  if (given != entry.size || crc != entry.crc) return damaged;
+  return std::nullopt;
+}
+
+}  // namespace vellicor
