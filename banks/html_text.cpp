@@ -15,9 +15,9 @@ namespace {
 constexpr std::array<std::string_view, 14> kLineTags = {
     "blockquote", "dd", "div", "dt", "h1", "h2", "h3", "h4", "h5", "h6", "li", "ol", "p", "ul"};
 // The elements that a question file cannot show, named in the problem.
-constexpr std::array<std::string_view, 12> kRefusedTags = {
-    "audio", "canvas", "embed", "iframe", "img", "math",
-    "object", "picture", "svg", "table", "video", "map"};
+constexpr std::array<std::string_view, 12> kRefusedTags = {"audio", "canvas", "embed",  "iframe",
+                                                           "img",   "math",   "object", "picture",
+                                                           "svg",   "table",  "video",  "map"};
 // The elements whose content a browser does not show.
 constexpr std::array<std::string_view, 3> kHiddenTags = {"script", "style", "template"};
 // How the editors' equation filter finds TeX in a text.

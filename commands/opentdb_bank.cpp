@@ -45,8 +45,7 @@ Encoding EncodingOf(std::string_view type, const std::vector<std::string_view>& 
   return percent ? Encoding::kUrl3986 : Encoding::kHtml;
 }
 
-std::optional<std::string> Decoded(Encoding encoding, std::string_view text,
-                                   std::string& refused) {
+std::optional<std::string> Decoded(Encoding encoding, std::string_view text, std::string& refused) {
   switch (encoding) {
     case Encoding::kHtml:
       return DecodeHtmlEntities(text, &refused);

@@ -175,9 +175,8 @@ TEST(OpenTdbTextTest, EntitiesOfEveryKindAreDecoded) {
 }
 
 TEST(OpenTdbTextTest, ANumericReferenceThatNamesNoCharacterIsRefused) {
-  for (const std::string_view reference :
-       {"&#0;", "&#x0;", "&#xD800;", "&#57343;", "&#x110000;", "&#1114112;",
-        "&#99999999999999999999;"}) {
+  for (const std::string_view reference : {"&#0;", "&#x0;", "&#xD800;", "&#57343;", "&#x110000;",
+                                           "&#1114112;", "&#99999999999999999999;"}) {
     SCOPED_TRACE(reference);
     std::string refused;
     EXPECT_EQ(DecodeHtmlEntities("before " + std::string(reference) + " after", &refused),

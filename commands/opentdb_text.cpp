@@ -113,7 +113,8 @@ NumericReference ReadNumeric(std::string_view text) {
   std::uint32_t value = 0;
   bool beyond = false;
   for (; at < text.size(); ++at) {
-    const int digit = hex ? HexValue(text[at]) : (text[at] >= '0' && text[at] <= '9' ? text[at] - '0' : -1);
+    const int digit =
+        hex ? HexValue(text[at]) : (text[at] >= '0' && text[at] <= '9' ? text[at] - '0' : -1);
     if (digit < 0) break;
     // Past the last code point it stays past it, however many digits follow.
     value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
