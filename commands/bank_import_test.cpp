@@ -143,6 +143,20 @@ TEST(ImportTest, BanksAsAuthorsToolsAndHandsWriteThemAreTaken) {
        {},
        {k2, "1>Paris", "2>Lyon", "a>1", "c>", "q>Second?", "1>x", "2>y", "a>2", "c>"},
        ""},
+      {"a question and a comment longer than a line, wrapped at blanks as an author goes on",
+       "b.csv",
+       "question,answer 1,answer 2,correct,comment\n"
+       "\"Which of these painters, all of them born in the Netherlands in the seventeenth "
+       "century, painted The Night Watch, now in Amsterdam?\",Rembrandt,Vermeer,1,"
+       "Rembrandt painted it in 1642 for the civic militia of Amsterdam; it hangs in the "
+       "Rijksmuseum.\n",
+       {},
+       {"q>Which of these painters, all of them born in the Netherlands in the",
+        "seventeenth century, painted The Night Watch, now in Amsterdam?", "1>Rembrandt",
+        "2>Vermeer", "a>1",
+        "c>Rembrandt painted it in 1642 for the civic militia of Amsterdam; it hangs in",
+        "the Rijksmuseum."},
+       "vellicor: import: b.csv: 2 texts longer than a line wrapped onto the next lines\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -227,6 +241,12 @@ TEST(ImportTest, WhatCannotBeTakenSaysWhereAndWhatToDo) {
        kHeader + "q \xE2\x80\x9Cx\xE2\x80\x9D,a,b,1\n",
        {"--strict"},
        "b.csv:2: `\xE2\x80\x9C` (U+201C) at line 2, column 3" + kNoForm + kNotWritten,
+       1},
+      {"an answer longer than a line, which cannot wrap",
+       "b.csv",
+       kHeader + "q," + std::string(40, 'a') + " " + std::string(40, 'b') + ",b,1\n",
+       {},
+       "b.csv:2: answer longer than 77 characters\n" + kNotWritten,
        1},
       {"a line too long for the screens once its ellipsis is plain",
        "b.csv",

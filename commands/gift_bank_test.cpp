@@ -171,7 +171,7 @@ TEST(GiftBankTest, AFaultyQuestionIsRefusedAtItsLine) {
       {"Broken? {=a\\nb ~c}", {"3: an answer has one line"}},
       {"::Open title {=a ~b}", {"3: a title opened with :: is not closed"}},
       {"Twice {=a ~b} and\n{=c ~d}", {"4: a second set of answers in braces; a question has one"}},
-      {std::string(79, 'x') + " {=a ~b}", {"3: question line longer than 78 characters"}},
+      {"Long? {=" + std::string(78, 'x') + " ~b}", {"3: answer longer than 77 characters"}},
       {"One {=a}", {"3: a short answer question" + kOnly}},
   };
   for (const Case& c : cases) {

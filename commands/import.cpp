@@ -331,7 +331,8 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
 
   BankWriter writer(file, context, request.bank);
   Replacements replaced;
-  const TypingRules rules{request.punctuation, &replaced};
+  int wrapped = 0;
+  const TypingRules rules{request.punctuation, &replaced, &wrapped};
   std::string first_line;
   const std::optional<std::string> read_error =
       ReadBankOfForm(request, files.bank.input(), rules, writer, first_line);
@@ -341,6 +342,10 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
   }
   if (const std::string summary = ReplacementSummary(replaced); !summary.empty())
     Complain(context, "import: " + request.bank + ": " + summary);
+  if (wrapped > 0)
+    Complain(context, "import: " + request.bank + ": " + std::to_string(wrapped) +
+                          (wrapped == 1 ? " text" : " texts") +
+                          " longer than a line wrapped onto the next lines");
   const CommandStatus status = Commit(request, files, file, writer, first_line, context);
   if (status == kCommandDone && writer.left_out_feedback > 0) {
     Complain(context, "import: a question file has no feedback per answer: " +

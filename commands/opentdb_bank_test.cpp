@@ -134,9 +134,9 @@ TEST(OpenTdbBankTest, AFaultyResultIsRefusedAtTheLineItsObjectBegins) {
        {"2: \"&#0;\" names no character"}},
       {R"({"type":"multiple","question":"q","correct_answer":"a","incorrect_answers":["&#xDFFF;"]})",
        {"2: \"&#xDFFF;\" names no character"}},
-      {R"({"type":"multiple","question":")" + std::string(79, 'x') +
-           R"(","correct_answer":"a","incorrect_answers":["b"]})",
-       {"2: question line longer than 78 characters"}},
+      {R"({"type":"multiple","question":"q","correct_answer":")" + std::string(78, 'x') +
+           R"(","incorrect_answers":["b"]})",
+       {"2: answer longer than 77 characters"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
