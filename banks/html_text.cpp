@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "commands/opentdb_text.h"
+#include "banks/opentdb_text.h"
 #include "console/ascii_case.h"
 
 namespace vellicor {

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/bank_collector_test.h"
-#include "commands/csv_bank.h"
-#include "commands/question_typing.h"
+#include "banks/bank_collector_test.h"
+#include "banks/csv_reader.h"
+#include "banks/question_typing.h"
 
 namespace vellicor {
 namespace {

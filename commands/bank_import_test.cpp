@@ -84,12 +84,14 @@ TEST(ImportTest, TheSameQuestionsSavedInEveryEncodingAndSeparatorGiveTheSameFile
     for (const char* separator : {"44", "59", "9"}) {
       SCOPED_TRACE(std::string("LibreOffice ") + saved.character_set + " " + separator);
       const std::string out = dir.path() + "/lo" + saved.character_set + "_" + separator;
-      const ProgramResult office = RunProgramIn(
-          dir.path(), {"soffice", "-env:UserInstallation=file://" + dir.path() + "/profile",
-                       "--headless", "--infilter=CSV:44,34,76,1", "--outdir", out,
-                       std::string("--convert-to=csv:Text - txt - csv (StarCalc):") + separator +
-                           ",34," + saved.character_set + ",1",
-                       dir.path() + "/utf-8_comma.csv"});
+      // posix_spawn takes no search of PATH: env finds soffice.
+      const ProgramResult office =
+          RunProgramIn(dir.path(), {"/usr/bin/env", "soffice",
+                                    "-env:UserInstallation=file://" + dir.path() + "/profile",
+                                    "--headless", "--infilter=CSV:44,34,76,1", "--convert-to",
+                                    std::string("csv:Text - txt - csv (StarCalc):") + separator +
+                                        ",34," + saved.character_set + ",1",
+                                    "--outdir", out, dir.path() + "/utf-8_comma.csv"});
       ASSERT_EQ(office.status, 0) << office.err;
       std::vector<std::string> arguments = Import(out + "/utf-8_comma.csv", saved.encoding);
       arguments.insert(arguments.end() - 1, "--force");

@@ -4,8 +4,8 @@
 #include <exception>
 #include <new>
 
+#include "banks/shown_text.h"
 #include "commands/folder_file.h"
-#include "commands/shown_text.h"
 #include "console/run_end.h"
 #include "console/run_error.h"
 

@@ -1,12 +1,12 @@
 #include <optional>
 #include <string>
 
+#include "banks/shown_text.h"
 #include "commands/commands.h"
 #include "commands/folder_file.h"
 #include "commands/name_fault_text.h"
 #include "commands/no_screen.h"
 #include "commands/problem_report.h"
-#include "commands/shown_text.h"
 #include "console/console.h"
 #include "console/formatted.h"
 #include "console/termination_hold.h"

@@ -1,13 +1,12 @@
 #include <string>
 
-#include "commands/bank_text.h"
+#include "banks/csv_writer.h"
+#include "banks/gift_writer.h"
+#include "banks/json_writer.h"
+#include "banks/text_writer.h"
 #include "commands/commands.h"
-#include "commands/csv_bank.h"
 #include "commands/folder_file.h"
-#include "commands/gift_writer.h"
-#include "commands/json_writer.h"
 #include "commands/problem_report.h"
-#include "commands/text_bank.h"
 #include "qafile/format.h"
 #include "qafile/reader.h"
 
@@ -17,10 +16,6 @@ namespace {
 
 constexpr const char kFormNames[] = "csv, text, gift or json";
 
-// A row ends as spreadsheets end it; the lines of one field are parted by a LF.
-constexpr std::string_view kRowEnd = "\r\n";
-// The UTF-8 byte-order mark, by which a spreadsheet opened by a double click knows UTF-8.
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // Where authors open CSV files by a double click, the mark is the default.
 #ifdef _WIN32
 constexpr bool kMarkByDefault = true;
@@ -57,60 +52,18 @@ class CsvExporter : public Exporter {
 
   void Header(bool mark) {
     text_.clear();
-    if (mark) text_ += kUtf8Mark;
-    for (int column = 0; column < kColumnCount; ++column) {
-      if (column > 0) text_ += ',';
-      text_ += ColumnName(column);
-    }
-    text_ += kRowEnd;
+    writer_.AppendHeader(mark, text_);
     Out(text_);
   }
 
   void Record(const EntryBuffers& record, int) override {
     text_.clear();
-    field_.clear();
-    for (int i = 1; i <= static_cast<int>(record.QuestionCount); ++i) {
-      if (i > 1) field_ += '\n';
-      AppendBankText(i == 1 ? TextOf(record.QuestionLines[1]) : record.QuestionLines[i], field_);
-    }
-    Field();
-    for (int k = 1; k <= kMaxAnswers; ++k) {
-      if (k <= static_cast<int>(record.AnswerCount))
-        AppendBankText(TextOf(record.AnswerLines[k]), field_);
-      Field();
-    }
-    field_ = std::to_string(NamedAnswerOf(record.CorrectAnswerLine));
-    Field();
-    for (int c = 1; c <= static_cast<int>(record.CommentCount); ++c) {
-      if (c > 1) field_ += '\n';
-      AppendBankText(c == 1 ? TextOf(record.CommentLines[1]) : record.CommentLines[c], field_);
-    }
-    Field();
-    text_.back() = '\r';
-    text_ += '\n';
+    writer_.AppendQuestion(record, text_);
     Out(text_);
   }
 
  private:
-  // The field, quoted when it holds what would end it, and its separator.
-  void Field() {
-    const bool quoted = field_.find_first_of(",;\"\n") != std::string::npos ||
-                        (!field_.empty() && (field_.front() == ' ' || field_.back() == ' '));
-    if (!quoted) {
-      text_ += field_;
-    } else {
-      text_ += '"';
-      for (const char c : field_) {
-        if (c == '"') text_ += '"';
-        text_ += c;
-      }
-      text_ += '"';
-    }
-    text_ += ',';
-    field_.clear();
-  }
-
-  std::string field_;
+  CsvBankWriter writer_;
 };
 
 class TextExporter : public Exporter {
@@ -119,53 +72,25 @@ class TextExporter : public Exporter {
 
   void Record(const EntryBuffers& record, int first_line) override {
     text_.clear();
-    if (records_++ > 0) text_ += kRowEnd;
-    // A ninth question line left empty is the one the screens add by themselves.
-    int lines = static_cast<int>(record.QuestionCount);
-    if (lines == kMaxQuestionLines && record.QuestionLines[lines].empty()) --lines;
-    for (int i = 1; i <= lines; ++i) {
-      const std::string_view line =
-          i == 1 ? TextOf(record.QuestionLines[1]) : std::string_view(record.QuestionLines[i]);
-      if (!Writable(line)) {
-        Report(first_line + i - 1,
-               "this question line cannot stand in the text form: it would read as a blank "
-               "line, an answer or the ANSWER: line, or lose the blanks that end it");
-      }
-      AppendBankText(line, text_);
-      text_ += kRowEnd;
-    }
-    for (int k = 1; k <= static_cast<int>(record.AnswerCount); ++k) {
-      text_ += static_cast<char>('A' + k - 1);
-      text_ += '.';
-      const std::string_view answer = TextOf(record.AnswerLines[k]);
-      if (!answer.empty() && answer.back() == ' ') {
-        Report(first_line + static_cast<int>(record.QuestionCount) + k - 1,
-               "this answer cannot stand in the text form: it would lose the blanks that end it");
-      }
-      if (!answer.empty()) text_ += ' ';
-      AppendBankText(answer, text_);
-      text_ += kRowEnd;
-    }
-    text_ += kCorrectMarker;
-    text_ += ' ';
-    text_ += static_cast<char>('A' + NamedAnswerOf(record.CorrectAnswerLine) - 1);
-    text_ += kRowEnd;
-    if (!TextOf(record.CommentLines[1]).empty()) ++comments_left_out_;
+    writer_.AppendQuestion(record, first_line, problems_, text_);
     Out(text_);
   }
 
-  int comments_left_out() const { return comments_left_out_; }
+  int comments_left_out() const { return writer_.comments_left_out(); }
 
  private:
-  // A question line that the text form would read as something else, or without the blanks
-  // that end it.
-  static bool Writable(std::string_view line) {
-    return !IsBlankLine(line) && AnswerLetterOf(line) == '\0' && !IsCorrectLine(line) &&
-           line.back() != ' ';
-  }
+  // The writer's problems, reported as the export's.
+  class Problems : public BankProblems {
+   public:
+    explicit Problems(ProblemReport& report) : report_(report) {}
+    void Problem(int line, const std::string& message) override { report_.Problem(line, message); }
 
-  int records_ = 0;
-  int comments_left_out_ = 0;
+   private:
+    ProblemReport& report_;
+  };
+
+  TextBankWriter writer_;
+  Problems problems_{report()};
 };
 
 class GiftExporter : public Exporter {

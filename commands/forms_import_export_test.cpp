@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/limit_questions_test.h"
+#include "banks/limit_questions_test.h"
 #include "qafile/format.h"
 #include "testing/commands_run.h"
 

@@ -1,7 +1,7 @@
 #include "commands/problem_report.h"
 
+#include "banks/shown_text.h"
 #include "commands/command_output.h"
-#include "commands/shown_text.h"
 
 namespace vellicor {
 

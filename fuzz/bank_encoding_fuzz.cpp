@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "commands/bank_encoding.h"
+#include "banks/encoding.h"
 
 namespace {
 

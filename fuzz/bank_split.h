@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/question_typing.h"
+#include "banks/question_typing.h"
 #include "qafile/format.h"
 #include "qafile/reader.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "commands/json_bank.h"
+#include "banks/json_reader.h"
 #include "fuzz/bank_split.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

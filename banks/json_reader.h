@@ -1,0 +1,55 @@
+#pragma once
+
+// A bank in JSON, as scripts write it: an array of objects
+//   {"question": "...", "answers": ["...", ...], "correct": 2, "comment": "..."}
+// where a line break in the question or the comment begins another line of it, and "correct"
+// is a number 1 to 9 or a letter A to I, as in CSV. Its problems carry the line on which the
+// question's object begins.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "banks/json_form.h"
+#include "banks/question.h"
+#include "banks/question_typing.h"
+
+namespace vellicor {
+
+class JsonBankParser;
+
+// What the form makes of each question object. With `shuffle` each question's answers are
+// put in their stable order.
+class JsonScriptsForm : public JsonForm {
+ public:
+  JsonScriptsForm(BankHandler& handler, const TypingRules& rules, bool shuffle)
+      : handler_(handler), typing_(handler, rules), shuffle_(shuffle) {}
+  bool TakeOuterObject() override { return false; }
+  void OuterMember(const JsonMember&, int) override {}
+  void Object(const JsonObject& object) override;
+
+ private:
+  void Refuse(int line, const std::string& message);
+
+  BankHandler& handler_;
+  QuestionTyping typing_;
+  bool shuffle_;
+  BankQuestion question_;
+};
+
+class JsonBankReader {
+ public:
+  JsonBankReader(BankHandler& handler, const TypingRules& rules, bool shuffle = false);
+  // The texts' punctuation made plain, their replacements not counted.
+  explicit JsonBankReader(BankHandler& handler, bool shuffle = false)
+      : JsonBankReader(handler, TypingRules{}, shuffle) {}
+  ~JsonBankReader();
+  void Feed(std::string_view bytes);
+  void Finish();
+
+ private:
+  JsonScriptsForm form_;
+  std::unique_ptr<JsonBankParser> parser_;
+};
+
+}  // namespace vellicor

@@ -1,0 +1,161 @@
+#include "banks/opentdb_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "banks/json_events.h"
+#include "banks/opentdb_text.h"
+
+namespace vellicor {
+
+namespace {
+
+// urlLegacy is url3986 with a + for each blank.
+enum class Encoding { kHtml, kUrl3986, kUrlLegacy, kBase64 };
+
+bool IsType(std::string_view type) { return type == "multiple" || type == "boolean"; }
+
+bool HoldsPercentCode(std::string_view text) {
+  for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
+    if (at + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[at + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[at + 2])))
+      return true;
+  }
+  return false;
+}
+
+// In base64 even the type is encoded. In both url encodings no text holds a blank: url3986
+// writes it %20 and urlLegacy +, and each writes a + of the text %2B, so that a + tells
+// urlLegacy and a %XX alone url3986.
+Encoding EncodingOf(std::string_view type, const std::vector<std::string_view>& texts) {
+  if (!IsType(type)) {
+    const std::optional<std::string> decoded = DecodeBase64(type);
+    if (decoded && IsType(*decoded)) return Encoding::kBase64;
+    return Encoding::kHtml;
+  }
+  bool percent = false, plus = false;
+  for (const std::string_view text : texts) {
+    if (text.find(' ') != std::string_view::npos) return Encoding::kHtml;
+    percent = percent || HoldsPercentCode(text);
+    plus = plus || text.find('+') != std::string_view::npos;
+  }
+  if (plus) return Encoding::kUrlLegacy;
+  return percent ? Encoding::kUrl3986 : Encoding::kHtml;
+}
+
+std::optional<std::string> Decoded(Encoding encoding, std::string_view text, std::string& refused) {
+  switch (encoding) {
+    case Encoding::kHtml:
+      return DecodeHtmlEntities(text, &refused);
+    case Encoding::kUrl3986:
+      return DecodeUrl3986(text);
+    case Encoding::kUrlLegacy: {
+      std::string blanks(text);
+      std::replace(blanks.begin(), blanks.end(), '+', ' ');
+      return DecodeUrl3986(blanks);
+    }
+    case Encoding::kBase64:
+      return DecodeBase64(text);
+  }
+  return std::nullopt;
+}
+
+std::string Undecodable(Encoding encoding, const std::string& refused) {
+  if (!refused.empty()) return "\"" + refused + "\" names no character";
+  static constexpr std::string_view kNames[] = {"HTML", "url3986", "urlLegacy", "base64"};
+  return "a text that is not " + std::string(kNames[static_cast<int>(encoding)]) + " as the others";
+}
+
+}  // namespace
+
+std::string ResponseCodeProblem(std::string_view code) {
+  std::string problem = "response code ";
+  problem += code;
+  if (code == "1")
+    return problem + ": no results; the database has too few questions for the query";
+  if (code == "2") return problem + ": invalid parameter; the query's arguments are not valid";
+  if (code == "3") return problem + ": token not found; the session token does not exist";
+  if (code == "4")
+    return problem +
+           ": token empty; the session token has given every question for the query: reset it";
+  if (code == "5")
+    return problem + ": rate limit; the database answers each address once in 5 seconds";
+  return problem + ", which the database does not give";
+}
+
+void OpenTdbForm::OuterMember(const JsonMember& member, int line) {
+  if (member.name != "response_code") return;
+  if (member.kind != JsonMember::Kind::kNumber) {
+    handler_.Problem(line, "\"response_code\" is a number");
+  } else if (member.text != "0") {
+    handler_.Problem(line, ResponseCodeProblem(member.text));
+  }
+}
+
+void OpenTdbForm::Object(const JsonObject& object) {
+  const int line = object.line;
+  question_.Clear(line);
+  const JsonMember* type = Text(object, "type");
+  const JsonMember* text = Text(object, "question");
+  const JsonMember* correct = Text(object, "correct_answer");
+  const JsonMember* incorrect = object.Find("incorrect_answers");
+  if (incorrect && incorrect->kind != JsonMember::Kind::kStrings) {
+    handler_.Problem(line, "\"incorrect_answers\" is an array of strings");
+    return;
+  }
+  if (!incorrect) handler_.Problem(line, "no \"incorrect_answers\"");
+  if (!type || !text || !correct || !incorrect) return;
+
+  std::vector<std::string_view> texts = {text->text, correct->text};
+  if (const JsonMember* category = object.Find("category");
+      category && category->kind == JsonMember::Kind::kString)
+    texts.push_back(category->text);
+  for (const std::string& answer : incorrect->items) texts.push_back(answer);
+  const Encoding encoding = EncodingOf(type->text, texts);
+  std::string refused;
+  const std::optional<std::string> kind = Decoded(encoding, type->text, refused);
+  const std::optional<std::string> question = Decoded(encoding, text->text, refused);
+  const std::optional<std::string> right = Decoded(encoding, correct->text, refused);
+  if (!kind || !question || !right) return handler_.Problem(line, Undecodable(encoding, refused));
+  BankQuestion::AddLines(*question, line, question_.question_lines);
+  if (*kind == "boolean") {
+    if (*right != "True" && *right != "False") {
+      handler_.Problem(line, "a true/false question's correct answer is \"True\" or \"False\"");
+      return;
+    }
+    question_.answers = {{"True", line}, {"False", line}};
+    question_.correct = {*right == "True" ? "1" : "2", line};
+  } else if (*kind == "multiple") {
+    question_.answers.push_back({*right, line});
+    question_.correct = {"1", line};
+    for (const std::string& answer : incorrect->items) {
+      std::optional<std::string> wrong = Decoded(encoding, answer, refused);
+      if (!wrong) return handler_.Problem(line, Undecodable(encoding, refused));
+      question_.answers.push_back({std::move(*wrong), line});
+    }
+  } else {
+    handler_.Problem(line, "the type \"" + *kind + "\" is neither \"multiple\" nor \"boolean\"");
+    return;
+  }
+  TypeQuestion(question_, true, typing_, handler_);
+}
+
+const JsonMember* OpenTdbForm::Text(const JsonObject& object, std::string_view name) {
+  const JsonMember* member = object.Find(name);
+  if (member && member->kind == JsonMember::Kind::kString) return member;
+  // Appended rather than joined with +, which GCC's -O3 takes for an overlapping copy.
+  std::string message(member ? "\"" : "no \"");
+  message.append(name).append(member ? "\" is a string" : "\"");
+  handler_.Problem(object.line, message);
+  return nullptr;
+}
+
+OpenTdbBankReader::OpenTdbBankReader(BankHandler& handler, const TypingRules& rules)
+    : form_(handler, rules), parser_(std::make_unique<JsonBankParser>(handler, form_)) {}
+OpenTdbBankReader::~OpenTdbBankReader() = default;
+void OpenTdbBankReader::Feed(std::string_view bytes) { parser_->Feed(bytes); }
+void OpenTdbBankReader::Finish() { parser_->Finish(); }
+
+}  // namespace vellicor

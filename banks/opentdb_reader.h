@@ -1,0 +1,55 @@
+#pragma once
+
+// The answer of the Open Trivia Database's API, {"response_code": 0, "results": [...]}, or its
+// "results" array alone: each result a multiple-choice or true/false ("boolean") question,
+// in any of the three encodings the API offers, told apart by the texts themselves. The
+// answers are always put in their stable order, since the right one comes apart from the
+// others; true/false questions keep True then False.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "banks/json_form.h"
+#include "banks/question.h"
+#include "banks/question_typing.h"
+
+namespace vellicor {
+
+class JsonBankParser;
+
+// What the form makes of the API's answer and of each result.
+class OpenTdbForm : public JsonForm {
+ public:
+  OpenTdbForm(BankHandler& handler, const TypingRules& rules)
+      : handler_(handler), typing_(handler, rules) {}
+  bool TakeOuterObject() override { return true; }
+  void OuterMember(const JsonMember& member, int line) override;
+  void Object(const JsonObject& object) override;
+
+ private:
+  const JsonMember* Text(const JsonObject& object, std::string_view name);
+
+  BankHandler& handler_;
+  QuestionTyping typing_;
+  BankQuestion question_;
+};
+
+class OpenTdbBankReader {
+ public:
+  OpenTdbBankReader(BankHandler& handler, const TypingRules& rules);
+  // The texts' punctuation made plain, their replacements not counted.
+  explicit OpenTdbBankReader(BankHandler& handler) : OpenTdbBankReader(handler, TypingRules{}) {}
+  ~OpenTdbBankReader();
+  void Feed(std::string_view bytes);
+  void Finish();
+
+ private:
+  OpenTdbForm form_;
+  std::unique_ptr<JsonBankParser> parser_;
+};
+
+// What a response code other than 0 means.
+std::string ResponseCodeProblem(std::string_view code);
+
+}  // namespace vellicor

@@ -1,0 +1,49 @@
+#pragma once
+
+// One question of a bank as its reader gathered it, each text in UTF-8 with its bank line,
+// before it is typed: the readers that may put the answers in their own order gather the
+// whole question first.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "banks/question_typing.h"
+
+namespace vellicor {
+
+struct BankText {
+  std::string text;
+  int line = 0;
+  // Where the text begins on its line, in bytes from 1.
+  int column = 1;
+};
+
+struct BankQuestion {
+  int line = 0;
+  std::vector<BankText> question_lines;
+  std::vector<BankText> answers;
+  // The correct answer as the bank names it: a number or a letter, as in CSV.
+  BankText correct;
+  std::vector<BankText> comment_lines;
+  // A problem was already reported: the question is typed for its other problems only.
+  bool faulty = false;
+
+  // Empties it for the next question, keeping the storage.
+  void Clear(int first_line);
+  // Each line of a text of several lines parted by LF (a CR before it dropped), as lines of
+  // `to`, all on the bank line `line`.
+  static void AddLines(std::string_view text, int line, std::vector<BankText>& to);
+};
+
+// Begins the question in `typing` and types its texts, the answers first put in their stable
+// order when `shuffle`; finishing it is the caller's.
+void TypeTexts(const BankQuestion& question, bool shuffle, QuestionTyping& typing);
+
+// Types the question through `typing` (its answers first put in their stable order when
+// `shuffle`, the correct answer following its answer) and hands it to `handler` unless it
+// has a problem. Returns whether it was handed on.
+bool TypeQuestion(const BankQuestion& question, bool shuffle, QuestionTyping& typing,
+                  BankHandler& handler);
+
+}  // namespace vellicor
