@@ -82,7 +82,10 @@ int CsvBankReader::CharacterColumn(int line, int byte_column) const {
 void CsvBankReader::Cell(std::string& text, int line, int column) {
   if (!header_done_) return HeaderCell(text, line);
   if (header_faulty_) return;
-  if (position_ == 0) row_line_ = line;
+  if (position_ == 0) {
+    row_line_ = line;
+    handler_.QuestionBegins(line);
+  }
   if (position_ >= columns_.size()) {
     // Each field past the header's columns that holds text, at its own line.
     if (!text.empty()) Problem(line, "more fields than the header row names");

@@ -243,6 +243,7 @@ bool GiftBankReader::MakePlain() {
 }
 
 void GiftBankReader::ReadQuestion(std::string_view text) {
+  handler_.QuestionBegins(LineAt(0));
   question_.Clear(LineAt(0));
   general_.clear();
   bool html = false;

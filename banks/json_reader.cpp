@@ -10,6 +10,7 @@ void JsonScriptsForm::Refuse(int line, const std::string& message) {
 }
 
 void JsonScriptsForm::Object(const JsonObject& object) {
+  handler_.QuestionBegins(object.line);
   question_.Clear(object.line);
   const int line = object.line;
   for (const JsonMember& member : object.Members()) {

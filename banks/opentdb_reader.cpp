@@ -96,6 +96,7 @@ void OpenTdbForm::OuterMember(const JsonMember& member, int line) {
 
 void OpenTdbForm::Object(const JsonObject& object) {
   const int line = object.line;
+  handler_.QuestionBegins(line);
   question_.Clear(line);
   const JsonMember* type = Text(object, "type");
   const JsonMember* text = Text(object, "question");

@@ -31,6 +31,9 @@ class BankColumns {
 // What a reader of a bank hands on: each question that came whole, and every problem.
 class BankHandler : public BankProblems {
  public:
+  // A question of the bank begins at `line`: the problems told from here until it is handed
+  // on or the next one begins are its own.
+  virtual void QuestionBegins(int /*line*/) {}
   virtual void Question(const EntryBuffers& question) = 0;
 };
 

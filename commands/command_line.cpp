@@ -24,11 +24,13 @@ constexpr const char kUsage[] =
     "  check FILE.TTF...             report every problem as FILE:LINE: message\n"
     "  convert [--force] FILE.TTF... make the game file of each (--force: replace one)\n"
     "  import BANK --title TITLE --author AUTHOR [--from FORM] [--encoding NAME]\n"
-    "         [--strict] [--shuffle] [--force] NAME\n"
+    "         [--strict] [--shuffle] [--skip-faulty] [--force] NAME\n"
     "                                write NAME.TTF from a bank: CSV (comma, semicolon\n"
     "                                or tab) or the text form (question, lettered\n"
     "                                answers, ANSWER: X); the form by BANK's ending\n"
-    "                                (.csv, .gift, .json) unless --from names it\n"
+    "                                (.csv, .gift, .json) unless --from names it; a\n"
+    "                                question or comment longer than a line is\n"
+    "                                wrapped at blanks onto the next lines\n"
     "    --from csv|text|gift|json|opentdb\n"
     "                                also GIFT (.gift), JSON for scripts, or the Open\n"
     "                                Trivia Database's JSON (.json: either form)\n"
@@ -39,6 +41,8 @@ constexpr const char kUsage[] =
     "                                it plain\n"
     "    --shuffle                   each question's answers in an order of their own,\n"
     "                                the same in every run (always for opentdb)\n"
+    "    --skip-faulty               leave out each question that has a problem, tell\n"
+    "                                why, and write the others\n"
     "  export FILE.TTF --to csv|text|gift|json [--bom|--no-bom]\n"
     "                                write the questions to standard output in that\n"
     "                                form; --bom puts a UTF-8 byte-order mark before\n"
@@ -68,7 +72,8 @@ const Command kCommands[] = {
     {"convert", {{"--force"}, {}}, ConvertCommand},
     {"export", {{"--bom", "--no-bom"}, {"--to"}}, ExportCommand},
     {"import",
-     {{"--force", "--shuffle", "--strict"}, {"--title", "--author", "--from", "--encoding"}},
+     {{"--force", "--shuffle", "--skip-faulty", "--strict"},
+      {"--title", "--author", "--from", "--encoding"}},
      ImportCommand,
      true},
 };

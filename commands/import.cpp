@@ -41,6 +41,8 @@ struct ImportRequest {
   // Named by --from; a ".json" bank's form is told by what it holds.
   bool form_named = false;
   bool shuffle = false;
+  // Questions with a problem are left out, and the sound ones written.
+  bool skip_faulty = false;
   std::string title_bytes, author_bytes;
   std::optional<BankEncoding> encoding;
   Punctuation punctuation = Punctuation::kPlain;
@@ -55,12 +57,21 @@ struct ImportFiles {
 };
 
 // Writes each whole question into the new file and reports every problem with its bank line;
-// a line whose bytes did not decode is told of once, for that.
+// a line whose bytes did not decode is told of once, for that. With `skip_faulty` a question
+// with a problem of its own is left out, and counted.
 class BankWriter : public BankHandler {
  public:
-  BankWriter(NewFile& file, CommandContext& context, const std::string& bank)
-      : file_(file), report_(context, context.err, bank, ProblemReport::Bytes::kUtf8) {}
+  BankWriter(NewFile& file, CommandContext& context, const std::string& bank, bool skip_faulty)
+      : file_(file),
+        report_(context, context.err, bank, ProblemReport::Bytes::kUtf8),
+        skip_faulty_(skip_faulty) {}
+  void QuestionBegins(int) override {
+    EndQuestion();
+    in_question_ = true;
+  }
   void Question(const EntryBuffers& question) override {
+    if (skip_faulty_ && question_problems_ > 0) return EndQuestion();
+    in_question_ = false;
     ++questions_;
     ForEachRecordLine(question, [&](const std::string& line) {
       file_.Write(line);
@@ -68,9 +79,16 @@ class BankWriter : public BankHandler {
     });
   }
   void Problem(int line, const std::string& message) override {
+    ++(in_question_ ? question_problems_ : problems_outside_);
     if (!std::binary_search(faulty_lines_.begin(), faulty_lines_.end(), line))
       report_.Problem(line, message);
   }
+  // After the last question.
+  void BankEnds() { EndQuestion(); }
+  // The questions left out for their problems, and the problems that were no question's:
+  // of the bank's form, or of its reading as a whole.
+  int left_out() const { return left_out_; }
+  int problems_outside() const { return problems_outside_; }
   // The decoder runs ahead of the readers, line by line in order.
   void DecodeProblem(int line, const std::string& message) {
     report_.Problem(line, message);
@@ -84,9 +102,20 @@ class BankWriter : public BankHandler {
 
  private:
   NewFile& file_;
+  void EndQuestion() {
+    if (in_question_ && question_problems_ > 0) ++left_out_;
+    in_question_ = false;
+    question_problems_ = 0;
+  }
+
   ProblemReport report_;
+  bool skip_faulty_;
   std::deque<int> faulty_lines_;
   int questions_ = 0;
+  bool in_question_ = false;
+  int question_problems_ = 0;
+  int left_out_ = 0;
+  int problems_outside_ = 0;
 };
 
 // Whether the first bytes look like UTF-16 without its mark, a NUL beside every letter; the
@@ -206,6 +235,7 @@ std::optional<CommandStatus> ReadRequest(const Arguments& arguments, CommandCont
     return WrongCommandLine(context, "import: --from takes " + std::string(kFormNames) + ", not '" +
                                          request.form + "'");
   request.shuffle = arguments.Has("--shuffle");
+  request.skip_faulty = arguments.Has("--skip-faulty");
   for (auto complaint : {HeaderText(*title, "title", request.title_bytes),
                          HeaderText(*author, "author", request.author_bytes)}) {
     if (complaint) {
@@ -259,6 +289,7 @@ std::optional<std::string> ReadBank(FileInput& input, const ImportRequest& reque
                                     std::string& first_line, Options... options) {
   BankFeed<Reader> feed(writer, request, rules, options...);
   std::optional<std::string> error = ReadThrough(input, feed);
+  writer.BankEnds();
   writer.report().Finish();
   first_line = feed.first_line();
   if constexpr (std::is_same_v<Reader, GiftBankReader>)
@@ -288,7 +319,15 @@ std::optional<std::string> ReadBankOfForm(const ImportRequest& request, FileInpu
 CommandStatus Commit(const ImportRequest& request, const ImportFiles& files, NewFile& file,
                      BankWriter& writer, std::string_view first_line, CommandContext& context) {
   const long long problems = writer.report().count();
-  if (problems > 0) {
+  if (request.skip_faulty && writer.left_out() > 0) {
+    const int given = writer.questions() + writer.left_out();
+    Complain(context, "import: " + std::to_string(writer.left_out()) + " of " +
+                          std::to_string(given) + (given == 1 ? " question" : " questions") +
+                          " left out");
+  }
+  if (request.skip_faulty && writer.problems_outside() == 0 && writer.questions() > 0) {
+    // Every problem was a question's own, and that question is left out.
+  } else if (problems > 0) {
     Complain(context, "import: " + files.name + " not written: " + std::to_string(problems) +
                           (problems == 1 ? " problem" : " problems") + " in " + request.bank);
     if (request.form == "text" && IsCsvHeaderRow(first_line))
@@ -329,7 +368,7 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
   file.Write(AuthorLine(request.author_bytes));
   file.Write(kLineEnd);
 
-  BankWriter writer(file, context, request.bank);
+  BankWriter writer(file, context, request.bank, request.skip_faulty);
   Replacements replaced;
   int wrapped = 0;
   const TypingRules rules{request.punctuation, &replaced, &wrapped};

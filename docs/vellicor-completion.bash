@@ -36,7 +36,7 @@ _vellicor() {
       valued="--to"
       ;;
     import)
-      options="--force --shuffle --strict"
+      options="--force --shuffle --skip-faulty --strict"
       valued="--title --author --from --encoding"
       ;;
     *) return 0 ;;
