@@ -331,4 +331,77 @@ TEST(ExportTest, ACsvExportForSpreadsheetsBeginsWithAByteOrderMarkWhenAsked) {
 }
 
 }  // namespace
+
+// One bank of each form with a faulty question between two sound ones: the sound ones are
+// written, the faulty one told at its place with why and counted, and the status is 0.
+TEST(ImportTest, SkipFaultyWritesTheSoundQuestionsOfEveryForm) {
+  struct Case {
+    const char* bank;
+    std::string content;
+    std::string problem;  // the faulty question's, at its place
+  };
+  const Case kCases[] = {
+      {"b.csv", "question,answer 1,answer 2,correct\nOne?,a,b,1\nBad?,a,b,7\nTwo?,c,d,2\n",
+       "b.csv:3: correct answer \"7\" names no answer and is the text of none: give a number "
+       "1-2, a letter A-B or the text of one answer\n"},
+      {"b.txt",
+       "One?\nA. a\nB. b\nANSWER: A\n\nBad?\nA. a\nC. b\nANSWER: A\n\nTwo?\nA. c\nB. d\nANSWER: "
+       "B\n",
+       "b.txt:8: answer C where answer B should come\n"},
+      {"b.gift", "One? {=a ~b}\n\nBad? {~%50%a ~%50%b}\n\nTwo? {~c =d}\n",
+       "b.gift:3: a game answer is right or wrong\n"},
+      {"b.json",
+       "[{\"question\": \"One?\", \"answers\": [\"a\", \"b\"], \"correct\": 1},\n"
+       " {\"question\": \"Bad?\", \"answers\": [\"a\"], \"correct\": 1},\n"
+       " {\"question\": \"Two?\", \"answers\": [\"c\", \"d\"], \"correct\": 2}]\n",
+       "b.json:2: fewer than 2 answers\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.bank);
+    TempDir dir;
+    dir.Write(c.bank, c.content);
+    const ProgramResult result = Vellicor(dir, Import(c.bank, {"--skip-faulty"}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, c.problem + "vellicor: import: 1 of 3 questions left out\n");
+    EXPECT_EQ(result.out, "QUIZ.TTF: 2 questions\n");
+    EXPECT_EQ(dir.Read("QUIZ.TTF"), FileText({"t>T", "b>A", "q>One?", "1>a", "2>b", "a>1", "c>",
+                                              "q>Two?", "1>c", "2>d", "a>2", "c>"}));
+    // Without it nothing is written.
+    const ProgramResult strict = Vellicor(dir, Import(c.bank, {"--force"}));
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(dir.Read("QUIZ.TTF").find("q>Bad?"), std::string::npos);
+  }
+}
+
+TEST(ImportTest, SkipFaultyStillRefusesABankWithoutASoundQuestionOrWithAProblemOfNone) {
+  struct Case {
+    const char* what;
+    std::string bank, content, err;
+  };
+  const Case kCases[] = {
+      {"every question faulty", "b.csv", "question,answer 1,answer 2,correct\nq,a,b,7\n",
+       "b.csv:2: correct answer \"7\" names no answer and is the text of none: give a number "
+       "1-2, a letter A-B or the text of one answer\n"
+       "vellicor: import: 1 of 1 question left out\n"
+       "vellicor: import: QUIZ.TTF not written: 1 problem in b.csv\n"},
+      {"a header row that names no correct column", "b.csv", "question,answer 1,answer 2\nq,a,b\n",
+       "b.csv:1: no column \"correct\"\n"
+       "vellicor: import: QUIZ.TTF not written: 1 problem in b.csv\n"},
+      {"JSON that ends in the middle", "b.json",
+       "[{\"question\": \"One?\", \"answers\": [\"a\", \"b\"], \"correct\": 1},\n {\"question\"",
+       ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write(c.bank, c.content);
+    const ProgramResult result = Vellicor(dir, Import(c.bank, {"--skip-faulty"}));
+    EXPECT_EQ(result.status, 1);
+    if (!c.err.empty()) {
+      EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{c.bank});
+  }
+}
+
 }  // namespace vellicor::testing
