@@ -98,15 +98,24 @@ void OpenTdbForm::Object(const JsonObject& object) {
   const int line = object.line;
   handler_.QuestionBegins(line);
   question_.Clear(line);
+  numbered_.Number(object.number);
+  if (!object.Find("type") && (object.Find("answers") || object.Find("correct")) &&
+      !other_form_told_) {
+    other_form_told_ = true;
+    numbered_.Problem(line,
+                      "this looks like the JSON form for scripts (\"answers\", \"correct\"): give "
+                      "--from json");
+    return;
+  }
   const JsonMember* type = Text(object, "type");
   const JsonMember* text = Text(object, "question");
   const JsonMember* correct = Text(object, "correct_answer");
   const JsonMember* incorrect = object.Find("incorrect_answers");
   if (incorrect && incorrect->kind != JsonMember::Kind::kStrings) {
-    handler_.Problem(line, "\"incorrect_answers\" is an array of strings");
+    numbered_.Problem(line, "\"incorrect_answers\" is an array of strings");
     return;
   }
-  if (!incorrect) handler_.Problem(line, "no \"incorrect_answers\"");
+  if (!incorrect) numbered_.Problem(line, "no \"incorrect_answers\"");
   if (!type || !text || !correct || !incorrect) return;
 
   std::vector<std::string_view> texts = {text->text, correct->text};
@@ -119,25 +128,26 @@ void OpenTdbForm::Object(const JsonObject& object) {
   const std::optional<std::string> kind = Decoded(encoding, type->text, refused);
   const std::optional<std::string> question = Decoded(encoding, text->text, refused);
   const std::optional<std::string> right = Decoded(encoding, correct->text, refused);
-  if (!kind || !question || !right) return handler_.Problem(line, Undecodable(encoding, refused));
-  BankQuestion::AddLines(*question, line, question_.question_lines);
+  if (!kind || !question || !right) return numbered_.Problem(line, Undecodable(encoding, refused));
+  BankQuestion::AddLines(*question, text->place.line, question_.question_lines);
   if (*kind == "boolean") {
     if (*right != "True" && *right != "False") {
-      handler_.Problem(line, "a true/false question's correct answer is \"True\" or \"False\"");
+      numbered_.Problem(line, "a true/false question's correct answer is \"True\" or \"False\"");
       return;
     }
     question_.answers = {{"True", line}, {"False", line}};
     question_.correct = {*right == "True" ? "1" : "2", line};
   } else if (*kind == "multiple") {
-    question_.answers.push_back({*right, line});
-    question_.correct = {"1", line};
-    for (const std::string& answer : incorrect->items) {
-      std::optional<std::string> wrong = Decoded(encoding, answer, refused);
-      if (!wrong) return handler_.Problem(line, Undecodable(encoding, refused));
-      question_.answers.push_back({std::move(*wrong), line});
+    question_.answers.push_back({*right, correct->place.line});
+    question_.correct = {"1", correct->place.line};
+    for (std::size_t k = 0; k < incorrect->items.size(); ++k) {
+      const int at = incorrect->item_places[k].line;
+      std::optional<std::string> wrong = Decoded(encoding, incorrect->items[k], refused);
+      if (!wrong) return numbered_.Problem(at, Undecodable(encoding, refused));
+      question_.answers.push_back({std::move(*wrong), at});
     }
   } else {
-    handler_.Problem(line, "the type \"" + *kind + "\" is neither \"multiple\" nor \"boolean\"");
+    numbered_.Problem(line, "the type \"" + *kind + "\" is neither \"multiple\" nor \"boolean\"");
     return;
   }
   TypeQuestion(question_, true, typing_, handler_);
@@ -149,7 +159,7 @@ const JsonMember* OpenTdbForm::Text(const JsonObject& object, std::string_view n
   // Appended rather than joined with +, which GCC's -O3 takes for an overlapping copy.
   std::string message(member ? "\"" : "no \"");
   message.append(name).append(member ? "\" is a string" : "\"");
-  handler_.Problem(object.line, message);
+  numbered_.Problem(object.line, message);
   return nullptr;
 }
 

@@ -121,22 +121,25 @@ TEST(OpenTdbBankTest, AFaultyResultIsRefusedAtTheLineItsObjectBegins) {
   };
   const Case cases[] = {
       {R"({"type":"text","question":"q","correct_answer":"a","incorrect_answers":["b"]})",
-       {"2: the type \"text\" is neither \"multiple\" nor \"boolean\""}},
+       {"2: question 1: the type \"text\" is neither \"multiple\" nor \"boolean\""}},
       {R"({"type":"boolean","question":"q","correct_answer":"Yes","incorrect_answers":["No"]})",
-       {"2: a true/false question's correct answer is \"True\" or \"False\""}},
+       {"2: question 1: a true/false question's correct answer is \"True\" or \"False\""}},
       {R"({"type":"multiple","correct_answer":"a","incorrect_answers":["b"]})",
-       {"2: no \"question\""}},
+       {"2: question 1: no \"question\""}},
       {R"({"type":"multiple","question":"q","correct_answer":"a","incorrect_answers":"b"})",
-       {"2: \"incorrect_answers\" is an array of strings"}},
+       {"2: question 1: \"incorrect_answers\" is an array of strings"}},
       {R"({"type":"bXVsdGlwbGU=","question":"!!","correct_answer":"YQ==","incorrect_answers":["Yg=="]})",
-       {"2: a text that is not base64 as the others"}},
+       {"2: question 1: a text that is not base64 as the others"}},
       {R"({"type":"multiple","question":"Nul &#0; here","correct_answer":"a","incorrect_answers":["b"]})",
-       {"2: \"&#0;\" names no character"}},
+       {"2: question 1: \"&#0;\" names no character"}},
       {R"({"type":"multiple","question":"q","correct_answer":"a","incorrect_answers":["&#xDFFF;"]})",
-       {"2: \"&#xDFFF;\" names no character"}},
+       {"2: question 1: \"&#xDFFF;\" names no character"}},
+      {R"({"question":"q","answers":["a","b"],"correct":1})",
+       {"2: question 1: this looks like the JSON form for scripts (\"answers\", \"correct\"): "
+        "give --from json"}},
       {R"({"type":"multiple","question":"q","correct_answer":")" + std::string(78, 'x') +
            R"(","incorrect_answers":["b"]})",
-       {"2: answer longer than 77 characters"}},
+       {"2: question 1: answer longer than 77 characters"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);

@@ -126,7 +126,7 @@ TEST(FormsImportTest, EveryProblemCarriesItsBankLineAndNothingIsWritten) {
        "  {\"question\": \"q\",\n   \"answers\": [\"a\", \"b\"], \"correct\": 1, \"hint\": "
        "\"x\"}\n]\n",
        {},
-       "bank.json:4: unknown member \"hint\"\n"
+       "bank.json:5: question 2: unknown member \"hint\"\n"
        "vellicor: import: QUIZ.TTF not written: 1 problem in bank.json\n"},
       {"bank.json",
        "{\"response_code\": 1, \"results\": []}\n",
