@@ -37,7 +37,16 @@ std::uint64_t Fnv1a64(std::string_view bytes, std::uint64_t hash) {
   return hash;
 }
 
+void QuestionLinesHash::Add(std::string_view line) { hash_ = Parted(Fnv1a64(line, hash_)); }
+
 std::vector<int> StableAnswerOrder(const std::vector<std::string_view>& question_lines,
+                                   const std::vector<std::string_view>& answers) {
+  QuestionLinesHash question;
+  for (const std::string_view line : question_lines) question.Add(line);
+  return StableAnswerOrder(question, answers);
+}
+
+std::vector<int> StableAnswerOrder(const QuestionLinesHash& question,
                                    const std::vector<std::string_view>& answers) {
   // The answers sorted by text first: their order in the bank then makes no difference.
   std::vector<int> order(answers.size());
@@ -48,9 +57,7 @@ std::vector<int> StableAnswerOrder(const std::vector<std::string_view>& question
     std::swap(order[0], order[1]);
     return order;
   }
-  std::uint64_t hash = Fnv1a64("");
-  for (const std::string_view line : question_lines) hash = Parted(Fnv1a64(line, hash));
-  hash = Parted(hash);
+  std::uint64_t hash = Parted(question.value());
   for (const int a : order) hash = Parted(Fnv1a64(answers[a], hash));
   SplitMix64 random(hash);
   for (std::size_t i = order.size(); i > 1; --i) {

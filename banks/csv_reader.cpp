@@ -169,7 +169,7 @@ void CsvBankReader::RowEnd() {
   const bool empty_row =
       std::all_of(columns_.begin(), columns_.end(), [&](int c) { return fields_[c].text.empty(); });
   if (header_faulty_ || empty_row) return;
-  typing_.Begin(row_line_);
+  typing_.Begin(row_line_, shuffle_);
   if (given_[kQuestionColumn]) {
     EachLine(fields_[kQuestionColumn], [&](std::string_view text, int line, int column) {
       typing_.QuestionLine(text, line, column);

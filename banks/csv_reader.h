@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "banks/csv_fields.h"
-#include "banks/ordered_typing.h"
 #include "banks/question_typing.h"
 
 namespace vellicor {
@@ -32,7 +31,7 @@ class CsvBankReader : public CsvFieldReader::Handler, public BankColumns {
  public:
   // With `shuffle` each question's answers are put in their stable order.
   CsvBankReader(BankHandler& handler, const TypingRules& rules, bool shuffle = false)
-      : handler_(handler), typing_(handler, rules, this, shuffle) {}
+      : handler_(handler), typing_(handler, rules, this), shuffle_(shuffle) {}
   // The texts' punctuation made plain, their replacements not counted.
   explicit CsvBankReader(BankHandler& handler, bool shuffle = false)
       : CsvBankReader(handler, TypingRules{}, shuffle) {}
@@ -60,7 +59,8 @@ class CsvBankReader : public CsvFieldReader::Handler, public BankColumns {
 
   BankHandler& handler_;
   CsvFieldReader csv_{*this};
-  OrderedTyping typing_;
+  QuestionTyping typing_;
+  bool shuffle_;
   bool header_done_ = false;
   bool header_faulty_ = false;
   int header_line_ = 1;

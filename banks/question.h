@@ -1,8 +1,8 @@
 #pragma once
 
 // One question of a bank as its reader gathered it, each text in UTF-8 with its bank line,
-// before it is typed: the readers that may put the answers in their own order gather the
-// whole question first.
+// before it is typed: the readers whose banks give a question's parts in an order of their own
+// gather it whole first.
 
 #include <string>
 #include <string_view>
@@ -36,13 +36,12 @@ struct BankQuestion {
   static void AddLines(std::string_view text, int line, std::vector<BankText>& to);
 };
 
-// Begins the question in `typing` and types its texts, the answers first put in their stable
-// order when `shuffle`; finishing it is the caller's.
+// Begins the question in `typing` (shuffled when `shuffle`) and types its texts; finishing it
+// is the caller's.
 void TypeTexts(const BankQuestion& question, bool shuffle, QuestionTyping& typing);
 
-// Types the question through `typing` (its answers first put in their stable order when
-// `shuffle`, the correct answer following its answer) and hands it to `handler` unless it
-// has a problem. Returns whether it was handed on.
+// Types the question through `typing` (its answers put in their stable order when `shuffle`)
+// and hands it to `handler` unless it has a problem. Returns whether it was handed on.
 bool TypeQuestion(const BankQuestion& question, bool shuffle, QuestionTyping& typing,
                   BankHandler& handler);
 

@@ -79,8 +79,10 @@ std::vector<std::string_view> WrappedLines(std::string_view text, std::size_t li
   return lines;
 }
 
-void QuestionTyping::Begin(int line) {
+void QuestionTyping::Begin(int line, bool shuffle) {
   line_ = line;
+  shuffle_ = shuffle;
+  question_hash_ = QuestionLinesHash{};
   no_form_lines_.clear();
   faulty_ = false;
   question_ = answers_ = comments_ = Stage{};
@@ -139,6 +141,7 @@ const std::vector<std::string_view>& QuestionTyping::TypedLines(std::string_view
 }
 
 void QuestionTyping::QuestionLine(std::string_view utf8, int line, int column) {
+  if (shuffle_) question_hash_.Add(utf8);
   if (question_.ended) {
     if (utf8.empty()) return;
     Report(line, question_.count == kMaxQuestionLines
@@ -187,6 +190,7 @@ void QuestionTyping::Answer(std::string_view utf8, int line, int column) {
   StartAnswerLine(k, slot);
   if (!Type(utf8, line, column, kAnswerLimit, "answer", slot))
     slot = AnswerLine(k, {&kRefusedMark, 1});
+  if (shuffle_) answer_texts_[k - 1].assign(utf8);
   const bool empty = TextOf(slot).empty();
   if (k == kMaxAnswers) {
     answers_.ended = true;
@@ -276,6 +280,8 @@ const EntryBuffers* QuestionTyping::Finish() {
   } else if (named < 1 || named > answers_.count) {
     Report(correct_line_, "correct answer \"" + Excerpt(correct) +
                               "\" names no answer and is the text of none: " + taken);
+  } else if (shuffle_ && !faulty_) {
+    entry_.CorrectAnswerLine = *CorrectAnswerLineFor(static_cast<float>(PutInOrder(named)));
   } else {
     entry_.CorrectAnswerLine = *correct_line;
   }
@@ -303,6 +309,21 @@ int QuestionTyping::AnswerOfText(std::string_view text) {
     found = k;
   }
   return found;
+}
+
+int QuestionTyping::PutInOrder(int correct) {
+  const std::vector<std::string_view> given(answer_texts_.begin(),
+                                            answer_texts_.begin() + answers_.count);
+  const std::vector<int> order = StableAnswerOrder(question_hash_, given);
+  std::array<std::string, kMaxAnswers> typed;
+  for (int k = 1; k <= answers_.count; ++k) typed[k - 1].assign(TextOf(entry_.AnswerLines[k]));
+  int placed = 0;
+  for (int place = 1; place <= answers_.count; ++place) {
+    const int answer = order[place - 1];
+    entry_.AnswerLines[place] = AnswerLine(place, typed[answer]);
+    if (answer + 1 == correct) placed = place;
+  }
+  return placed;
 }
 
 void QuestionTyping::Report(int line, const std::string& message) {

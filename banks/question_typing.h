@@ -5,12 +5,15 @@
 // ends them; a ninth question line, a ninth answer and a sixteenth comment line count even
 // when empty). What the screens would cut or refuse is a problem here instead.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "banks/answer_order.h"
 #include "banks/typography.h"
 #include "qafile/entry_buffers.h"
+#include "qafile/format.h"
 
 namespace vellicor {
 
@@ -58,8 +61,10 @@ class QuestionTyping {
                  const BankColumns* columns = nullptr)
       : problems_(problems), rules_(rules), columns_(columns) {}
 
-  // Each text comes with its bank line and the column of its first byte there.
-  void Begin(int line);
+  // Each text comes with its bank line and the column of its first byte there. With
+  // `shuffle` the answers of a sound question are put in their stable order at its end, the
+  // correct answer following its answer.
+  void Begin(int line, bool shuffle = false);
   void QuestionLine(std::string_view utf8, int line, int column);
   void Answer(std::string_view utf8, int line, int column);
   // The correct answer as a number (read as the screens read it), a letter A to I, or the
@@ -86,6 +91,8 @@ class QuestionTyping {
   // The number of the one answer whose text the correct answer's is, 0 for none, -1 for two
   // or more.
   int AnswerOfText(std::string_view text);
+  // The answers put in their stable order; the number of the correct one there.
+  int PutInOrder(int correct);
   void Report(int line, const std::string& message);
 
   BankProblems& problems_;
@@ -102,6 +109,10 @@ class QuestionTyping {
   Stage question_, answers_, comments_;
   std::string correct_;
   int correct_line_ = 0;
+  bool shuffle_ = false;
+  // What the order is taken from: the texts as the bank gives them.
+  QuestionLinesHash question_hash_;
+  std::array<std::string, kMaxAnswers> answer_texts_;
 };
 
 }  // namespace vellicor

@@ -102,7 +102,7 @@ void TextBankReader::TakeLine(std::string_view line) {
     case Part::kAfterCorrect:
     case Part::kBetween:
       if (blank) return;
-      typing_.Begin(line_number_);
+      typing_.Begin(line_number_, shuffle_);
       part_ = Part::kQuestion;
       next_letter_ = 'A';
       [[fallthrough]];

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "banks/ordered_typing.h"
 #include "banks/question_typing.h"
 
 namespace vellicor {
@@ -18,7 +17,7 @@ class TextBankReader {
  public:
   // With `shuffle` each question's answers are put in their stable order.
   TextBankReader(BankHandler& handler, const TypingRules& rules, bool shuffle = false)
-      : handler_(handler), typing_(handler, rules, nullptr, shuffle) {}
+      : handler_(handler), typing_(handler, rules, nullptr), shuffle_(shuffle) {}
   // The texts' punctuation made plain, their replacements not counted.
   explicit TextBankReader(BankHandler& handler, bool shuffle = false)
       : TextBankReader(handler, TypingRules{}, shuffle) {}
@@ -32,7 +31,8 @@ class TextBankReader {
   void EndQuestion();
 
   BankHandler& handler_;
-  OrderedTyping typing_;
+  QuestionTyping typing_;
+  bool shuffle_;
   Part part_ = Part::kBetween;
   char next_letter_ = 'A';
   std::string line_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "banks/forms.h"
 #include "testing/commands_run.h"
 #include "testing/worked_example.h"
 
@@ -45,6 +46,24 @@ TEST(CommandLineTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
   EXPECT_EQ(version.err, "");
   // Nothing of it touched the folder.
   EXPECT_TRUE(dir.Names().empty());
+}
+
+// The help lists the forms of the table, which the bash completion is checked against in turn.
+TEST(CommandLineTest, TheHelpGivesTheFormsOfTheTable) {
+  TempDir dir;
+  const ProgramResult help = Vellicor(dir, {"--help"});
+  std::string read, written;
+  for (const BankForm& form : BankForms()) {
+    read += (read.empty() ? "" : "|") + std::string(form.name);
+    if (form.writer) written += (written.empty() ? "" : "|") + std::string(form.name);
+    if (form.ending.empty() || &form == &FormByEnding("")) continue;
+    SCOPED_TRACE(form.ending);
+    const std::size_t at = help.out.find(std::string(form.ending));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(std::string(",)").find(help.out[at + form.ending.size()]), std::string::npos);
+  }
+  EXPECT_NE(help.out.find("--from " + read + "\n"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--to " + written + " "), std::string::npos) << help.out;
 }
 
 TEST(CommandLineTest, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {

@@ -1,20 +1,16 @@
+#include <memory>
+#include <optional>
 #include <string>
 
-#include "banks/csv_writer.h"
-#include "banks/gift_writer.h"
-#include "banks/json_writer.h"
-#include "banks/text_writer.h"
+#include "banks/forms.h"
 #include "commands/commands.h"
 #include "commands/folder_file.h"
 #include "commands/problem_report.h"
-#include "qafile/format.h"
 #include "qafile/reader.h"
 
 namespace vellicor {
 
 namespace {
-
-constexpr const char kFormNames[] = "csv, text, gift or json";
 
 // Where authors open CSV files by a double click, the mark is the default.
 #ifdef _WIN32
@@ -23,166 +19,101 @@ constexpr bool kMarkByDefault = true;
 constexpr bool kMarkByDefault = false;
 #endif
 
-class Exporter : public QaFileReader::Handler {
+// What the command line asks for.
+struct ExportRequest {
+  std::string path;
+  const BankForm* form = nullptr;
+  bool mark = false;
+};
+
+// Each record of the question file written in the form to standard output, until the first
+// problem, after which only problems are told.
+class Exporter : public QaFileReader::Handler, public BankProblems {
  public:
-  Exporter(CommandContext& context, const std::string& path)
+  Exporter(CommandContext& context, const std::string& path, BankFormWriter& writer)
       : context_(context),
+        writer_(writer),
         report_(context, context.err, path, ProblemReport::Bytes::kQuestionFile) {}
 
-  void Problem(const FileProblem& problem) override { Report(problem.line, problem.message); }
-
+  void Start(bool mark) {
+    text_.clear();
+    writer_.AppendStart(mark, text_);
+    Out();
+  }
+  void Record(const EntryBuffers& record, int first_line) override {
+    text_.clear();
+    writer_.AppendQuestion(record, first_line, *this, text_);
+    Out();
+  }
+  void End() {
+    text_.clear();
+    writer_.AppendEnd(text_);
+    Out();
+  }
+  void Problem(const FileProblem& problem) override { Problem(problem.line, problem.message); }
+  void Problem(int line, const std::string& message) override { report_.Problem(line, message); }
   ProblemReport& report() { return report_; }
 
- protected:
-  void Report(int line, const std::string& message) { report_.Problem(line, message); }
-  void Out(std::string_view bytes) {
-    if (report_.count() == 0) WriteOut(context_, bytes);
+ private:
+  void Out() {
+    if (report_.count() == 0) WriteOut(context_, text_);
   }
 
   CommandContext& context_;
-  std::string text_;
-
- private:
+  BankFormWriter& writer_;
   ProblemReport report_;
+  std::string text_;
 };
 
-class CsvExporter : public Exporter {
- public:
-  using Exporter::Exporter;
-
-  void Header(bool mark) {
-    text_.clear();
-    writer_.AppendHeader(mark, text_);
-    Out(text_);
-  }
-
-  void Record(const EntryBuffers& record, int) override {
-    text_.clear();
-    writer_.AppendQuestion(record, text_);
-    Out(text_);
-  }
-
- private:
-  CsvBankWriter writer_;
-};
-
-class TextExporter : public Exporter {
- public:
-  using Exporter::Exporter;
-
-  void Record(const EntryBuffers& record, int first_line) override {
-    text_.clear();
-    writer_.AppendQuestion(record, first_line, problems_, text_);
-    Out(text_);
-  }
-
-  int comments_left_out() const { return writer_.comments_left_out(); }
-
- private:
-  // The writer's problems, reported as the export's.
-  class Problems : public BankProblems {
-   public:
-    explicit Problems(ProblemReport& report) : report_(report) {}
-    void Problem(int line, const std::string& message) override { report_.Problem(line, message); }
-
-   private:
-    ProblemReport& report_;
-  };
-
-  TextBankWriter writer_;
-  Problems problems_{report()};
-};
-
-class GiftExporter : public Exporter {
- public:
-  using Exporter::Exporter;
-
-  void Record(const EntryBuffers& record, int first_line) override {
-    text_.clear();
-    if (auto fault = AppendGiftQuestion(record, text_)) return Report(first_line, *fault);
-    Out(text_);
-  }
-};
-
-class JsonExporter : public Exporter {
- public:
-  using Exporter::Exporter;
-
-  void Start() { Out(kJsonBankStart); }
-  void Record(const EntryBuffers& record, int) override {
-    text_.clear();
-    AppendJsonQuestion(record, records_++ == 0, text_);
-    Out(text_);
-  }
-  void End() { Out(kJsonBankEnd); }
-
- private:
-  int records_ = 0;
-};
-
-template <typename Exporter>
-std::optional<std::string> ExportFile(FileInput& input, Exporter& exporter) {
-  QaFileReader reader(exporter);
-  std::optional<std::string> error = ReadThrough(input, reader);
-  exporter.report().Finish();
-  return error;
+// The request, or the status of a command line that asks for none.
+std::optional<CommandStatus> ReadRequest(const Arguments& arguments, CommandContext& context,
+                                         ExportRequest& request) {
+  const auto form = arguments.Value("--to");
+  if (arguments.operands.empty() || !form)
+    return WrongCommandLine(context,
+                            "export: one FILE.TTF and --to " + FormNamesWritten() + " are needed");
+  if (arguments.operands.size() > 1)
+    return WrongCommandLine(
+        context, "export: one FILE.TTF only, and '" + arguments.operands[1] + "' is one more");
+  request.form = FormNamed(*form);
+  if (!request.form || !request.form->writer)
+    return WrongCommandLine(context,
+                            "export: --to takes " + FormNamesWritten() + ", not '" + *form + "'");
+  const bool mark = arguments.Has("--bom"), no_mark = arguments.Has("--no-bom");
+  if (mark && no_mark) return WrongCommandLine(context, "export: --bom or --no-bom, not both");
+  if ((mark || no_mark) && !request.form->takes_mark)
+    return WrongCommandLine(context, "export: --bom and --no-bom are for --to csv");
+  request.mark = request.form->takes_mark && (mark || (kMarkByDefault && !no_mark));
+  request.path = arguments.operands[0];
+  return std::nullopt;
 }
 
 }  // namespace
 
 CommandStatus ExportCommand(const Arguments& arguments, CommandContext& context) {
-  const auto form = arguments.Value("--to");
-  if (arguments.operands.empty() || !form)
-    return WrongCommandLine(
-        context, "export: one FILE.TTF and --to " + std::string(kFormNames) + " are needed");
-  if (arguments.operands.size() > 1)
-    return WrongCommandLine(
-        context, "export: one FILE.TTF only, and '" + arguments.operands[1] + "' is one more");
-  if (*form != "csv" && *form != "text" && *form != "gift" && *form != "json")
-    return WrongCommandLine(
-        context, "export: --to takes " + std::string(kFormNames) + ", not '" + *form + "'");
-  const bool mark = arguments.Has("--bom"), no_mark = arguments.Has("--no-bom");
-  if (mark && no_mark) return WrongCommandLine(context, "export: --bom or --no-bom, not both");
-  if ((mark || no_mark) && *form != "csv")
-    return WrongCommandLine(context, "export: --bom and --no-bom are for --to csv");
-  const std::string& path = arguments.operands[0];
+  ExportRequest request;
+  if (auto refused = ReadRequest(arguments, context, request)) return *refused;
   NamedFileInput named;
-  if (auto error = named.Open(path)) {
+  if (auto error = named.Open(request.path)) {
     Complain(context, *error);
     return kCannotRun;
   }
-  std::optional<std::string> error;
-  long long problems = 0;
-  if (*form == "csv") {
-    CsvExporter exporter(context, path);
-    exporter.Header(mark || (kMarkByDefault && !no_mark));
-    error = ExportFile(named.input(), exporter);
-    problems = exporter.report().count();
-  } else if (*form == "gift") {
-    GiftExporter exporter(context, path);
-    error = ExportFile(named.input(), exporter);
-    problems = exporter.report().count();
-  } else if (*form == "json") {
-    JsonExporter exporter(context, path);
-    exporter.Start();
-    error = ExportFile(named.input(), exporter);
-    exporter.End();
-    problems = exporter.report().count();
-  } else {
-    TextExporter exporter(context, path);
-    error = ExportFile(named.input(), exporter);
-    problems = exporter.report().count();
-    if (exporter.comments_left_out() > 0) {
-      Complain(context, "export: the text form has no comments: " +
-                            std::to_string(exporter.comments_left_out()) + " left out");
-    }
-  }
+  const std::unique_ptr<BankFormWriter> writer = request.form->writer();
+  Exporter exporter(context, request.path, *writer);
+  exporter.Start(request.mark);
+  QaFileReader reader(exporter);
+  const std::optional<std::string> error = ReadThrough(named.input(), reader);
+  exporter.report().Finish();
+  exporter.End();
+  if (const std::string left_out = writer->LeftOut(); !left_out.empty())
+    Complain(context, "export: " + left_out);
   if (error) {
-    Complain(context, path + ": " + *error);
+    Complain(context, request.path + ": " + *error);
     return kCannotRun;
   }
-  if (problems > 0) {
-    Complain(context, "export: " + path + " has problems; what was written before is incomplete");
+  if (exporter.report().count() > 0) {
+    Complain(context,
+             "export: " + request.path + " has problems; what was written before is incomplete");
     return kProblemFound;
   }
   return kCommandDone;

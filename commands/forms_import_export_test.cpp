@@ -230,7 +230,8 @@ TEST(FormsExportTest, AQuestionGiftCannotHoldIsAProblemAtItsRecord) {
             "vellicor: export: QUIZ.TTF has problems; what was written before is incomplete\n");
 }
 
-// The same five questions in each form: the fourth is true/false given False first.
+// The same five questions in each form: the fourth is true/false given False first. In the
+// second CSV bank the correct cell holds the right answer's text.
 struct ShuffleBank {
   const char* name;
   std::string bank;
@@ -244,6 +245,13 @@ const ShuffleBank kShuffleBanks[] = {
      "How many sides has a hexagon?,five,six,seven,eight,B\n"
      "Ice sinks in water.,False,True,,,1\n"
      "Which metal is liquid at room temperature?,Iron,Gold,Mercury,Lead,3\n"},
+    {"texts.csv",
+     "question,answer 1,answer 2,answer 3,answer 4,correct\n"
+     "Which planet is largest?,Mars,Jupiter,Venus,Mercury,Jupiter\n"
+     "The Nile is in Africa.,True,False,,,True\n"
+     "How many sides has a hexagon?,five,six,seven,eight, six\n"
+     "Ice sinks in water.,False,True,,,False\n"
+     "Which metal is liquid at room temperature?,Iron,Gold,Mercury,Lead,Mercury\n"},
     {"bank.txt",
      "Which planet is largest?\nA. Mars\nB. Jupiter\nC. Venus\nD. Mercury\nANSWER: B\n\n"
      "The Nile is in Africa.\nA. True\nB. False\nANSWER: A\n\n"

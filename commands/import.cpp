@@ -3,23 +3,17 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 
-#include "banks/any_json_reader.h"
 #include "banks/csv_reader.h"
 #include "banks/encoding.h"
 #include "banks/file_text.h"
-#include "banks/gift_reader.h"
-#include "banks/json_reader.h"
-#include "banks/opentdb_reader.h"
-#include "banks/text_reader.h"
+#include "banks/forms.h"
 #include "banks/typography.h"
 #include "commands/commands.h"
 #include "commands/folder_file.h"
 #include "commands/name_fault_text.h"
 #include "commands/new_file.h"
 #include "commands/problem_report.h"
-#include "console/ascii_case.h"
 #include "qafile/file_name.h"
 #include "qafile/format.h"
 
@@ -37,10 +31,8 @@ constexpr std::size_t kFaultyLinesKept = 1 << 17;
 struct ImportRequest {
   std::string bank;
   std::string target;
-  std::string form;  // "csv", "text", "gift", "json" or "opentdb"
-  // Named by --from; a ".json" bank's form is told by what it holds.
-  bool form_named = false;
-  bool shuffle = false;
+  const BankForm* form = nullptr;
+  ReaderOptions reading;
   // Questions with a problem are left out, and the sound ones written.
   bool skip_faulty = false;
   std::string title_bytes, author_bytes;
@@ -130,16 +122,13 @@ std::optional<std::string_view> UnmarkedUtf16(std::string_view first) {
 
 // A bank reader behind the decoder of the bank's encoding, keeping the bank's first line for
 // the hint of another form.
-template <typename Reader>
 class BankFeed : public DecodeFaults {
  public:
-  template <typename... Options>
-  BankFeed(BankWriter& writer, const ImportRequest& request, const TypingRules& rules,
-           Options... options)
+  BankFeed(BankWriter& writer, const ImportRequest& request, const TypingRules& rules)
       : writer_(writer),
         named_(request.encoding),
         decoder_(request.encoding, *this),
-        reader_(writer, rules, options...) {}
+        reader_(request.form->reader(writer, rules, request.reading)) {}
   void Feed(std::string_view chunk) {
     if (refused_) return;
     if (first_chunk_ && !named_) {
@@ -162,9 +151,9 @@ class BankFeed : public DecodeFaults {
     text_.clear();
     decoder_.Finish(text_);
     Take();
-    reader_.Finish();
+    reader_->Finish();
   }
-  const Reader& reader() const { return reader_; }
+  const BankReader& reader() const { return *reader_; }
   void Fault(const DecodeFault& fault) override {
     writer_.DecodeProblem(fault.line, DecodeFaultProblem(fault));
   }
@@ -178,30 +167,19 @@ class BankFeed : public DecodeFaults {
           std::string_view(text_).substr(0, std::min(end, kFirstLineKept - first_line_.size())));
       first_line_done_ = end != std::string::npos || first_line_.size() == kFirstLineKept;
     }
-    reader_.Feed(text_);
+    reader_->Feed(text_);
   }
 
   BankWriter& writer_;
   std::optional<BankEncoding> named_;
   BankDecoder decoder_;
-  Reader reader_;
+  std::unique_ptr<BankReader> reader_;
   std::string text_;  // the decoded text of one chunk
   bool first_chunk_ = true;
   bool refused_ = false;
   bool first_line_done_ = false;
   std::string first_line_;
 };
-
-constexpr std::string_view kForms[] = {"csv", "text", "gift", "json", "opentdb"};
-constexpr const char kFormNames[] = "csv, text, gift, json or opentdb";
-
-// The form a bank's name ends in; the text form for any other.
-std::string FormByEnding(const std::string& bank) {
-  for (const char* form : {"csv", "gift", "json"}) {
-    if (EndsWithIgnoringCase(bank, std::string(".") + form)) return form;
-  }
-  return "text";
-}
 
 // A title or author given on the command line, as its line of the file.
 std::optional<std::string> HeaderText(const std::string& given, const char* what,
@@ -227,14 +205,14 @@ std::optional<CommandStatus> ReadRequest(const Arguments& arguments, CommandCont
   request.target = arguments.operands[1];
   const auto from = arguments.Value("--from");
   if (!from && request.bank == kStandardInputName)
-    return WrongCommandLine(
-        context, "import: a bank on standard input needs --from " + std::string(kFormNames));
-  request.form_named = from.has_value();
-  request.form = from.value_or(FormByEnding(request.bank));
-  if (std::find(std::begin(kForms), std::end(kForms), request.form) == std::end(kForms))
-    return WrongCommandLine(context, "import: --from takes " + std::string(kFormNames) + ", not '" +
-                                         request.form + "'");
-  request.shuffle = arguments.Has("--shuffle");
+    return WrongCommandLine(context,
+                            "import: a bank on standard input needs --from " + FormNamesRead());
+  request.reading.named = from.has_value();
+  request.form = from ? FormNamed(*from) : &FormByEnding(request.bank);
+  if (!request.form)
+    return WrongCommandLine(context,
+                            "import: --from takes " + FormNamesRead() + ", not '" + *from + "'");
+  request.reading.shuffle = arguments.Has("--shuffle");
   request.skip_faulty = arguments.Has("--skip-faulty");
   for (auto complaint : {HeaderText(*title, "title", request.title_bytes),
                          HeaderText(*author, "author", request.author_bytes)}) {
@@ -282,37 +260,18 @@ std::optional<CommandStatus> OpenFiles(const ImportRequest& request, CommandCont
   return std::nullopt;
 }
 
-// Reads the whole bank into the file; the error text when the bank cannot be read on.
-template <typename Reader, typename... Options>
-std::optional<std::string> ReadBank(FileInput& input, const ImportRequest& request,
+// Reads the whole bank into the file through the reader of its form; the error text when the
+// bank cannot be read on.
+std::optional<std::string> ReadBank(const ImportRequest& request, FileInput& input,
                                     const TypingRules& rules, BankWriter& writer,
-                                    std::string& first_line, Options... options) {
-  BankFeed<Reader> feed(writer, request, rules, options...);
+                                    std::string& first_line) {
+  BankFeed feed(writer, request, rules);
   std::optional<std::string> error = ReadThrough(input, feed);
   writer.BankEnds();
   writer.report().Finish();
   first_line = feed.first_line();
-  if constexpr (std::is_same_v<Reader, GiftBankReader>)
-    writer.left_out_feedback = feed.reader().left_out_feedback();
+  writer.left_out_feedback = feed.reader().left_out_feedback();
   return error;
-}
-
-// The bank read through the reader of its form.
-std::optional<std::string> ReadBankOfForm(const ImportRequest& request, FileInput& input,
-                                          const TypingRules& rules, BankWriter& writer,
-                                          std::string& first_line) {
-  const bool shuffle = request.shuffle;
-  if (request.form == "csv")
-    return ReadBank<CsvBankReader>(input, request, rules, writer, first_line, shuffle);
-  if (request.form == "gift")
-    return ReadBank<GiftBankReader>(input, request, rules, writer, first_line, shuffle);
-  if (request.form == "opentdb")
-    return ReadBank<OpenTdbBankReader>(input, request, rules, writer, first_line);
-  if (request.form == "json" && request.form_named)
-    return ReadBank<JsonBankReader>(input, request, rules, writer, first_line, shuffle);
-  if (request.form == "json")
-    return ReadBank<AnyJsonBankReader>(input, request, rules, writer, first_line, shuffle);
-  return ReadBank<TextBankReader>(input, request, rules, writer, first_line, shuffle);
 }
 
 // Puts the file in place when the whole bank went into it.
@@ -330,7 +289,7 @@ CommandStatus Commit(const ImportRequest& request, const ImportFiles& files, New
   } else if (problems > 0) {
     Complain(context, "import: " + files.name + " not written: " + std::to_string(problems) +
                           (problems == 1 ? " problem" : " problems") + " in " + request.bank);
-    if (request.form == "text" && IsCsvHeaderRow(first_line))
+    if (request.form == FormNamed("text") && IsCsvHeaderRow(first_line))
       Complain(context, "import: " + request.bank +
                             " begins with a CSV header row; --from csv reads it as CSV");
     return kProblemFound;
@@ -374,7 +333,7 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
   const TypingRules rules{request.punctuation, &replaced, &wrapped};
   std::string first_line;
   const std::optional<std::string> read_error =
-      ReadBankOfForm(request, files.bank.input(), rules, writer, first_line);
+      ReadBank(request, files.bank.input(), rules, writer, first_line);
   if (read_error) {
     Complain(context, request.bank + ": " + *read_error);
     return kCannotRun;

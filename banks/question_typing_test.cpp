@@ -1,4 +1,4 @@
-#include "banks/ordered_typing.h"
+#include "banks/question_typing.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ BankCollector Read(const std::string& bank, bool shuffle) {
 
 // A faulty question is refused shuffled with the problems it has as given: the typing sees the
 // same texts, in another order at most.
-TEST(OrderedTypingTest, AFaultyQuestionHasTheSameProblemsShuffled) {
+TEST(ShuffledTypingTest, AFaultyQuestionHasTheSameProblemsShuffled) {
   struct Case {
     const char* what;
     std::string bank;
@@ -68,34 +68,39 @@ TEST(OrderedTypingTest, AFaultyQuestionHasTheSameProblemsShuffled) {
 }
 
 // A sound question comes whole either way: the same lines, the answers in another order,
-// the correct answer still naming the right one, a comment kept.
-TEST(OrderedTypingTest, ASoundQuestionKeepsItsTextsAndItsRightAnswer) {
-  const std::string bank =
-      "question,answer 1,answer 2,answer 3,answer 4,answer 5,correct,comment\n"
-      "\"Which is\nthe largest?\",Mars,Jupiter,Venus,Mercury,,2,\"one\ntwo\"\n";
-  const BankCollector given = Read<CsvBankReader>(bank, false);
-  const BankCollector shuffled = Read<CsvBankReader>(bank, true);
-  ASSERT_EQ(given.entries.size(), 1u);
-  ASSERT_EQ(shuffled.entries.size(), 1u);
-  EXPECT_EQ(shuffled.problems, std::vector<std::string>{});
-  const EntryBuffers& a = given.entries[0];
-  const EntryBuffers& b = shuffled.entries[0];
-  EXPECT_EQ(b.QuestionCount, a.QuestionCount);
-  EXPECT_EQ(b.QuestionLines[1], a.QuestionLines[1]);
-  EXPECT_EQ(b.QuestionLines[2], a.QuestionLines[2]);
-  EXPECT_EQ(b.CommentCount, a.CommentCount);
-  EXPECT_EQ(b.CommentLines[2], a.CommentLines[2]);
-  ASSERT_EQ(b.AnswerCount, 4);
-  std::vector<std::string> answers_a, answers_b;
-  for (int k = 1; k <= 4; ++k) {
-    answers_a.emplace_back(TextOf(a.AnswerLines[k]));
-    answers_b.emplace_back(TextOf(b.AnswerLines[k]));
+// the correct answer still naming the right one, a comment kept; whether the correct cell
+// gives the answer's number, its letter or its text.
+TEST(ShuffledTypingTest, ASoundQuestionKeepsItsTextsAndItsRightAnswer) {
+  for (const char* correct : {"2", "b", "Jupiter", " Jupiter ", "2.0"}) {
+    SCOPED_TRACE(correct);
+    const std::string bank =
+        "question,answer 1,answer 2,answer 3,answer 4,answer 5,correct,comment\n"
+        "\"Which is\nthe largest?\",Mars,Jupiter,Venus,Mercury,,\"" +
+        std::string(correct) + "\",\"one\ntwo\"\n";
+    const BankCollector given = Read<CsvBankReader>(bank, false);
+    const BankCollector shuffled = Read<CsvBankReader>(bank, true);
+    ASSERT_EQ(given.entries.size(), 1u);
+    ASSERT_EQ(shuffled.entries.size(), 1u);
+    EXPECT_EQ(shuffled.problems, std::vector<std::string>{});
+    const EntryBuffers& a = given.entries[0];
+    const EntryBuffers& b = shuffled.entries[0];
+    EXPECT_EQ(b.QuestionCount, a.QuestionCount);
+    EXPECT_EQ(b.QuestionLines[1], a.QuestionLines[1]);
+    EXPECT_EQ(b.QuestionLines[2], a.QuestionLines[2]);
+    EXPECT_EQ(b.CommentCount, a.CommentCount);
+    EXPECT_EQ(b.CommentLines[2], a.CommentLines[2]);
+    ASSERT_EQ(b.AnswerCount, 4);
+    std::vector<std::string> answers_a, answers_b;
+    for (int k = 1; k <= 4; ++k) {
+      answers_a.emplace_back(TextOf(a.AnswerLines[k]));
+      answers_b.emplace_back(TextOf(b.AnswerLines[k]));
+    }
+    EXPECT_NE(answers_b, answers_a);
+    EXPECT_EQ(TextOf(b.AnswerLines[NamedAnswerOf(b.CorrectAnswerLine)]), "Jupiter");
+    std::sort(answers_a.begin(), answers_a.end());
+    std::sort(answers_b.begin(), answers_b.end());
+    EXPECT_EQ(answers_b, answers_a);
   }
-  EXPECT_NE(answers_b, answers_a);
-  EXPECT_EQ(TextOf(b.AnswerLines[NamedAnswerOf(b.CorrectAnswerLine)]), "Jupiter");
-  std::sort(answers_a.begin(), answers_a.end());
-  std::sort(answers_b.begin(), answers_b.end());
-  EXPECT_EQ(answers_b, answers_a);
 }
 
 }  // namespace
