@@ -98,12 +98,30 @@ void CsvBankReader::Cell(std::string& text, int line, int column) {
   field.column = column;
 }
 
+namespace {
+
+// What the problem of a header row's first name adds when the name is several parted by a
+// character that is no separator of CSV.
+std::string OtherSeparatorHint(std::string_view name) {
+  for (const char c : {'|', ' ', ':', '/', '^'}) {
+    const std::size_t at = name.find(c);
+    if (at == std::string_view::npos || at == 0 || !IsColumnName(name.substr(0, at))) continue;
+    return std::string("; ") + (c == ' ' ? "a blank" : std::string("`") + c + "`") +
+           " parts no columns: the separators taken are a comma, a semicolon and a tab";
+  }
+  return "";
+}
+
+}  // namespace
+
 void CsvBankReader::HeaderCell(std::string_view text, int line) {
   header_line_ = line;
   // A name that is none is told at once and not kept, nor any past those a header can
   // give, so that a row of any length costs no memory.
   if (!IsColumnName(text)) {
-    handler_.Problem(line, UnknownColumn(text));
+    handler_.Problem(
+        line, UnknownColumn(text) +
+                  (names_.empty() && !header_faulty_ ? OtherSeparatorHint(text) : std::string()));
     header_faulty_ = true;
   } else if (names_.size() == kMostNamesKept) {
     handler_.Problem(line, "the column \"" + Excerpt(text) + "\" named twice");

@@ -110,8 +110,8 @@ std::unique_ptr<BankFormWriter> Writer() {
 }
 
 const BankForm kForms[] = {
-    {"csv", ".csv", Shuffling<CsvBankReader>, Writer<CsvWriting>, true},
-    {"text", ".txt", Shuffling<TextBankReader>, Writer<TextWriting>},
+    {"csv", ".csv", Shuffling<CsvBankReader>, Writer<CsvWriting>, true, true},
+    {"text", ".txt", Shuffling<TextBankReader>, Writer<TextWriting>, false, true},
     {"gift", ".gift", Shuffling<GiftBankReader>, Writer<GiftWriting>},
     {"json", ".json", JsonReading, Writer<JsonWriting>},
     {"opentdb", "", OpenTdbReading, nullptr},

@@ -131,7 +131,8 @@ std::string KindProblem(std::string_view kind) {
   return std::string(kind) + ": the game takes multiple-choice and true/false questions only";
 }
 
-constexpr std::string_view kRightOrWrong = "a game answer is right or wrong";
+constexpr std::string_view kRightOrWrong =
+    "a game answer is right or wrong: mark one answer with = and the others with ~";
 
 }  // namespace
 

@@ -218,6 +218,28 @@ TEST(ImportTest, WhatCannotBeTakenSaysWhereAndWhatToDo) {
        "give --encoding windows-1252, or save it as \"CSV UTF-8\"\n"
        "vellicor: import: QUIZ.TTF not written: 2 problems in b.csv\n",
        1},
+      {"bytes not UTF-8 in a form that no spreadsheet saves",
+       "b.gift",
+       "Caf\xE9? {=a ~b}\n",
+       {},
+       "b.gift:1: column 4: byte 0xE9 is not UTF-8; give the bank's own --encoding (utf-8, "
+       "utf-16, utf-16le, utf-16be, windows-1252, latin-1, cp437, mac-roman), or save it as "
+       "UTF-8\n"
+       "vellicor: import: QUIZ.TTF not written: 1 problem in b.gift\n",
+       1},
+      {"a header row parted by a character that is no separator",
+       "b.csv",
+       "question|answer 1|answer 2|correct\nq|a|b|1\n",
+       {},
+       "b.csv:1: unknown column \"question|answer 1|answer 2|correct\"; the columns taken: "
+       "question, answer 1 to answer 9 (also answer A to I, option 1 to 9 or A to I, choice 1 "
+       "to 9 or A to I), correct (also correct answer, correct option, right answer, answer), "
+       "comment (also explanation, note, notes, feedback); `|` parts no columns: the "
+       "separators taken are a comma, a semicolon and a tab\n"
+       "b.csv:1: no column \"answer 1\"\nb.csv:1: no column \"answer 2\"\n"
+       "b.csv:1: no column \"correct\"\n"
+       "vellicor: import: QUIZ.TTF not written: 4 problems in b.csv\n",
+       1},
       {"letters without a form, once a line, at their column on the bank's line",
        "b.csv",
        kHeader + "\xC5\x81\xC3\xB3"
@@ -349,7 +371,7 @@ TEST(ImportTest, SkipFaultyWritesTheSoundQuestionsOfEveryForm) {
        "B\n",
        "b.txt:8: answer C where answer B should come\n"},
       {"b.gift", "One? {=a ~b}\n\nBad? {~%50%a ~%50%b}\n\nTwo? {~c =d}\n",
-       "b.gift:3: a game answer is right or wrong\n"},
+       "b.gift:3: a game answer is right or wrong: mark one answer with = and the others with ~\n"},
       {"b.json",
        "[{\"question\": \"One?\", \"answers\": [\"a\", \"b\"], \"correct\": 1},\n"
        " {\"question\": \"Bad?\", \"answers\": [\"a\"], \"correct\": 1},\n"

@@ -117,7 +117,8 @@ TEST(FormsImportTest, EveryProblemCarriesItsBankLineAndNothingIsWritten) {
       {"bank.gift",
        "Fine? {=yes ~no}\n\n// a comment\nName one. {=cat =dog ~bird}\n\nHow many? {#4:1}\n",
        {},
-       "bank.gift:4: a game answer is right or wrong\n"
+       "bank.gift:4: a game answer is right or wrong: mark one answer with = and the others with "
+       "~\n"
        "bank.gift:6: a numerical question: the game takes multiple-choice and true/false "
        "questions only\n"
        "vellicor: import: QUIZ.TTF not written: 2 problems in bank.gift\n"},

@@ -127,6 +127,7 @@ class BankFeed : public DecodeFaults {
   BankFeed(BankWriter& writer, const ImportRequest& request, const TypingRules& rules)
       : writer_(writer),
         named_(request.encoding),
+        spreadsheet_(request.form->from_spreadsheets),
         decoder_(request.encoding, *this),
         reader_(request.form->reader(writer, rules, request.reading)) {}
   void Feed(std::string_view chunk) {
@@ -155,7 +156,7 @@ class BankFeed : public DecodeFaults {
   }
   const BankReader& reader() const { return *reader_; }
   void Fault(const DecodeFault& fault) override {
-    writer_.DecodeProblem(fault.line, DecodeFaultProblem(fault));
+    writer_.DecodeProblem(fault.line, DecodeFaultProblem(fault, spreadsheet_));
   }
   std::string_view first_line() const { return first_line_; }
 
@@ -172,6 +173,7 @@ class BankFeed : public DecodeFaults {
 
   BankWriter& writer_;
   std::optional<BankEncoding> named_;
+  bool spreadsheet_;
   BankDecoder decoder_;
   std::unique_ptr<BankReader> reader_;
   std::string text_;  // the decoded text of one chunk
