@@ -180,15 +180,9 @@ bool MoodleBankReader::Lines(const GivenText& text, std::vector<BankText>& to) {
     return true;
   }
   // The other formats (plain text, the editor's own, Markdown) are taken as typed, a line
-  // break beginning another line.
+  // break beginning another line; blanks around the whole text are the file's layout.
   const std::string_view given = Trimmed(text.text);
-  if (given.empty()) return true;
-  const std::size_t first = to.size();
-  BankQuestion::AddLines(given, text.line, to);
-  for (std::size_t i = first; i < to.size(); ++i) {
-    std::string& line = to[i].text;
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-  }
+  if (!given.empty()) BankQuestion::AddLines(given, text.line, to);
   return true;
 }
 

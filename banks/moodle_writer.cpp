@@ -1,6 +1,7 @@
 #include "banks/moodle_writer.h"
 
 #include "banks/file_text.h"
+#include "console/formatted.h"
 #include "qafile/format.h"
 
 namespace vellicor {
@@ -48,6 +49,23 @@ void AppendText(std::string_view element, std::string_view file_bytes, std::stri
   out.append(indent).append("</").append(element).append(">\n");
 }
 
+// Why a text cannot stand in an element as it is: XML holds no control character, and the
+// reader takes blanks around a whole text for the file's layout.
+std::optional<std::string> FaultOf(std::string_view file_bytes, const std::string& what) {
+  for (const char c : file_bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && byte != '\t' && byte != '\n') {
+      char code[8];
+      FormatInto(code, sizeof code, "0x%02X", static_cast<unsigned>(byte));
+      return "the control character " + std::string(code) + " of " + what + " cannot stand in XML";
+    }
+  }
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  if (!file_bytes.empty() && (blank(file_bytes.front()) || blank(file_bytes.back())))
+    return "a blank at the start or the end of " + what + " cannot stand in Moodle XML";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> AppendMoodleQuestion(const EntryBuffers& question, std::string& out) {
@@ -58,6 +76,12 @@ std::optional<std::string> AppendMoodleQuestion(const EntryBuffers& question, st
   const std::string text = Joined(question.QuestionLines, static_cast<int>(question.QuestionCount));
   const std::string comment =
       Joined(question.CommentLines, static_cast<int>(question.CommentCount));
+  if (auto fault = FaultOf(text, "the question")) return fault;
+  for (int k = 1; k <= answers; ++k) {
+    if (auto fault = FaultOf(TextOf(question.AnswerLines[k]), "answer " + std::to_string(k)))
+      return fault;
+  }
+  if (auto fault = FaultOf(comment, "the comment")) return fault;
   out += "  <question type=\"multichoice\">\n    <name>\n      <text>";
   // The question bank lists a question by its name: the question's first line.
   AppendXmlText(question.QuestionCount > 0 ? TextOf(question.QuestionLines[1]) : "", out);
