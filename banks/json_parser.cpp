@@ -1,5 +1,7 @@
 #include "banks/json_parser.h"
 
+#include <array>
+
 #include "console/codepage437.h"
 #include "console/formatted.h"
 
@@ -11,6 +13,15 @@ namespace {
 constexpr std::size_t kMaxDepth = 64;
 // Longer than any number a bank writes.
 constexpr std::size_t kMaxNumber = 64;
+
+// The bytes that end a string's plain run: its end, an escape, and the control characters,
+// which a string may not hold.
+constexpr std::array<bool, 256> kEndsRun = [] {
+  std::array<bool, 256> ends{};
+  for (int byte = 0; byte < 0x20; ++byte) ends[byte] = true;
+  ends['"'] = ends['\\'] = true;
+  return ends;
+}();
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -75,11 +86,14 @@ void JsonPushParser::Feed(std::string_view bytes) {
     started_ = true;
     switch (state_) {
       case State::kString: {
-        // The plain run of a string is taken at once: most of a bank's bytes are there.
+        // The plain run of a string is taken at once: most of a bank's bytes are there. The
+        // byte at `i` is counted already; the run's other first bytes of characters count.
         std::size_t end = i;
+        int characters = 0;
         while (end < bytes.size()) {
           const auto byte = static_cast<unsigned char>(bytes[end]);
-          if (byte == '"' || byte == '\\' || byte < 0x20) break;
+          if (kEndsRun[byte]) break;
+          characters += (byte & 0xC0) != 0x80;
           ++end;
         }
         if (end > i) {
@@ -87,9 +101,8 @@ void JsonPushParser::Feed(std::string_view bytes) {
           if (token_.size() + (end - i) > max_string_) {
             return Fail("a string longer than any question holds", token_place_);
           }
-          token_.append(bytes.substr(i, end - i));
-          for (std::size_t k = i + 1; k < end; ++k)
-            column_ += (static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80;
+          token_.append(bytes.data() + i, end - i);
+          column_ += characters - ((static_cast<unsigned char>(c) & 0xC0) != 0x80);
           i = end - 1;
           // What ends the run is read as the next byte.
           break;
