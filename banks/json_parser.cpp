@@ -74,37 +74,50 @@ bool InNumber(char c) {
 
 }  // namespace
 
-void JsonPushParser::Feed(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (state_ == State::kFailed) return;
-    const char c = bytes[i];
-    if (column_ < 0) {
+void JsonPushParser::CountTo(const char* to) {
+  for (const char* at = counted_; at < to; ++at) {
+    const auto byte = static_cast<unsigned char>(*at);
+    if (byte == '\n') {
       ++line_;
       column_ = 0;
+    } else {
+      column_ += (byte & 0xC0) != 0x80;
     }
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;
-    started_ = true;
+  }
+  counted_ = to;
+}
+
+JsonPlace JsonPushParser::Here() {
+  if (finished_) return {line_, column_ == 0 ? 1 : column_};
+  CountTo(piece_ + at_);
+  return {line_, column_ + 1};
+}
+
+void JsonPushParser::Feed(std::string_view bytes) {
+  if (bytes.empty()) return;
+  started_ = true;
+  piece_ = counted_ = bytes.data();
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (state_ == State::kFailed) break;
+    at_ = i;
+    const char c = bytes[i];
     switch (state_) {
       case State::kString: {
-        // The plain run of a string is taken at once: most of a bank's bytes are there. The
-        // byte at `i` is counted already; the run's other first bytes of characters count.
+        // The plain run of a string is taken at once: most of a bank's bytes are there.
         std::size_t end = i;
-        int characters = 0;
-        while (end < bytes.size()) {
-          const auto byte = static_cast<unsigned char>(bytes[end]);
-          if (kEndsRun[byte]) break;
-          characters += (byte & 0xC0) != 0x80;
-          ++end;
-        }
+        while (end < bytes.size() && !kEndsRun[static_cast<unsigned char>(bytes[end])]) ++end;
         if (end > i) {
-          if (high_ != 0) return Fail("a \\u of the first half of a character alone");
+          if (high_ != 0) {
+            Fail("a \\u of the first half of a character alone");
+            break;
+          }
           if (token_.size() + (end - i) > max_string_) {
-            return Fail("a string longer than any question holds", token_place_);
+            Fail("a string longer than any question holds", token_place_);
+            break;
           }
           token_.append(bytes.data() + i, end - i);
-          column_ += characters - ((static_cast<unsigned char>(c) & 0xC0) != 0x80);
-          i = end - 1;
           // What ends the run is read as the next byte.
+          i = end - 1;
           break;
         }
         StringByte(c);
@@ -118,16 +131,19 @@ void JsonPushParser::Feed(std::string_view bytes) {
         break;
       case State::kNumber:
         if (InNumber(c)) {
-          if (token_.size() == kMaxNumber) return Fail("a number longer than any bank writes");
+          if (token_.size() == kMaxNumber) {
+            Fail("a number longer than any bank writes");
+            break;
+          }
           token_ += c;
           break;
         }
-        if (!EndNumber()) return;
-        Structural(c);
+        if (EndNumber()) Structural(c);
         break;
       case State::kLiteral:
         if (c != word_[token_.size()]) {
-          return Fail(Shown(c) + " where `" + std::string(word_) + "` goes on");
+          Fail(Shown(c) + " where `" + std::string(word_) + "` goes on");
+          break;
         }
         token_ += c;
         if (token_.size() == word_.size()) {
@@ -136,13 +152,14 @@ void JsonPushParser::Feed(std::string_view bytes) {
         }
         break;
       case State::kFailed:
-        return;
+        break;
       default:
         Structural(c);
         break;
     }
-    if (c == '\n') column_ = -1;
   }
+  // The places of the bytes of this piece are counted before it goes.
+  if (state_ != State::kFailed) CountTo(bytes.data() + bytes.size());
 }
 
 void JsonPushParser::Structural(char c) {
@@ -311,6 +328,7 @@ bool JsonPushParser::EndNumber() {
 }
 
 void JsonPushParser::Finish() {
+  finished_ = true;
   switch (state_) {
     case State::kFailed:
     case State::kAfter:

@@ -75,11 +75,10 @@ class JsonPushParser {
   void UnicodeDigit(char c);
   void Fail(const std::string& message);
   void Fail(const std::string& message, JsonPlace place);
-  // The place of the byte being read.
-  JsonPlace Here() const {
-    if (column_ < 0) return {line_ + 1, 1};  // after a line's end
-    return {line_, column_ == 0 ? 1 : column_};
-  }
+  // The place of the byte being read, or after the end that of the last byte. The places are
+  // counted only up to where one is asked for, and at the end of each piece.
+  JsonPlace Here();
+  void CountTo(const char* to);
 
   JsonEvents& events_;
   std::size_t max_string_;
@@ -95,9 +94,15 @@ class JsonPushParser {
   int digits_ = 0;
   std::uint32_t unit_ = 0;
   std::uint32_t high_ = 0;
+  // The piece being read and the byte of it being read; the place counted to `counted_`: its
+  // line, and the characters before it on that line.
+  const char* piece_ = nullptr;
+  std::size_t at_ = 0;
+  const char* counted_ = nullptr;
   int line_ = 1;
-  int column_ = 0;  // the column of the byte last read
+  int column_ = 0;
   bool started_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace vellicor
