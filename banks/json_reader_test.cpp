@@ -40,6 +40,19 @@ TEST(JsonBankTest, TheQuestionsGiveTheirFileHoweverTheBankIsSplit) {
   }
 }
 
+// A line break of any system parts a text's lines, as in CSV; a whole number written as
+// such a number is taken.
+TEST(JsonBankTest, LineBreaksOfEverySystemAndWholeNumbersAreTaken) {
+  BankCollector bank;
+  JsonBankReader reader(bank);
+  FeedAll(reader,
+          "[{\"QUESTION\": \"one\\rtwo\\r\\nthree\\nfour\", \"Answers\": [\"a\", \"b\"],"
+          " \"correct\": 2.0, \"comment\": \"x\\r\\ny\"}]");
+  EXPECT_EQ(bank.problems, std::vector<std::string>{});
+  EXPECT_EQ(bank.file,
+            RecordBytes({"q>one", "two", "three", "four", "1>a", "2>b", "a>2", "c>x", "y"}));
+}
+
 TEST(JsonBankTest, AFaultyQuestionIsRefusedAtTheLineItsObjectBegins) {
   struct Case {
     std::string object;
