@@ -11,7 +11,9 @@
 // terminate or interrupt signal ends it, the temporary file is removed, so a failed run writes
 // no game file (an older file of that name stays as it was) and leaves nothing behind; only a
 // folder that cannot be synced after the rename leaves the new game file in place.
-// A write beyond the file-size limit is an ordinary failure.
+// A write beyond the file-size limit is an ordinary failure. Exit status: 0 done, 1 failed (one
+// line on standard error), 2 wrong arguments, 3 failed for want of room for the game file (a
+// full disk or quota, a file-size limit; the line too).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +32,9 @@ namespace {
 
 constexpr int kFailureStatus = 1;
 constexpr int kUsageStatus = 2;
+// The game file could not be written for want of room: the disk or the quota is full, or a
+// file-size limit stopped it. The program that runs the archiver may say so.
+constexpr int kDiskFullStatus = 3;
 constexpr zip_uint32_t kHighestLevel = 9;
 constexpr int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT};
 
@@ -77,6 +82,16 @@ int Fail(const char* program, const std::string& why) {
   std::fputs(why.c_str(), stderr);
   std::fputc('\n', stderr);
   return kFailureStatus;
+}
+
+bool MeansNoRoom(int error_number) {
+  return error_number == ENOSPC || error_number == EFBIG || error_number == EDQUOT;
+}
+
+// A failure to write the game file, with the errno of the failing call.
+int FailWriting(const char* program, const std::string& why, int error_number) {
+  const int status = Fail(program, why);
+  return MeansNoRoom(error_number) ? kDiskFullStatus : status;
 }
 
 // The name the file goes under in the archive: its own name, without the folder.
@@ -140,6 +155,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = ::write(fd, data, size);
     if (put < 0 && errno == EINTR) continue;
+    if (put == 0) errno = ENOSPC;  // a write that takes nothing
     if (put <= 0) return false;
     data += put;
     size -= static_cast<std::size_t>(put);
@@ -147,7 +163,8 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Copies the finished in-memory archive to `fd`; false with `why` set.
+// Copies the finished in-memory archive to `fd`; false with `why` set, and errno where a write
+// failed.
 bool WriteArchive(zip_source_t* buffer, int fd, std::string& why) {
   if (zip_source_open(buffer) != 0) {
     why = zip_error_strerror(zip_source_error(buffer));
@@ -169,7 +186,9 @@ bool WriteArchive(zip_source_t* buffer, int fd, std::string& why) {
       break;
     }
   }
+  const int error_number = errno;
   zip_source_close(buffer);
+  errno = error_number;
   return written;
 }
 
@@ -221,13 +240,17 @@ int Pack(const char* program, const std::string& game, const std::string& source
     return Fail(program, "cannot write " + game + ": not a file");
 
   const int fd = CreateTemporary(game);
-  if (fd < 0) return Fail(program, "cannot write " + game + ": " + std::strerror(errno));
+  if (fd < 0) {
+    const int error_number = errno;
+    return FailWriting(program, "cannot write " + game + ": " + std::strerror(errno), error_number);
+  }
 
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
   zip_error_fini(&error);
   std::string why = "out of memory";
+  int error_number = ENOMEM;
   bool done = false;
   if (buffer != nullptr) {
     if (!BuildArchive(buffer, source, info.st_mtime, why)) {
@@ -237,23 +260,27 @@ int Pack(const char* program, const std::string& game, const std::string& source
       return Fail(program, why);
     }
     done = WriteArchive(buffer, fd, why);
+    error_number = errno;
     zip_source_free(buffer);
   }
   if (done && ::fsync(fd) != 0) {
+    error_number = errno;
     why = std::strerror(errno);
     done = false;
   }
   if (::close(fd) != 0 && done) {
+    error_number = errno;
     why = std::strerror(errno);
     done = false;
   }
   if (done && !PutInPlace(game)) {
+    error_number = errno;
     why = std::strerror(errno);
     done = false;
   }
   if (!done) {
     RemoveTemporary();
-    return Fail(program, "cannot write " + game + ": " + why);
+    return FailWriting(program, "cannot write " + game + ": " + why, error_number);
   }
   // The new game file stands in place; without the folder synced it may not stay there.
   if (!SyncFolder(game)) return Fail(program, "cannot write " + game + ": " + std::strerror(errno));

@@ -287,6 +287,7 @@ TEST_P(ArchiverTest, FailureLeavesNoGameFileAndNoTemporaryFile) {
     void (*prepare)(const TempDir&);
     SizeLimit size_limit;
     const char* why;  // the start of the message line
+    int status = 1;   // 3: no room for the game file
   };
   const Case kCases[] = {
       {"source missing",
@@ -318,13 +319,15 @@ TEST_P(ArchiverTest, FailureLeavesNoGameFileAndNoTemporaryFile) {
        kTransfer,
        nullptr,
        {rlim_t{64} * 1024, true},
-       "./zip.exe: cannot write QUIZ.TRV: "},
+       "./zip.exe: cannot write QUIZ.TRV: ",
+       3},
       {"file-size limit, its signal at the default",
        "QUIZ.TRV",
        kTransfer,
        nullptr,
        {rlim_t{64} * 1024, false},
-       "./zip.exe: cannot write QUIZ.TRV: "},
+       "./zip.exe: cannot write QUIZ.TRV: ",
+       3},
       {"a pipe under the game file's name",
        "QUIZ.TRV",
        kTransfer,
@@ -340,7 +343,7 @@ TEST_P(ArchiverTest, FailureLeavesNoGameFileAndNoTemporaryFile) {
     const std::vector<std::string> before = a.dir.Names();
 
     const Outcome o = a.Zip({"-ex", c.game, c.source}, c.size_limit);
-    EXPECT_EQ(o.status, 1) << "ended by signal " << o.signal;
+    EXPECT_EQ(o.status, c.status) << "ended by signal " << o.signal;
     EXPECT_EQ(o.err.rfind(c.why, 0), 0u) << o.err;
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
     EXPECT_EQ(a.dir.Names(), before);

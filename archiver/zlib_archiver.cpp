@@ -10,7 +10,8 @@
 // move written through on Windows), so a power cut leaves the older game file or the whole new
 // one (a folder that cannot be synced fails the run with the new game file in place). The
 // same exit statuses:
-// 0 done, 1 failed (one line on standard error), 2 wrong arguments.
+// 0 done, 1 failed (one line on standard error), 2 wrong arguments, 3 failed for want of
+// room for the game file (a full disk or quota, a file-size limit; the line too).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,6 +50,9 @@ namespace fs = std::filesystem;
 
 constexpr int kFailureStatus = 1;
 constexpr int kUsageStatus = 2;
+// The game file could not be written for want of room: the disk or the quota is full, or a
+// file-size limit stopped it. The program that runs the archiver may say so.
+constexpr int kDiskFullStatus = 3;
 constexpr int kTemporaryAttempts = 100;
 
 std::string Text(const fs::path& path) {
@@ -233,6 +237,14 @@ int Fail(const std::string& program, const std::string& why) {
   return kFailureStatus;
 }
 
+bool MeansNoRoom(int error_number) {
+  return error_number == ENOSPC || error_number == EFBIG
+#ifdef EDQUOT
+         || error_number == EDQUOT
+#endif
+      ;
+}
+
 // Writes `bytes` to a file of a new name beside `game`; that name, or the empty path with
 // errno set.
 fs::path WriteTemporary(const fs::path& game, const std::string& bytes) {
@@ -296,7 +308,11 @@ int Pack(const std::string& program, const fs::path& game_name, const fs::path& 
   if (target.exists && !target.plain && !target.link)
     return Fail(program, cannot_write + "not a file");
   const fs::path temporary = WriteTemporary(game, archive);
-  if (temporary.empty()) return Fail(program, cannot_write + std::strerror(errno));
+  if (temporary.empty()) {
+    const int error_number = errno;
+    const int status = Fail(program, cannot_write + std::strerror(error_number));
+    return MeansNoRoom(error_number) ? kDiskFullStatus : status;
+  }
   error = PutInPlace(temporary, game);
   if (error) {
     RemoveFile(temporary);

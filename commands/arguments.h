@@ -20,8 +20,12 @@ struct Arguments {
   std::vector<std::string> operands;
   std::set<std::string> flags;
   std::map<std::string, std::string> values;
+  // Where the program matches wildcards itself: the places of the operands that are patterns
+  // matching no file, each standing for a file that is not there.
+  std::set<std::size_t> matching_nothing;
 
   bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
+  bool MatchesNothing(std::size_t operand) const { return matching_nothing.count(operand) != 0; }
   std::optional<std::string> Value(const std::string& option) const;
 };
 

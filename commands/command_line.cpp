@@ -83,9 +83,9 @@ bool HasWildcard(const std::string& operand) {
   return operand.find_first_of("*?") != std::string::npos;
 }
 
-// Each file operand with a wildcard in place of the files it matches; false, with the
-// complaint given, when one matches nothing.
-bool ExpandFileOperands(const Command& command, Arguments& arguments, CommandContext& context) {
+// Each file operand with a wildcard in place of the files it matches. One that matches
+// nothing stays as it is, noted, so that it is that operand's problem alone.
+void ExpandFileOperands(const Command& command, Arguments& arguments, CommandContext& context) {
   std::vector<std::string> operands;
   const std::size_t count = arguments.operands.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -96,13 +96,13 @@ bool ExpandFileOperands(const Command& command, Arguments& arguments, CommandCon
     }
     const std::vector<std::string> found = context.files_matching(operand);
     if (found.empty()) {
-      Complain(context, std::string(command.name) + ": no file matches " + operand);
-      return false;
+      arguments.matching_nothing.insert(operands.size());
+      operands.push_back(operand);
+      continue;
     }
     operands.insert(operands.end(), found.begin(), found.end());
   }
   arguments.operands = std::move(operands);
-  return true;
 }
 
 bool AsksForHelp(std::span<const std::string> arguments) {
@@ -153,7 +153,7 @@ CommandStatus Dispatch(std::span<const std::string> all, CommandContext& context
   if (!parsed.complaint.empty())
     return WrongCommandLine(context, std::string(command->name) + ": " + parsed.complaint);
   Arguments taken = parsed.arguments;
-  if (context.files_matching && !ExpandFileOperands(*command, taken, context)) return kCannotRun;
+  if (context.files_matching) ExpandFileOperands(*command, taken, context);
   return command->run(taken, context);
 }
 

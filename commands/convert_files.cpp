@@ -1,12 +1,17 @@
+#include <cerrno>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "banks/shown_text.h"
 #include "commands/commands.h"
 #include "commands/folder_file.h"
 #include "commands/name_fault_text.h"
+#include "commands/new_file.h"
 #include "commands/no_screen.h"
 #include "commands/problem_report.h"
+#include "console/command.h"
 #include "console/console.h"
 #include "console/formatted.h"
 #include "console/termination_hold.h"
@@ -41,22 +46,49 @@ struct Outcome {
   std::string line;
 };
 
+// Hands the bytes read to the check and to the copy that the archiver is to pack.
+class CheckedCopy {
+ public:
+  CheckedCopy(QaFileReader& reader, NewFile& copy) : reader_(reader), copy_(copy) {}
+  void Feed(std::string_view bytes) {
+    reader_.Feed(bytes);
+    copy_.Write(bytes);
+  }
+  void Finish() { reader_.Finish(); }
+
+ private:
+  QaFileReader& reader_;
+  NewFile& copy_;
+};
+
+// The file read once, as check reads it (through a link, a pipe as it comes), checked and
+// copied on the way into `copy`, so that the archiver packs the very bytes that were checked.
 Outcome CheckedFile(FileSystem& folder, const std::string& name, const std::string& path,
-                    CommandContext& context) {
+                    CommandContext& context, NewFile& copy) {
   FileInput input(folder);
   if (auto error = input.Open(name)) return {kCannotRun, "not converted: " + *error};
+  // A file is checked even where no copy of it can be made: its problems come first.
+  const std::optional<std::string> not_made = copy.Create();
   ProblemCounter counter(context, path);
   QaFileReader reader(counter);
-  const std::optional<std::string> error = ReadThrough(input, reader);
+  CheckedCopy both(reader, copy);
+  const std::optional<std::string> error = ReadThrough(input, both);
   counter.report().Finish();
   if (error) return {kCannotRun, "not converted: " + *error};
   if (reader.FoundProblem())
     return {kProblemFound, "not converted: the file has problems (see vellicor check)"};
+  if (not_made) return {kProblemFound, "not converted: " + *not_made};
   return {kCommandDone, ""};
 }
 
-Outcome Convert(Console& console, const std::string& name, bool force,
-                std::optional<TerminationHold>& hold) {
+// What a run of the command does once for each folder, not once for each file in it.
+struct FolderTurns {
+  std::set<std::string> cleared;  // the folders cleared of dead runs' new game files
+};
+
+Outcome Convert(Console& console, const FolderFile& file, bool force, NewFile& copy,
+                FolderTurns& turns, std::optional<TerminationHold>& hold) {
+  const std::string& name = file.name;
   const std::string game = GameFileName(name);
   // Held from the test for the game file to the last test, so that no other run's game file
   // of the same name can come between.
@@ -65,28 +97,46 @@ Outcome Convert(Console& console, const std::string& name, bool force,
   // is out: its archiver is done and the names are back in order. While the command waits
   // for its turn in the folder, it ends at once.
   hold.emplace();
-  // An archiver under its working name alone is a dead run's, not a missing one.
+  // An archiver under its working name alone is a dead run's, not a missing one, and a new
+  // game file beside an old one a dead run's too.
   PutLeftArchiverBack(console);
+  // They are looked for in the whole folder, so once for it: a command of many files in one
+  // folder lists it once.
+  if (!turns.cleared.contains(file.folder_path)) {
+    ClearLeftNewGameFiles(console, kGameFileEnding);
+    turns.cleared.insert(file.folder_path);
+  }
   if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty())
     return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
+  const bool exists = GameFileExists(console, game);
+  // Named as the folder spells it, which may differ in case from the name asked for.
+  if (exists && !force)
+    return {kProblemFound, "not converted: a " + console.NameOnDisk(game) +
+                               " file already exists (--force replaces it)"};
+  // The copy takes the transfer file's name only now that the folder is this run's.
+  if (auto error = copy.Commit(true)) return {kProblemFound, "not converted: " + *error};
   bool made = false;
-  if (GameFileExists(console, game)) {
-    if (!force)
-      return {kProblemFound,
-              "not converted: a " + game + " file already exists (--force replaces it)"};
-    made = ReplaceGameFile(console, name, game);
+  int archiver_status = kNoExitStatus;
+  if (exists) {
+    made = ReplaceGameFile(console, game, [&](const std::string& into) {
+      archiver_status = PackTransferFile(console, into);
+    });
   } else {
-    PackGameFile(console, name, game);
+    archiver_status = PackTransferFile(console, game);
     made = GameFileExists(console, game);
   }
+  // The archiver's word is taken only for why nothing came of it.
+  if (!made && archiver_status == kArchiverNoRoomStatus)
+    return {kProblemFound, "not converted: " + FileErrorText(ENOSPC, FileAction::kWrite)};
   if (!made)
     return {kProblemFound,
             "not converted: for some reason the " + game + " file did not get converted"};
-  return {kCommandDone, "converted to " + game};
+  // A game file replaced keeps the spelling it had.
+  return {kCommandDone, "converted to " + console.NameOnDisk(game)};
 }
 
 Outcome ConvertFile(const std::string& path, bool force, CommandContext& context,
-                    std::optional<TerminationHold>& hold) {
+                    FolderTurns& turns, std::optional<TerminationHold>& hold) {
   OpenedFolderFile opened = OpenFolderFile(path);
   if (!opened.file) return {kCannotRun, "not converted: " + opened.error};
   FileSystem& folder = *opened.file->folder;
@@ -96,12 +146,13 @@ Outcome ConvertFile(const std::string& path, bool force, CommandContext& context
   if (const NameFault fault = FaultOfConvertedName(name); fault != NameFault::kNone)
     return {kProblemFound, "not converted: '" + name + "' is no name for a question file: " +
                                std::string(NameFaultText(fault))};
-  Outcome checked = CheckedFile(folder, name, path, context);
+  NewFile copy(folder, kTransferFile);
+  Outcome checked = CheckedFile(folder, name, path, context, copy);
   if (checked.status != kCommandDone) return checked;
   NoScreen screen;
   Console console(screen, folder);
   try {
-    return Convert(console, name, force, hold);
+    return Convert(console, *opened.file, force, copy, turns, hold);
   } catch (const RunError& error) {
     // As after a run of the screens that ended in an error: the archiver gets its stored
     // name back.
@@ -121,9 +172,15 @@ CommandStatus ConvertCommand(const Arguments& arguments, CommandContext& context
   if (arguments.operands.empty())
     return WrongCommandLine(context, "convert: no question file named");
   CommandStatus status = kCommandDone;
-  for (const std::string& path : arguments.operands) {
+  FolderTurns turns;
+  for (std::size_t i = 0; i < arguments.operands.size(); ++i) {
+    const std::string& path = arguments.operands[i];
     std::optional<TerminationHold> hold;
-    const Outcome outcome = ConvertFile(path, arguments.Has("--force"), context, hold);
+    // A pattern that matched nothing names no file, whatever rule its text breaks.
+    const Outcome outcome =
+        arguments.MatchesNothing(i)
+            ? Outcome{kCannotRun, "not converted: " + FileErrorText(ENOENT, FileAction::kSearch)}
+            : ConvertFile(path, arguments.Has("--force"), context, turns, hold);
     WriteOut(context, ShownUtf8(path) + ": " + ShownUtf8(outcome.line) + "\n");
     FlushOut(context);
     status = Combined(status, outcome.status);

@@ -74,6 +74,55 @@ TEST(ConvertCommandTest, AnExistingGameFileIsKeptUnlessForceIsGiven) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
 }
 
+// Each operand stands alone: the files named beside a pattern that matches nothing are
+// converted. Where the program matches the pattern itself (Windows), it is a file that is not
+// there; elsewhere the shell would have matched it, and the program takes it as a name.
+TEST(ConvertCommandTest, APatternThatMatchesNothingStopsOnlyItself) {
+  TempDir dir;
+  LayArchiver(dir);
+  dir.Write("ONE.TTF", kWorkedExampleFile);
+  dir.Write("TWO.TTF", kWorkedExampleFile);
+  const ProgramResult result = Vellicor(dir, {"convert", "ONE.TTF", "nomatch*.TTF", "TWO.TTF"});
+  const std::string nomatch =
+      RunsTheWindowsProgram()
+          ? "not converted: File not found"
+          : "not converted: 'nomatch*.TTF' is no name for a question file: 1 to 8 letters or "
+            "digits";
+  EXPECT_EQ(result.out, "ONE.TTF: converted to ONE.TRV\nnomatch*.TTF: " + nomatch +
+                            "\nTWO.TTF: converted to TWO.TRV\n");
+  EXPECT_EQ(result.status, RunsTheWindowsProgram() ? 2 : 1);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"ONE.TRV", "ONE.TTF", "TWO.TRV", "TWO.TTF", "quorbelt.dat"}));
+}
+
+// A game file that is there is named as the folder spells it. Only a folder that knows no letter
+// case (Windows) finds world.TRV for WORLD.TTF; elsewhere it is another file.
+TEST(ConvertCommandTest, AGameFileFoundIsNamedAsTheFolderSpellsIt) {
+  TempDir dir;
+  LayArchiver(dir);
+  dir.Write("WORLD.TTF", kWorkedExampleFile);
+  dir.Write("world.TRV", "old");
+  const ProgramResult result = Vellicor(dir, {"convert", "WORLD.TTF"});
+  if (RunsTheWindowsProgram()) {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+              "WORLD.TTF: not converted: a world.TRV file already exists (--force replaces it)\n");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"WORLD.TTF", "quorbelt.dat", "world.TRV"}));
+    EXPECT_EQ(dir.Read("world.TRV"), "old");
+    // The one replaced keeps its spelling, and is told so.
+    const ProgramResult forced = Vellicor(dir, {"convert", "--force", "WORLD.TTF"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(forced.out, "WORLD.TTF: converted to world.TRV\n");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"WORLD.TTF", "quorbelt.dat", "world.TRV"}));
+    EXPECT_TRUE(IsArchive(dir.Read("world.TRV")));
+  } else {
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "WORLD.TTF: converted to WORLD.TRV\n");
+    EXPECT_EQ(dir.Read("world.TRV"), "old");
+  }
+}
+
 // `vellicor ARGUMENTS...` with its `calls` traced into `trace_path`, the tracer found along the
 // path as a shell finds it.
 std::vector<std::string> Traced(const std::string& trace_path, const std::string& calls,
@@ -144,10 +193,13 @@ TEST(ConvertCommandTest, AForcedConversionWhoseArchiverFailsLeavesTheOldGameFile
     const char* what;
     std::string archiver_script;  // the real archiver when empty
     std::string limit;            // ulimit -f, in blocks of 512 bytes
+    std::string why;
   };
   const Case kCases[] = {
-      {"an archiver killed", "#!/bin/sh\nkill -KILL $$\n", ""},
-      {"a file-size limit", "", "1"},
+      {"an archiver killed", "#!/bin/sh\nkill -KILL $$\n", "",
+       "for some reason the QUIZ.TRV file did not get converted"},
+      // The stand-in archiver says that it had no room.
+      {"a file-size limit", "", "1", "Disk full"},
   };
   const std::string questions = ScrambledQuestionFile(2);
   ASSERT_LT(questions.size(), 512u);
@@ -171,8 +223,7 @@ TEST(ConvertCommandTest, AForcedConversionWhoseArchiverFailsLeavesTheOldGameFile
         "--force",
         "QUIZ.TTF"};
     const ProgramResult result = RunProgramIn(dir.path(), command);
-    EXPECT_EQ(result.out,
-              "QUIZ.TTF: not converted: for some reason the QUIZ.TRV file did not get converted\n");
+    EXPECT_EQ(result.out, "QUIZ.TTF: not converted: " + c.why + "\n");
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(dir.Read("QUIZ.TRV"), "old");
     EXPECT_EQ(dir.Read("QUIZ.TTF"), questions);
@@ -298,6 +349,171 @@ TEST(ConvertCommandTest, WhatStopsAConversionIsSaidOnItsLine) {
     EXPECT_FALSE(dir.Exists("trivia.q&a"));
     EXPECT_FALSE(dir.Exists("zip.exe"));
   }
+}
+
+// The one file a game file holds, as unzip gives it back; empty when it cannot.
+std::string Unpacked(const TempDir& dir, const std::string& game) {
+  const ProgramResult unpacked =
+      RunProgramIn(dir.path(), {"/usr/bin/unzip", "-p", game, "trivia.q&a"});
+  return unpacked.status == 0 ? unpacked.out : std::string();
+}
+
+// A question file behind a link or from a named pipe is read once, as check reads it, and
+// the game file holds the bytes that were checked.
+TEST(ConvertCommandTest, ALinkAndANamedPipeAreConvertedAsCheckReadsThem) {
+  struct Case {
+    const char* what;
+    std::string script;  // in a folder of source.txt, the question file's bytes
+    std::string name;
+  };
+  const Case kCases[] = {
+      {"a question file behind a link", "ln -s source.txt LINK.TTF && \"$0\" convert LINK.TTF",
+       "LINK"},
+      {"a question file behind a link to another folder",
+       "mkdir elsewhere && mv source.txt elsewhere/ && ln -s elsewhere/source.txt AWAY.TTF && "
+       "\"$0\" convert AWAY.TTF",
+       "AWAY"},
+      {"a question file from a named pipe",
+       "mkfifo PIPE.TTF && { cat source.txt > PIPE.TTF & } && \"$0\" convert PIPE.TTF", "PIPE"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    LayArchiver(dir);
+    dir.Write("source.txt", kWorkedExampleFile);
+    const ProgramResult result = VellicorInShell(dir, c.script);
+    EXPECT_EQ(result.out, c.name + ".TTF: converted to " + c.name + ".TRV\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Unpacked(dir, c.name + ".TRV"), kWorkedExampleFile);
+    EXPECT_FALSE(dir.Exists("trivia.q&a"));
+    EXPECT_FALSE(dir.Exists("zip.exe"));
+    // Nothing hidden of the run's own is left either.
+    for (const std::string& name : dir.Names()) EXPECT_NE(name[0], '.') << name;
+  }
+}
+
+// A question file of `bytes` bytes or a little more that check takes, its records hardly
+// packed smaller.
+std::string QuestionFileOfAbout(std::size_t bytes) {
+  return ScrambledQuestionFile(static_cast<int>(bytes / 230) + 1);
+}
+
+// A copy that the disk or the file-size limit stops says so, and leaves the folder as it was.
+TEST(ConvertCommandTest, ACopyThatTheDiskOrASizeLimitStopsIsADiskFull) {
+  struct Case {
+    const char* what;
+    bool old_game_file;
+    std::string limit;  // ulimit -f, in blocks of 512 bytes
+  };
+  const Case kCases[] = {
+      // The limit holds for every file the run writes, its standard output too: the line
+      // fits under it.
+      {"a file-size limit", false, "1"},
+      {"a file-size limit over an old game file", true, "1"},
+      {"a file-size limit halfway through the copy", true, "4"},
+  };
+  const std::string questions = QuestionFileOfAbout(4096);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    LayArchiver(dir);
+    dir.Write("QUIZ.TTF", questions);
+    if (c.old_game_file) dir.Write("QUIZ.TRV", "old");
+    const ProgramResult result =
+        VellicorInShell(dir, "ulimit -f " + c.limit + "; exec \"$0\" convert --force QUIZ.TTF");
+    EXPECT_EQ(result.out, "QUIZ.TTF: not converted: Disk full\n");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(dir.Read("QUIZ.TTF"), questions);
+    std::vector<std::string> names = {"QUIZ.TTF", "quorbelt.dat"};
+    if (c.old_game_file) {
+      EXPECT_EQ(dir.Read("QUIZ.TRV"), "old");
+      names.insert(names.begin(), "QUIZ.TRV");
+    }
+    EXPECT_EQ(dir.Names(), names);
+  }
+}
+
+// The same on a nearly full disk: a small file system of its own, mounted for the run in a
+// namespace of its own, with room for the question file and an old game file, and for the
+// copy or not.
+TEST(ConvertCommandTest, ANearlyFullDiskIsADiskFull) {
+  struct Case {
+    const char* what;
+    std::size_t bytes;  // of the question file, on a disk of 64 KiB
+  };
+  const Case kCases[] = {
+      {"no room for the copy", 40 * 1024},
+      {"room for the copy, none for its archive", 20 * 1024},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.MakeFolder("small");
+    dir.Write("source.txt", QuestionFileOfAbout(c.bytes));
+    const std::string script =
+        "mount -t tmpfs -o size=64k tmpfs small && cd small && cp ../source.txt QUIZ.TTF && "
+        "echo old > QUIZ.TRV && ln -s \"$1\" quorbelt.dat && \"$0\" convert --force QUIZ.TTF; "
+        "echo \"status $?\"; ls -A; cat QUIZ.TRV; cmp QUIZ.TTF ../source.txt && echo same";
+    const ProgramResult result = RunProgramIn(
+        dir.path(), {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "/bin/sh", "-c",
+                     script, VellicorPath(VELLICOR_PROGRAM_PATH), ArchiverPath()});
+    EXPECT_EQ(result.out,
+              "QUIZ.TTF: not converted: Disk full\nstatus 1\nQUIZ.TRV\nQUIZ.TTF\nquorbelt.dat\n"
+              "old\nsame\n")
+        << result.err;
+  }
+}
+
+// A forced convert killed between its archiver and the replacing leaves the new game file
+// under its name of its own; the next convert in the folder clears it, and no name near it.
+TEST(ConvertCommandTest, AKilledForcedConvertsNewGameFileIsClearedByTheNextOne) {
+  TempDir dir;
+  TempDir control;
+  std::filesystem::copy_file(ArchiverPath(), control.PathOf("archiver"));
+  std::filesystem::permissions(control.PathOf("archiver"), std::filesystem::perms::owner_all);
+  // The first run of the archiver packs, then kills the convert that started it.
+  dir.Write("quorbelt.dat", "#!/bin/sh\n\"" + control.PathOf("archiver") + "\" \"$@\" || exit\n" +
+                                "[ -e '" + control.PathOf("killed") + "' ] && exit\n" + "touch '" +
+                                control.PathOf("killed") + "'\nkill -KILL $PPID\n");
+  std::filesystem::permissions(dir.PathOf("quorbelt.dat"), std::filesystem::perms::owner_all);
+  dir.Write("QUIZ.TTF", kWorkedExampleFile);
+  dir.Write("OTHER.TTF", kWorkedExampleFile);
+  dir.Write("QUIZ.TRV", "old");
+  dir.Write("notes.TRV.NEW", "someone's own");
+  dir.Write("QUIZ.TRV.new.txt", "someone's own");
+
+  const ProgramResult killed = Vellicor(dir, {"convert", "--force", "QUIZ.TTF"});
+  ASSERT_EQ(killed.status, 128 + 9) << killed.out << killed.err;
+  ASSERT_TRUE(IsArchive(dir.Read("QUIZ.TRV.new")));
+  EXPECT_EQ(dir.Read("QUIZ.TRV"), "old");
+
+  const ProgramResult next = Vellicor(dir, {"convert", "OTHER.TTF"});
+  EXPECT_EQ(next.out, "OTHER.TTF: converted to OTHER.TRV\n");
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(dir.Read("QUIZ.TRV"), "old");
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"OTHER.TRV", "OTHER.TTF", "QUIZ.TRV", "QUIZ.TRV.new.txt",
+                                      "QUIZ.TTF", "notes.TRV.NEW", "quorbelt.dat"}));
+  EXPECT_EQ(dir.Read("notes.TRV.NEW"), "someone's own");
+  EXPECT_EQ(dir.Read("QUIZ.TRV.new.txt"), "someone's own");
+}
+
+// The same for what such a run left, laid into the folder: any convert clears it, on every
+// system.
+TEST(ConvertCommandTest, ADeadRunsNewGameFileIsClearedByAnyConvert) {
+  TempDir dir;
+  LayArchiver(dir);
+  dir.Write("QUIZ.TTF", kWorkedExampleFile);
+  dir.Write("OLD.TRV", "old");
+  dir.Write("OLD.TRV.new", "left by a dead run");
+  dir.Write("trivia.trv", "left by a dead run");
+  dir.Write("notes.new", "someone's own");
+  dir.Write("B.TRV.newer", "someone's own");
+  const ProgramResult result = Vellicor(dir, {"convert", "QUIZ.TTF"});
+  EXPECT_EQ(result.out, "QUIZ.TTF: converted to QUIZ.TRV\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"B.TRV.newer", "OLD.TRV", "QUIZ.TRV", "QUIZ.TTF",
+                                                   "notes.new", "quorbelt.dat"}));
 }
 
 // Whether the file at `path` holds `text`, looked at until it does or 10 s have gone by.

@@ -35,7 +35,7 @@ OpenedFolderFile OpenFolderFile(const std::string& path) {
   OpenedFolderFile opened;
   try {
     opened.file = FolderFile{std::make_unique<DirectoryFileSystem>(folder, NameText::kUtf8),
-                             cut == std::string::npos ? path : path.substr(cut + 1)};
+                             cut == std::string::npos ? path : path.substr(cut + 1), folder};
   } catch (const RunError& error) {
     opened.error = std::string(ErrorText(static_cast<int>(error.code())));
   }

@@ -16,6 +16,7 @@ namespace vellicor {
 struct FolderFile {
   std::unique_ptr<FileSystem> folder;
   std::string name;
+  std::string folder_path;  // as the path gave it, "." for a bare name
 };
 
 // The folder of `path` and the name in it, or the error text when the folder cannot be

@@ -1,15 +1,17 @@
 // Where the program expands wildcards itself (Windows), only the operands that name files
-// there are expanded, each in place, and a pattern that matches nothing stops the command
-// before it does anything. Run in this process with a stand-in for the system's matching.
+// there are expanded, each in place, and a pattern that matches nothing is that operand's
+// problem alone. Run in this process with a stand-in for the system's matching.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "commands/command_line.h"
+#include "testing/session.h"
 #include "testing/temp_dir.h"
 #include "testing/worked_example.h"
 
@@ -67,25 +69,40 @@ TEST(WildcardOperandsTest, FileOperandsAreExpandedInPlaceAndNothingElse) {
             dir.PathOf("B.TTF") + ":6: correct answer 3 names no answer: the record has 2\n");
   EXPECT_EQ(checked.asked, std::vector<std::string>{pattern});
 
-  // Not a title, an author or the name an import makes.
+  // Not a title, an author or the name an import makes: that name is judged as typed.
   const Outcome imported = RunExpanding({"import", dir.PathOf("none?.csv"), "--title", "Why?",
                                          "--author", "*", "--force", dir.PathOf("NEW?")},
                                         {});
   EXPECT_EQ(imported.asked, std::vector<std::string>{dir.PathOf("none?.csv")});
   EXPECT_EQ(imported.status, 2);
-  EXPECT_EQ(imported.err, "vellicor: import: no file matches " + dir.PathOf("none?.csv") + "\n");
+  EXPECT_EQ(imported.err,
+            "vellicor: import: 'NEW?' is no name for a question file: 1 to 8 letters or digits\n");
 }
 
-TEST(WildcardOperandsTest, APatternThatMatchesNothingStopsTheCommandBeforeItBegins) {
+// Each operand stands alone: a pattern that matches nothing is reported as a file that is
+// not there, and the files named beside it are taken all the same.
+TEST(WildcardOperandsTest, APatternThatMatchesNothingIsAFileThatIsNotThere) {
   TempDir dir;
+  std::filesystem::copy_file(ArchiverPath(), dir.PathOf("quorbelt.dat"));
   dir.Write("A.TTF", kWorkedExampleFile);
+  dir.Write("C.TTF", kWorkedExampleFile);
   const std::string a = dir.PathOf("A.TTF");
+  const std::string c = dir.PathOf("C.TTF");
+  // Text that no question file's name may hold: the pattern is not judged as a name.
   const std::string none = dir.PathOf("*.XYZ");
-  const Outcome outcome = RunExpanding({"convert", a, none}, {});
-  EXPECT_EQ(outcome.status, 2);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "vellicor: convert: no file matches " + none + "\n");
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"A.TTF"});
+
+  const Outcome converted = RunExpanding({"convert", a, none, c}, {});
+  EXPECT_EQ(converted.status, 2);
+  EXPECT_EQ(converted.out, a + ": converted to A.TRV\n" + none +
+                               ": not converted: File not found\n" + c + ": converted to C.TRV\n");
+  EXPECT_EQ(converted.err, "");
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"A.TRV", "A.TTF", "C.TRV", "C.TTF", "quorbelt.dat"}));
+
+  const Outcome checked = RunExpanding({"check", a, none, c}, {});
+  EXPECT_EQ(checked.status, 2);
+  EXPECT_EQ(checked.out, "");
+  EXPECT_EQ(checked.err, "vellicor: " + none + ": File not found\n");
 }
 
 }  // namespace

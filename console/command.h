@@ -19,10 +19,12 @@ namespace vellicor {
 // create the process, throws RunError ("Out of memory" or "Illegal function call").
 // `await` is handed the wait for the program's end, so that the caller can do what signals
 // ask for meanwhile (see Terminal::AwaitProgram); by default the call just waits.
+// The program's exit status, or kNoExitStatus when it did not run or did not end by itself.
 using ProgramWait = std::function<void(const std::function<bool()>& ended)>;
-void RunProgram(FileSystem& files, const std::string& program,
-                const std::vector<std::string>& arguments, bool discard_output,
-                const ProgramWait& await = {});
+inline constexpr int kNoExitStatus = -1;
+int RunProgram(FileSystem& files, const std::string& program,
+               const std::vector<std::string>& arguments, bool discard_output,
+               const ProgramWait& await = {});
 
 // The built-in copy: byte for byte, replacing `to` (a link planted under that name is
 // replaced, never written through). Its outcome is not reported, like a command's; when no

@@ -100,10 +100,11 @@ TEST_F(RunProgramContractTest, OnlyDiscardedOutputGoesToTheNullDevice) {
   EXPECT_EQ(dir_.Read("stdout.out"), "other");
 }
 
+// ... and gives the status that the program ended with (3 from the test program).
 TEST_F(RunProgramContractTest, TheCallWaitsForTheProgramToEnd) {
   Install(dir_, "prog.exe");
   dir_.Write("slow", "");
-  RunProgram(files_, "prog", {"x"}, true);
+  EXPECT_EQ(RunProgram(files_, "prog", {"x"}, true), 3);
   EXPECT_TRUE(dir_.Exists("end.out"));
 }
 
@@ -166,10 +167,12 @@ TEST_F(RunProgramContractTest, AProgramThatCannotStartIsSilent) {
     TempDir dir;
     DirectoryFileSystem files(dir.path());
     c.prepare(dir);
+    int status = 0;
     EXPECT_EQ(ErrorCodeOf([&] {
-                RunProgram(files, "zip", {"-ex", "A.TRV", "trivia.q&a"}, true);
+                status = RunProgram(files, "zip", {"-ex", "A.TRV", "trivia.q&a"}, true);
               }),
               0);
+    EXPECT_EQ(status, kNoExitStatus);
     EXPECT_FALSE(dir.Exists("ran"));
     EXPECT_FALSE(dir.Exists("argv.out"));
   }

@@ -96,6 +96,9 @@ class Console {
   // then y ends the run from the wait, and so does a terminating signal. Nested locks are
   // one. A folder that cannot be locked is worked in without the lock.
   FolderLock LockFolder(SourcePlace where = SourcePlace::Here());
+  // Whether this run has the folder to itself now (a lock is held and the folder could be
+  // locked), so that what a dead run left there is nobody's.
+  bool HoldsFolder() const { return folder_locked_; }
 
   // A file of exactly these bytes under the name, made in one step: what stood under the name
   // stays whole until the new file replaces it, and the name is on the disk before this
@@ -112,8 +115,10 @@ class Console {
   void CloseAll(SourcePlace where = SourcePlace::Here());
 
   // kCopyCommand FROM TO is done by the console itself; any other program is run directly.
-  void RunCommand(const std::string& program, const std::vector<std::string>& arguments,
-                  bool discard_output, SourcePlace where = SourcePlace::Here());
+  // The program's exit status (see RunProgram), which the screens never read; the copy
+  // has none.
+  int RunCommand(const std::string& program, const std::vector<std::string>& arguments,
+                 bool discard_output, SourcePlace where = SourcePlace::Here());
 
   // The ends of the run; all close every channel first.
   [[noreturn]] void EndProgram(SourcePlace where = SourcePlace::Here());

@@ -258,19 +258,22 @@ void Console::CloseAll(SourcePlace where) {
   AtPlace(where, [&] { channels_.CloseAll(); });
 }
 
-void Console::RunCommand(const std::string& program, const std::vector<std::string>& arguments,
-                         bool discard_output, SourcePlace where) {
+int Console::RunCommand(const std::string& program, const std::vector<std::string>& arguments,
+                        bool discard_output, SourcePlace where) {
+  int exit_status = kNoExitStatus;
   if (EqualsIgnoringCase(program, kCopyCommand) && arguments.size() == 2) {
     AtPlace(where, [&] { CopyFile(files_, arguments[0], arguments[1]); });
   } else {
     Present();
     AtPlace(where, [&] {
-      RunProgram(files_, program, arguments, discard_output,
-                 [this](const std::function<bool()>& ended) { terminal_.AwaitProgram(ended); });
+      exit_status =
+          RunProgram(files_, program, arguments, discard_output,
+                     [this](const std::function<bool()>& ended) { terminal_.AwaitProgram(ended); });
     });
     terminal_.TakeBack();
   }
   if (screen_.CursorRow() == kRows) screen_.WriterLineEnd(attribute_);
+  return exit_status;
 }
 
 }  // namespace vellicor

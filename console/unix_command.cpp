@@ -113,9 +113,10 @@ class InheritedFolder {
 // Until the program has ended or a signal came. One that was stopped (by name, since no job
 // control reaches its session) is continued: nobody else would, and the run would wait for
 // ever.
-bool Ended(pid_t pid) {
+bool Ended(pid_t pid, int& exit_status) {
   int status = 0;
   if (::waitpid(pid, &status, WUNTRACED) < 0) return errno != EINTR;
+  if (WIFEXITED(status)) exit_status = WEXITSTATUS(status);
   if (!WIFSTOPPED(status)) return true;
   ::kill(pid, SIGCONT);
   return false;
@@ -123,13 +124,13 @@ bool Ended(pid_t pid) {
 
 }  // namespace
 
-void RunProgram(FileSystem& files, const std::string& program,
-                const std::vector<std::string>& arguments, bool discard_output,
-                const ProgramWait& await) {
-  if (program.empty()) return;
+int RunProgram(FileSystem& files, const std::string& program,
+               const std::vector<std::string>& arguments, bool discard_output,
+               const ProgramWait& await) {
+  if (program.empty()) return kNoExitStatus;
   RefuseCutArguments(program, arguments);
   // A path is no program of the directory: it is not run, like a program that is missing.
-  if (!IsHostFileName(program)) return;
+  if (!IsHostFileName(program)) return kNoExitStatus;
 
   std::string file = ProgramFile(program);
   std::vector<char*> argv;
@@ -154,16 +155,18 @@ void RunProgram(FileSystem& files, const std::string& program,
         posix_spawn(&pid, file.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
   }
   if (result != 0) {
-    if (CannotBeStarted(result)) return;
+    if (CannotBeStarted(result)) return kNoExitStatus;
     ThrowErrno(result, FileAction::kRunProgram);
   }
-  const auto ended = [pid] { return Ended(pid); };
+  int exit_status = kNoExitStatus;
+  const auto ended = [pid, &exit_status] { return Ended(pid, exit_status); };
   if (await) {
     await(ended);
   } else {
     while (!ended()) {
     }
   }
+  return exit_status;
 }
 
 }  // namespace vellicor

@@ -106,21 +106,21 @@ class NullStreams {
 
 }  // namespace
 
-void RunProgram(FileSystem& files, const std::string& program,
-                const std::vector<std::string>& arguments, bool discard_output,
-                const ProgramWait& /*await*/) {
-  if (program.empty()) return;
+int RunProgram(FileSystem& files, const std::string& program,
+               const std::vector<std::string>& arguments, bool discard_output,
+               const ProgramWait& /*await*/) {
+  if (program.empty()) return kNoExitStatus;
   RefuseCutArguments(program, arguments);
   // A path is no program of the folder: it is not run, like a program that is missing.
-  if (!IsHostFileName(program)) return;
+  if (!IsHostFileName(program)) return kNoExitStatus;
   // The arguments are names and text in the folder's own text for names.
   const NameText text = files.Names();
   const auto file = WideName(ProgramFile(program), text);
   const auto name = WideName(program, text);
-  if (!file || !name) return;
+  if (!file || !name) return kNoExitStatus;
 
   std::wstring line;
-  if (!AppendProgramName(*name, line)) return;
+  if (!AppendProgramName(*name, line)) return kNoExitStatus;
   for (const auto& argument : arguments) {
     line += L' ';
     if (text == NameText::kUtf8) {
@@ -140,7 +140,8 @@ void RunProgram(FileSystem& files, const std::string& program,
   // A folder is no program. Asked first: wine's answer to starting one (an invalid handle)
   // is no error of a program that cannot be started.
   const DWORD attributes = ::GetFileAttributesW(application.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return kNoExitStatus;
 
   STARTUPINFOW start{};
   start.cb = sizeof start;
@@ -157,13 +158,17 @@ void RunProgram(FileSystem& files, const std::string& program,
   if (!::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, discard_output,
                         creation, nullptr, folder.c_str(), &start, &process)) {
     const DWORD error = ::GetLastError();
-    if (CannotBeStarted(error)) return;
+    if (CannotBeStarted(error)) return kNoExitStatus;
     ThrowErrno(ErrnoFromWin32(error), FileAction::kRunProgram);
   }
   ::CloseHandle(process.hThread);
   // No signals to answer meanwhile: the console's own events wait for the program's end.
   ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exit_code = 0;
+  const bool told = ::GetExitCodeProcess(process.hProcess, &exit_code) != 0;
   ::CloseHandle(process.hProcess);
+  // A status beyond what a program gives itself is the system's word for an end it forced.
+  return told && exit_code <= 255 ? static_cast<int>(exit_code) : kNoExitStatus;
 }
 
 }  // namespace vellicor

@@ -224,8 +224,10 @@ void Win32Terminal::Present(const Screen& screen, CursorShape cursor) {
 bool Win32Terminal::FollowWindowSize() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!::GetConsoleScreenBufferInfo(buffer_, &info)) return false;
-  const bool changed = shown_.Resize(info.srWindow.Bottom - info.srWindow.Top + 1,
-                                     info.srWindow.Right - info.srWindow.Left + 1);
+  const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  const bool changed = shown_.Resize(rows, columns);
+  as_on_unix_.Resize(rows, columns);
   keys_.WindowFits(shown_.Fits());
   return changed;
 }
@@ -234,6 +236,9 @@ bool Win32Terminal::FollowWindowSize() {
 // its changed cells, from the first to the last, in one.
 void Win32Terminal::Draw(const Screen& screen, CursorShape cursor) {
   const Drawing drawing = shown_.Update(screen, false);
+  // A Unix terminal is given the same screens with their scrolls, and so may write other
+  // cells last.
+  const Drawing on_unix = as_on_unix_.Update(screen, true);
   if (drawing.too_small) {
     if (!drawing.notice.empty()) ShowNotice(drawing.notice);
     return;
@@ -249,7 +254,45 @@ void Win32Terminal::Draw(const Screen& screen, CursorShape cursor) {
       ++i;
     }
   }
-  SetCursor(screen, cursor);
+  if (cursor == CursorShape::kHidden) {
+    HideCursor(WrittenEnd(on_unix));
+  } else {
+    SetCursor(screen, cursor);
+  }
+}
+
+// Where a terminal that writes the drawing cell by cell leaves its cursor: after the last cell
+// written, at the last column once the row is full, or at the corner of a window cleared
+// and left blank. None when nothing was written.
+std::optional<COORD> Win32Terminal::WrittenEnd(const Drawing& drawing) {
+  if (!drawing.spans.empty()) {
+    const CellSpan& last = drawing.spans.back();
+    return COORD{static_cast<SHORT>(std::min(last.last + 1, kColumns) - 1),
+                 static_cast<SHORT>(last.row - 1)};
+  }
+  if (drawing.clear) return COORD{0, 0};
+  return std::nullopt;
+}
+
+// The hidden cursor stands where a Unix terminal's would after the same drawing, so that the
+// same screens leave the same cursor on both systems.
+void Win32Terminal::HideCursor(std::optional<COORD> at) {
+  CONSOLE_CURSOR_INFO info{kUnderlineSize, FALSE};
+  if (at) {
+    ::SetConsoleCursorPosition(buffer_, *at);
+    cursor_at_ = *at;
+    // A console shown on a terminal (wine's) moves the terminal's cursor as it writes, and to
+    // the console's cursor only while that is visible: shown for an instant, it goes there.
+    if (shape_ == CursorShape::kHidden) {
+      info.bVisible = TRUE;
+      ::SetConsoleCursorInfo(buffer_, &info);
+      info.bVisible = FALSE;
+      shape_.reset();
+    }
+  }
+  if (shape_ == CursorShape::kHidden) return;
+  ::SetConsoleCursorInfo(buffer_, &info);
+  shape_ = CursorShape::kHidden;
 }
 
 // The cells of rows `top` to `bottom`, columns `first` to `last`; the console's attributes
@@ -344,6 +387,7 @@ void Win32Terminal::TakeEvents(bool block) {
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
       // The console may have moved or cleared what it showed: all of it again.
       shown_.Invalidate();
+      as_on_unix_.Invalidate();
       if (presented_) Present(last_screen_, last_cursor_);
       continue;
     }
@@ -392,6 +436,7 @@ void Win32Terminal::TakeBack() {
   ::SetConsoleMode(input_, kInputMode);
   ::SetConsoleActiveScreenBuffer(buffer_);
   shown_.Invalidate();
+  as_on_unix_.Invalidate();
   shape_.reset();
   cursor_at_ = COORD{-1, -1};
 }

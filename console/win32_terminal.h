@@ -54,6 +54,8 @@ class Win32Terminal : public Terminal {
   void WriteCells(const Screen& screen, int top, int bottom, int first, int last);
   void ShowNotice(const std::vector<std::string>& notice);
   void SetCursor(const Screen& screen, CursorShape cursor);
+  static std::optional<COORD> WrittenEnd(const Drawing& drawing);
+  void HideCursor(std::optional<COORD> at);
   void TakeEvents(bool wait);
 
   HANDLE input_ = INVALID_HANDLE_VALUE;
@@ -61,6 +63,9 @@ class Win32Terminal : public Terminal {
   HANDLE buffer_ = INVALID_HANDLE_VALUE;
   WORD own_attributes_ = kConsoleAttribute;
   ShownScreen shown_;
+  // What a Unix terminal would show, drawn with the scrolls the console's drawing goes without:
+  // where its cursor would stand.
+  ShownScreen as_on_unix_;
   std::optional<CursorShape> shape_;
   COORD cursor_at_{-1, -1};
   Screen last_screen_;

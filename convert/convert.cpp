@@ -18,6 +18,7 @@ std::string SourceName(const Dialogue& dialogue, SourcePlace where = SourcePlace
 }
 
 Next Conversion(Dialogue& dialogue);
+Next ConversionOverOld(Dialogue& dialogue);
 Next ExistingGameFileScreen(Dialogue& dialogue);
 Next SuccessScreen(Dialogue& dialogue);
 Next FailureScreen(Dialogue& dialogue);
@@ -40,9 +41,9 @@ Next ExistingGameFileScreen(Dialogue& dialogue) {
   console.WriteMessage(" over write file Y or N", true);
   Prompt(dialogue);
   if (dialogue.state.last_key.key == "y") {
-    console.DeleteFile(game);
+    // The old game file stays until the new one is whole and takes its place.
     console.ClearScreen();
-    return {Conversion};
+    return {ConversionOverOld};
   }
   console.WriteMessage(" please rename or delete the " + existing + " file", true);
   console.WriteMessage(" before you try to convert the " + source + " question and answer file",
@@ -54,23 +55,37 @@ Next ExistingGameFileScreen(Dialogue& dialogue) {
   console.EndProgram();
 }
 
-// Only the game file's existence at the end decides: the commands' outcomes are not read.
-Next Conversion(Dialogue& dialogue) {
+// Only the game file's existence at the end decides: the commands' outcomes are not read. A
+// game file that the user agreed to have replaced stays until the new one takes its place, so
+// that a conversion that fails leaves it as it was.
+Next Converting(Dialogue& dialogue, bool over_old) {
   Console& console = dialogue.console;
   const std::string source = SourceName(dialogue);
   const std::string game = GameFileName(source);
   console.MoveCursor(3, 1);
   console.WriteMessage(" the " + source + " file is being converted", true);
+  bool made = false;
   {
     // The transfer file and both names of the archiver are the folder's, not this run's.
     FolderLock lock = console.LockFolder();
+    ClearLeftNewGameFiles(console, kGameFileEnding);
     // Another run may have made this game file while this one waited for the folder.
-    if (GameFileExists(console, game)) return {GameFileMadeMeanwhile};
-    PackGameFile(console, source, game);
+    const bool exists = GameFileExists(console, game);
+    if (exists && !over_old) return {GameFileMadeMeanwhile};
+    if (exists) {
+      made = ReplaceGameFile(console, game,
+                             [&](const std::string& into) { PackGameFile(console, source, into); });
+    } else {
+      PackGameFile(console, source, game);
+      made = GameFileExists(console, game);
+    }
   }
-  if (GameFileExists(console, game)) return {SuccessScreen};
+  if (made) return {SuccessScreen};
   return {FailureScreen};
 }
+
+Next Conversion(Dialogue& dialogue) { return Converting(dialogue, false); }
+Next ConversionOverOld(Dialogue& dialogue) { return Converting(dialogue, true); }
 
 Next SuccessScreen(Dialogue& dialogue) {
   Console& console = dialogue.console;
@@ -87,6 +102,8 @@ Next SuccessScreen(Dialogue& dialogue) {
   Prompt(dialogue);
   if (dialogue.state.last_key.key == "y") {
     console.DeleteFile(source);
+    // Said only once the deletion would outlast a power cut.
+    console.SyncFolder();
     console.WriteMessage(" " + source + " file deleted", true);
   }
   ClearBody(console);

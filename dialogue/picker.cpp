@@ -43,17 +43,11 @@ void WriteUnlisted(Dialogue& dialogue, int entries_on_page) {
 // in one line: below the last page's grid and what it says of the files past the list, or
 // on row 4 where the grid leaves no room below it (a list of one page has that row free).
 void WriteUnshown(Dialogue& dialogue, int entries_on_page) {
-  Console& console = dialogue.console;
-  const int unshown = static_cast<int>(dialogue.state.unshown_file_count);
   int row = kGridTop + (entries_on_page + kGridColumns - 1) / kGridColumns + 1;
   if (dialogue.state.unlisted_file_count > 0) row += 2;
   if (row > kRows) row = 4;
-  console.MoveCursor(row, 1);
-  console.WriteNumber(static_cast<float>(unshown), false);
-  console.WriteMessage(unshown == 1
-                           ? "file not listed: its name holds letters this program can not show"
-                           : "files not listed: their names hold letters this program can not show",
-                       false);
+  dialogue.console.MoveCursor(row, 1);
+  WriteUnshownFiles(dialogue);
 }
 
 // One page of the grid: entries first to last, numbered as in the whole list.
@@ -75,6 +69,15 @@ void WriteGrid(Dialogue& dialogue, int first, int last) {
 }
 
 }  // namespace
+
+void WriteUnshownFiles(Dialogue& dialogue, SourcePlace where) {
+  const int unshown = static_cast<int>(dialogue.state.unshown_file_count);
+  dialogue.console.WriteNumber(static_cast<float>(unshown), false, where);
+  dialogue.console.WriteMessage(
+      unshown == 1 ? "file not listed: its name holds letters this program can not show"
+                   : "files not listed: their names hold letters this program can not show",
+      false, where);
+}
 
 Next SavedFilePicker(Dialogue& dialogue) {
   Console& console = dialogue.console;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "testing/entry_keys.h"
-#include "testing/file_system_wrapper.h"
 #include "testing/session.h"
+#include "testing/unshown_names.h"
 
 namespace vellicor::testing {
 namespace {
@@ -253,36 +253,6 @@ TEST(SavedFilePickerTest, AFolderOfMoreThan118ListsTheFirst118ByNameAndSaysSo) {
     EXPECT_EQ(WaitScreen(result, kPickerWait + 2).Dump(), first.Dump());
   }
 }
-
-// A folder that also holds files whose names the PC character set cannot show, as the
-// Windows listing gives them: question files and a note.
-class WithUnshownNames : public FileSystemWrapper {
- public:
-  using FileSystemWrapper::FileSystemWrapper;
-  int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override {
-    const int result = FileSystemWrapper::ListRegularFiles(listing);
-    if (result == 0) listing = std::make_unique<Listing>(std::move(listing), unshown_);
-    return result;
-  }
-  int unshown_ = 0;
-
- private:
-  class Listing : public DirectoryListing {
-   public:
-    Listing(std::unique_ptr<DirectoryListing> real, int unshown)
-        : real_(std::move(real)), left_(unshown) {}
-    int Next(std::string& name) override {
-      if (left_ < 0) return real_->Next(name);
-      // The question files, then a note that is none.
-      name = left_-- > 0 ? "?uro.TTF" : "??.txt";
-      return kUnshowable;
-    }
-
-   private:
-    std::unique_ptr<DirectoryListing> real_;
-    int left_;
-  };
-};
 
 TEST(SavedFilePickerTest, FilesWhoseNamesCannotBeShownAreCountedOnTheLastPage) {
   struct Case {

@@ -39,6 +39,9 @@ void ScanSavedFiles(Dialogue& dialogue);
 
 // The saved-file picker (dialogue/).
 Next SavedFilePicker(Dialogue& dialogue);
+// At the cursor, without line end: how many files the scan left out because their names hold
+// letters that the PC character set cannot show.
+void WriteUnshownFiles(Dialogue& dialogue, SourcePlace where = SourcePlace::Here());
 
 // New file, question entry, review and saving (qafile/).
 Next NewFileEntry(Dialogue& dialogue);

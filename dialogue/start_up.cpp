@@ -44,6 +44,8 @@ Next StartUp(Dialogue& dialogue) {
   // The archiver under its working name alone is what a dead run's conversion leaves, not a
   // missing archiver: it gets its stored name back, and the start goes on.
   PutLeftArchiverBack(console);
+  // So does a new game file that a dead run's conversion had not yet put in its place.
+  ClearLeftNewGameFiles(console, kGameFileEnding);
   if (LowerAscii(console.FindExact(kArchiverDataFile, kArchiverLinks)).empty()) {
     dialogue.state.folder_lock = std::move(lock);
     return {ArchiverMissingScreen};

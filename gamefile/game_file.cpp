@@ -1,5 +1,7 @@
 #include "gamefile/game_file.h"
 
+#include <vector>
+
 #include "gamefile/fixed_names.h"
 
 namespace vellicor {
@@ -12,9 +14,13 @@ std::string ArgumentFor(const std::string& name) {
   return !name.empty() && name[0] == '-' ? "./" + name : name;
 }
 
-// Where a new game file is made while the old one keeps its name. Not a name that starts with
-// a dot: under wine such a file counts as hidden, and the program passes hidden files by.
-std::string NewGameFileName(const std::string& game) { return game + ".new"; }
+// A new game file that a dead run left: "NAME.<ending>.new" with a name before the dot, in
+// exactly these letters, or the fixed name.
+bool IsLeftNewGameFile(std::string_view name, std::string_view game_file_ending) {
+  if (name == kNewGameFileOfLongName) return true;
+  const std::string tail = "." + std::string(game_file_ending) + kNewGameFileEnding;
+  return name.size() > tail.size() && name.ends_with(tail);
+}
 
 }  // namespace
 
@@ -23,6 +29,27 @@ void PutLeftArchiverBack(Console& console) {
   if (console.FindExact(kArchiverWorkingName, kArchiverLinks).empty()) return;
   console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
   console.SyncFolder();
+}
+
+void ClearLeftNewGameFiles(Console& console, std::string_view game_file_ending, SourcePlace where) {
+  FolderLock lock = console.LockFolder(where);
+  // In a folder that cannot be locked another run may be converting: its file is not left.
+  if (!console.HoldsFolder()) return;
+  std::vector<std::string> left;
+  for (std::string name = console.FindFirst("*", where); !name.empty();
+       name = console.FindNext(where)) {
+    if (IsLeftNewGameFile(name, game_file_ending)) left.push_back(std::move(name));
+  }
+  if (left.empty()) return;
+  for (const std::string& name : left) {
+    try {
+      console.DeleteFile(name, where);
+    } catch (const RunError&) {
+      // One that cannot go now (write-protected, say) stays for a later run, and keeps
+      // neither the others nor this run.
+    }
+  }
+  console.SyncFolder(where);
 }
 
 bool GameFileExists(Console& console, const std::string& game, SourcePlace where) {
@@ -36,22 +63,37 @@ void PackGameFile(Console& console, const std::string& source, const std::string
   FolderLock lock = console.LockFolder();
   PutLeftArchiverBack(console);
   console.RunCommand(std::string(kCopyCommand), {source, kTransferFile}, true);
+  PackTransferFile(console, game);
+}
+
+int PackTransferFile(Console& console, const std::string& game) {
+  FolderLock lock = console.LockFolder();
   console.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
-  console.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
+  const int exit_status =
+      console.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
   console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
   console.DeleteFile(kTransferFile);
   // The names back in order on the disk before any success is told: after a power cut the
   // next start finds the archiver under its stored name.
   console.SyncFolder();
+  return exit_status;
 }
 
-bool ReplaceGameFile(Console& console, const std::string& source, const std::string& game) {
+// Not a name that starts with a dot: under wine such a file counts as hidden, and the program
+// passes hidden files by.
+std::string NewGameFileName(const std::string& game) {
+  const std::string made = game + kNewGameFileEnding;
+  return made.size() <= kLongestName ? made : kNewGameFileOfLongName;
+}
+
+bool ReplaceGameFile(Console& console, const std::string& game,
+                     const std::function<void(const std::string& made)>& pack) {
   FolderLock lock = console.LockFolder();
   const std::string made = NewGameFileName(game);
   // Left by a run that ended between its archiver and the replacing; nobody else holds the
   // folder, so it is nobody's now.
   if (!console.FindExact(made).empty()) console.DeleteFile(made);
-  PackGameFile(console, source, made);
+  pack(made);
   if (console.FindExact(made).empty()) return false;
   try {
     console.ReplaceFile(made, game);

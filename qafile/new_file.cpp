@@ -74,6 +74,13 @@ Next FoundFile(Dialogue& dialogue) {
 Next NewFileEntry(Dialogue& dialogue) {
   Console& console = dialogue.console;
   ClearBody(console);
+  // Where a folder seems to hold no question file, or fewer than it does, because the names
+  // of some cannot be shown, row 2 says so: above the prompt, where nothing of this dialogue
+  // writes or types.
+  if (dialogue.state.unshown_file_count > 0) {
+    console.MoveCursor(2, 1);
+    WriteUnshownFiles(dialogue);
+  }
   console.MoveCursor(3, 1);
   console.WriteMessage(" Enter a file name for the trivia file with no extension", true);
   console.WriteMessage(" no more than 8 letters please", true);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "testing/entry_keys.h"
 #include "testing/faulty_files.h"
 #include "testing/session.h"
+#include "testing/unshown_names.h"
 
 namespace vellicor::testing {
 namespace {
@@ -102,6 +104,86 @@ TEST(NewFileTest, NameRules) {
     }
   }
 }
+
+// Files whose names the PC character set cannot show are neither listed nor offered; the
+// name entry says how many there are on row 2, above its prompt, where nothing of the new-file
+// dialogue writes or types, through a refused name and the title and author entry.
+TEST(NewFileTest, FilesWhoseNamesCannotBeShownAreToldAboveTheNamePrompt) {
+  struct Case {
+    const char* what;
+    int unshown;
+    std::map<std::string, std::string> files;
+    std::string note;  // row 2
+  };
+  const Case kCases[] = {
+      {"one, and no other question file",
+       1,
+       {},
+       " 1 file not listed: its name holds letters this program can not show"},
+      {"two, and no other question file",
+       2,
+       {},
+       " 2 files not listed: their names hold letters this program can not show"},
+      {"two beside one shown, the menu first",
+       2,
+       {{"A.TTF", "t>T\r\nb>A\r\n"}},
+       " 2 files not listed: their names hold letters this program can not show"},
+      {"none", 0, {}, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SessionOptions options;
+    options.files = c.files;
+    options.wrap_files = [&c](FileSystem& real) -> std::unique_ptr<FileSystem> {
+      auto files = std::make_unique<WithUnshownNames>(real);
+      files->unshown_ = c.unshown;
+      return files;
+    };
+    KeyScript& keys = options.keys;
+    if (!c.files.empty()) keys.Keys("1");
+    const std::size_t name = NextWait(keys);
+    keys.Line("");
+    const std::size_t refused = NextWait(keys);
+    keys.Keys("x").Line("quiz");
+    const std::size_t title = NextWait(keys);
+    keys.Line("T");
+    const std::size_t author = NextWait(keys);
+    keys.Line("A");
+    const SessionResult result = RunSession(std::move(options));
+    ASSERT_EQ(result.status, 0) << result.Dump();
+    for (const std::size_t wait : {name, refused, name + 2, title, author}) {
+      SCOPED_TRACE(wait);
+      EXPECT_EQ(WaitRow(result, wait, 2), c.note);
+      EXPECT_EQ(WaitRow(result, wait, 3), kNamePrompt);
+      EXPECT_EQ(result.wait_screens[wait].ScrollCount(), 0);
+    }
+    EXPECT_EQ(WaitRow(result, name, 5), "");
+    EXPECT_EQ(WaitRow(result, refused, 7), kSorry);
+    EXPECT_EQ(WaitRow(result, refused, 10), " Press any key to continue");
+    EXPECT_EQ(WaitRow(result, title, 9), kTitlePrompt);
+    EXPECT_EQ(WaitRow(result, author, 17), kAuthorPrompt);
+    EXPECT_EQ(result.dir->Read("QUIZ.TTF"), "t>T\r\nb>A\r\n");
+  }
+}
+
+#ifdef _WIN32
+// The same from the folder itself: names the PC character set lacks, on the Windows disk.
+TEST(NewFileTest, AFolderOfOnlyUnshowableNamesOpensOnTheNameEntryWithItsNote) {
+  SessionOptions options;
+  NewFile(options.keys);
+  options.prepare = [](TempDir& dir) {
+    for (const wchar_t* name : {L"\u20ACuro.TTF", L"\u65E5\u672C.TTF"}) {
+      std::ofstream(std::filesystem::path(dir.path()) / name) << kOldFile;
+    }
+  };
+  const SessionResult result = RunSession(std::move(options));
+  ASSERT_EQ(result.status, 0) << result.Dump();
+  EXPECT_EQ(WaitRow(result, 0, 2),
+            " 2 files not listed: their names hold letters this program can not show");
+  EXPECT_EQ(WaitRow(result, 0, 3), kNamePrompt);
+  EXPECT_EQ(result.dir->Read("QUIZ.TTF"), "t>T\r\nb>A\r\n");
+}
+#endif
 
 TEST(NewFileTest, HeaderIsExactlyTheTitleLineAndTheAuthorLine) {
   struct Case {

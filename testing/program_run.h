@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vellicor::testing {
@@ -57,6 +58,12 @@ namespace vellicor::testing {
 inline std::string VellicorPath(const char* built) {
   const char* chosen = std::getenv("VELLICOR_PROGRAM");
   return chosen != nullptr && *chosen != '\0' ? chosen : built;
+}
+
+// Whether the program run is the Windows build (under wine), whose folders know no letter case.
+inline bool RunsTheWindowsProgram() {
+  const char* chosen = std::getenv("VELLICOR_PROGRAM");
+  return chosen != nullptr && std::string_view(chosen).ends_with("-under-wine");
 }
 
 }  // namespace vellicor::testing

@@ -516,24 +516,38 @@ TEST_F(ConversionEndToEndTest, AKeyInAWindowTooSmallAnswersNothing) {
 }
 
 // Under a file-size limit that the archive cannot fit: the failure screen, and nothing of the
-// archiver's is left in the folder.
+// archiver's is left in the folder; an old game file that the answer y was to replace is
+// still there as it was.
 TEST_F(ConversionEndToEndTest, AnArchiveOverTheFileSizeLimitLeavesNothingBehind) {
-  ProgramRun run;
-  // 8 blocks of 512 bytes: the copy of 4000 bytes fits, their archive does not.
-  run.pane().Type("ulimit -f 8");
-  run.pane().Press("Enter");
-  std::mt19937 bits(11);
-  std::string scrambled(4000, '\0');
-  for (char& byte : scrambled) byte = static_cast<char>(bits() & 0xFF);
-  run.work().Write("QUIZ.TTF", scrambled);
-  LayArchiver(run.work(), ReadAll(testing::ArchiverPath()));
-  run.Start();
-  ASSERT_TRUE(ChooseToConvert(run, "1")) << run.pane().Dump();
-  ASSERT_TRUE(run.pane().WaitForText(" for some reason the QUIZ.TRV file did not get converted"))
-      << run.pane().Dump();
-  EXPECT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
-  EXPECT_EQ(run.work().Names(), (std::vector<std::string>{"QUIZ.TTF", "quorbelt.dat"}));
-  EXPECT_EQ(run.work().Read("QUIZ.TTF"), scrambled);
+  for (const bool old_game_file : {false, true}) {
+    SCOPED_TRACE(old_game_file ? "over an old game file" : "a new game file");
+    ProgramRun run;
+    // 8 blocks of 512 bytes: the copy of 4000 bytes fits, their archive does not.
+    run.pane().Type("ulimit -f 8");
+    run.pane().Press("Enter");
+    std::mt19937 bits(11);
+    std::string scrambled(4000, '\0');
+    for (char& byte : scrambled) byte = static_cast<char>(bits() & 0xFF);
+    run.work().Write("QUIZ.TTF", scrambled);
+    if (old_game_file) run.work().Write("QUIZ.TRV", "the older game file");
+    LayArchiver(run.work(), ReadAll(testing::ArchiverPath()));
+    run.Start();
+    ASSERT_TRUE(ChooseToConvert(run, "1")) << run.pane().Dump();
+    if (old_game_file) {
+      ASSERT_TRUE(run.pane().WaitForText(" a QUIZ.TRV file already exists")) << run.pane().Dump();
+      run.pane().Press("y");
+    }
+    ASSERT_TRUE(run.pane().WaitForText(" for some reason the QUIZ.TRV file did not get converted"))
+        << run.pane().Dump();
+    EXPECT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
+    std::vector<std::string> names = {"QUIZ.TTF", "quorbelt.dat"};
+    if (old_game_file) {
+      names.insert(names.begin(), "QUIZ.TRV");
+      EXPECT_EQ(run.work().Read("QUIZ.TRV"), "the older game file");
+    }
+    EXPECT_EQ(run.work().Names(), names);
+    EXPECT_EQ(run.work().Read("QUIZ.TTF"), scrambled);
+  }
 }
 
 }  // namespace

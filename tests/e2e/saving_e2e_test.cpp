@@ -151,5 +151,33 @@ TEST(SavingEndToEndTest, TheConversionTellsItsSuccessOnlyOnceTheNamesAreBackOnTh
   EXPECT_LT(synced, told) << "no folder sync between the delete and the success screen";
 }
 
+// The question file deleted after the conversion is on the disk as deleted before the run
+// goes on: a power cut at the next screen does not bring it back.
+TEST(SavingEndToEndTest, TheDeletedQuestionFileIsGoneOnTheDiskBeforeTheNextScreen) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  ProgramRun run;
+  run.work().Write("QUIZ.TTF", "t>A quiz\r\nb>Someone\r\n");
+  LayArchiver(run.work(), testing::ReadAll(testing::ArchiverPath()));
+  testing::TempDir traces;
+  run.Start({}, testing::TracingCommand(traces.PathOf("trace")));
+  ASSERT_TRUE(ChooseToConvert(run, "1")) << run.pane().Dump();
+  ASSERT_TRUE(run.Play({" would you like to delete it now Y or N", {}, "y"})) << run.pane().Dump();
+  ASSERT_TRUE(run.Play({" press E to exit program", {}, "e"})) << run.pane().Dump();
+  ASSERT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
+  ASSERT_EQ(run.work().Names(), (std::vector<std::string>{"QUIZ.TRV", "quorbelt.dat"}));
+
+  const std::vector<SystemCall> trace = testing::ReadSystemCalls(traces.PathOf("trace"));
+  const std::size_t deleted = testing::FindCall(trace, 0, [](const SystemCall& call) {
+    return call.name.starts_with("unlink") && call.Names("\"QUIZ.TTF\"") && call.result == "0";
+  });
+  ASSERT_LT(deleted, trace.size()) << "no delete of QUIZ.TTF";
+  const std::size_t synced = testing::FindFolderSync(trace, deleted);
+  const std::size_t next_screen = testing::FindCall(trace, deleted, [](const SystemCall& call) {
+    return call.name == "write" && call.Names("press E to exit program");
+  });
+  ASSERT_LT(next_screen, trace.size()) << "the next screen never reached the terminal";
+  EXPECT_LT(synced, next_screen) << "no folder sync between the delete and the next screen";
+}
+
 }  // namespace
 }  // namespace vellicor::e2e

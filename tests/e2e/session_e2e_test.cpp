@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -223,6 +224,54 @@ TEST_F(SessionEndToEndTest, TheWorkedExampleIsWrittenAndConverted) {
       RunProgram({kUnzip, "-p", run.work().PathOf("QUIZ.TRV"), "trivia.q&a"}, {});
   EXPECT_EQ(unpacked.status, 0) << unpacked.err;
   EXPECT_EQ(unpacked.out, testing::kWorkedExampleFile);
+}
+
+// At a key wait the cursor is hidden, and it stands where the drawing of that screen left it:
+// after the last cell written. Both systems leave it at the same place on the same screens.
+TEST_F(SessionEndToEndTest, AtEveryKeyWaitTheHiddenCursorStandsAfterTheLastCellDrawn) {
+  struct Case {
+    Reply reply;
+    std::pair<int, int> cursor;  // where it stands when the reply's key goes
+  };
+  const Case kCases[] = {
+      {{" press the number of your choice", {}, "1"}, {6, 33}},
+      {{kNamePrompt, {"quiz"}, ""}, {}},
+      {{" which is a trivia temperary question and answer file", {}, "y"}, {9, 77}},
+      {{kTitlePrompt, {"T"}, ""}, {}},
+      {{kAuthorPrompt, {"A"}, ""}, {}},
+      {{kQuestionPrompt, {"Q?", ""}, ""}, {}},
+      {{kAnswersPrompt, {"yes", "no", ""}, ""}, {}},
+      {{kNumberPrompt, {"2"}, ""}, {}},
+      {{kNumberConfirmation, {}, "y"}, {24, 24}},
+      {{kCommentsPrompt, {""}, ""}, {}},
+      {{kReviewPrompt, {}, "Space"}, {12, 50}},
+      {{kSavePrompt, {}, "y"}, {20, 33}},
+      {{kMenuPrompt, {}, "c"}, {24, 33}},
+      {{" would you like to delete it now Y or N", {}, "n"}, {11, 40}},
+      {{" press E to exit program or any other key to continue", {}, "e"}, {11, 40}},
+  };
+  ProgramRun run;
+  run.work().Write("quorbelt.dat", ReadAll(testing::ArchiverPath()));
+  ASSERT_EQ(chmod(run.work().PathOf("quorbelt.dat").c_str(), 0755), 0);
+  run.work().Write("QUIZ.TTF", "t>old\r\nb>old\r\n");
+  run.Start();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reply.prompt);
+    if (!c.reply.key.empty()) {
+      // A terminal may show a drawing in parts (wine's console does): the cursor is looked at
+      // once the whole screen has come.
+      const bool there = run.pane().WaitFor([&](const std::vector<std::string>& rows) {
+        return std::find(rows.begin(), rows.end(), c.reply.prompt) != rows.end() &&
+               run.pane().Cursor() == c.cursor;
+      });
+      const auto [row, column] = run.pane().Cursor();
+      EXPECT_TRUE(there) << "the cursor is at row " << row << ", column " << column << "\n"
+                         << run.pane().Dump();
+    }
+    ASSERT_TRUE(run.Play(c.reply, Echo::kAwaited)) << run.pane().Dump();
+  }
+  ASSERT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
+  EXPECT_EQ(run.work().Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
 }
 
 }  // namespace
