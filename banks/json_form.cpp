@@ -12,7 +12,7 @@ const JsonMember* JsonObject::Find(std::string_view name) const {
 }
 
 std::string NumberedProblems::Prefix(std::string_view member) const {
-  std::string prefix = prefix_;
+  std::string prefix = "question " + std::to_string(number_);
   if (!member.empty()) prefix.append(", ").append(member);
   return prefix + ": ";
 }

@@ -50,7 +50,7 @@ class JsonObject {
 class NumberedProblems : public BankProblems {
  public:
   explicit NumberedProblems(BankProblems& problems) : problems_(problems) {}
-  void Number(int number) { prefix_ = "question " + std::to_string(number); }
+  void Number(int number) { number_ = number; }
   // "question 17: " or, with a member, "question 17, answer 3: ".
   std::string Prefix(std::string_view member = {}) const;
   void Problem(int line, const std::string& message) override {
@@ -59,7 +59,7 @@ class NumberedProblems : public BankProblems {
 
  private:
   BankProblems& problems_;
-  std::string prefix_;
+  int number_ = 0;
 };
 
 class JsonForm {

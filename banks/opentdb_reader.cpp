@@ -118,7 +118,8 @@ void OpenTdbForm::Object(const JsonObject& object) {
   if (!incorrect) numbered_.Problem(line, "no \"incorrect_answers\"");
   if (!type || !text || !correct || !incorrect) return;
 
-  std::vector<std::string_view> texts = {text->text, correct->text};
+  std::vector<std::string_view>& texts = texts_;
+  texts.assign({text->text, correct->text});
   if (const JsonMember* category = object.Find("category");
       category && category->kind == JsonMember::Kind::kString)
     texts.push_back(category->text);
@@ -127,7 +128,7 @@ void OpenTdbForm::Object(const JsonObject& object) {
   std::string refused;
   const std::optional<std::string> kind = Decoded(encoding, type->text, refused);
   const std::optional<std::string> question = Decoded(encoding, text->text, refused);
-  const std::optional<std::string> right = Decoded(encoding, correct->text, refused);
+  std::optional<std::string> right = Decoded(encoding, correct->text, refused);
   if (!kind || !question || !right) return numbered_.Problem(line, Undecodable(encoding, refused));
   BankQuestion::AddLines(*question, text->place.line, question_.question_lines);
   if (*kind == "boolean") {
@@ -138,7 +139,7 @@ void OpenTdbForm::Object(const JsonObject& object) {
     question_.answers = {{"True", line}, {"False", line}};
     question_.correct = {*right == "True" ? "1" : "2", line};
   } else if (*kind == "multiple") {
-    question_.answers.push_back({*right, correct->place.line});
+    question_.answers.push_back({std::move(*right), correct->place.line});
     question_.correct = {"1", correct->place.line};
     for (std::size_t k = 0; k < incorrect->items.size(); ++k) {
       const int at = incorrect->item_places[k].line;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "banks/json_form.h"
 #include "banks/question.h"
@@ -34,6 +35,8 @@ class OpenTdbForm : public JsonForm {
   NumberedProblems numbered_;
   QuestionTyping typing_;
   bool other_form_told_ = false;
+  // The texts that tell the encoding, kept for the next result.
+  std::vector<std::string_view> texts_;
   BankQuestion question_;
 };
 
