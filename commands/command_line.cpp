@@ -44,6 +44,8 @@ constexpr const char kUsage[] =
     "                                the same in every run (always for opentdb)\n"
     "    --skip-faulty               leave out each question that has a problem, tell\n"
     "                                why, and write the others\n"
+    "    --force                     replace an existing NAME.TTF, keeping its mode and\n"
+    "                                owner; never one that you may not write\n"
     "  export FILE.TTF --to csv|text|gift|json|moodle [--bom|--no-bom]\n"
     "                                write the questions to standard output in that\n"
     "                                form; --bom puts a UTF-8 byte-order mark before\n"

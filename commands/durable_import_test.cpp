@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +106,169 @@ TEST(DurableImportTest, ForceNeverReplacesAWriteProtectedFile) {
   EXPECT_EQ(result.err, "vellicor: WORLD.TTF: write-protected; it is never replaced\n");
   EXPECT_EQ(dir.Read("WORLD.TTF"), "protected");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"WORLD.TTF", "bank.csv"}));
+}
+
+// The program, sent `signal` by a tracer as it puts the new file under its name (at the
+// rename, which then goes on): from then on the run reports the file it made.
+std::vector<std::string> SignalledAtTheRename(int signal,
+                                              const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {
+      STRACE_PATH, "-qq",
+      "-o",        "/dev/null",
+      "-E",        "ASAN_OPTIONS=detect_leaks=0",
+      "-e",        "trace=rename,renameat,renameat2",
+      "-e",        "inject=rename,renameat,renameat2:signal=" + std::to_string(signal) + ":when=1"};
+  const std::vector<std::string> program = Program(arguments);
+  all.insert(all.end(), program.begin(), program.end());
+  return all;
+}
+
+const char kSmallBank[] = "question,answer 1,answer 2,correct\r\nQ?,a,b,2\r\n";
+const char kSmallFile[] = "t>T\r\nb>A\r\nq>Q?\r\n1>a\r\n2>b\r\na>2\r\nc>\r\n";
+
+// Once the new file takes its name the import is done: a signal then neither leaves the run
+// reported as failed with the file in place nor takes the old file away under --force.
+TEST(DurableImportTest, AnEndingSignalAsTheFileTakesItsNameEndsInSuccess) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const bool force : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + (force ? ", with --force" : ""));
+      TempDir dir;
+      dir.Write("bank.csv", kSmallBank);
+      if (force) dir.Write("SMALL.TTF", "t>old\r\nb>A\r\n");
+      std::vector<std::string> arguments = Import("bank.csv", "small");
+      if (force) arguments.emplace_back("--force");
+      const ProgramResult result =
+          RunProgramIn(dir.path(), SignalledAtTheRename(signal, arguments));
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.out, "SMALL.TTF: 1 question\n");
+      EXPECT_EQ(dir.Read("SMALL.TTF"), kSmallFile);
+      EXPECT_EQ(dir.Names(), (std::vector<std::string>{"SMALL.TTF", "bank.csv"}));
+    }
+  }
+}
+
+// A user's hidden files whose names look like the program's temporary files, but are not of
+// their exact form, are the user's: an import clears what dead runs left and only that.
+TEST(DurableImportTest, AnImportClearsOnlyTheExactNamesDeadRunsLeave) {
+  TempDir dir;
+  dir.Write("bank.csv", kSmallBank);
+  const std::vector<std::string> users = {".copy-notes.tmp", ".vellicor-notes.tmp",
+                                          ".vellicor-12.tmp", ".trvnotes"};
+  for (const std::string& name : users) dir.Write(name, "the user's own");
+  dir.Write(".vellicor-4194000-0.tmp", "a dead run's");
+  dir.Write(".copy-4194000-0.tmp", "a dead run's");
+  const ProgramResult result = Vellicor(dir, Import("bank.csv", "small"));
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> expected = users;
+  expected.insert(expected.end(), {"SMALL.TTF", "bank.csv"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir.Names(), expected);
+  for (const std::string& name : users) EXPECT_EQ(dir.Read(name), "the user's own");
+}
+
+// The program run as the user nobody, through setpriv.
+std::vector<std::string> AsNobody(const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                  "--clear-groups"};
+  const std::vector<std::string> program = Program(arguments);
+  all.insert(all.end(), program.begin(), program.end());
+  return all;
+}
+
+struct FileOwner {
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+  ino_t inode;
+  bool operator==(const FileOwner&) const = default;
+};
+
+FileOwner OwnerOf(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return {st.st_uid, st.st_gid, st.st_mode & 07777, st.st_ino};
+}
+
+// A forced import keeps what the replaced file's user set: a private quiz stays private, and
+// another user's file stays theirs when the superuser replaces it.
+TEST(DurableImportTest, ForceKeepsTheReplacedFilesModeAndOwner) {
+  const bool superuser = ::geteuid() == 0;
+  for (const uid_t owner : {::geteuid(), static_cast<uid_t>(65534)}) {
+    if (owner != ::geteuid() && !superuser) {
+      std::cout << "needs the superuser: another user's file not tried\n";
+      continue;
+    }
+    for (const mode_t mode : {0600, 0640}) {
+      SCOPED_TRACE(std::to_string(owner) + " " + std::to_string(mode));
+      TempDir dir;
+      dir.Write("bank.csv", kSmallBank);
+      dir.Write("SMALL.TTF", "t>old\r\nb>A\r\n");
+      const std::string path = dir.PathOf("SMALL.TTF");
+      ASSERT_EQ(::chown(path.c_str(), owner, owner == 65534 ? 65534 : ::getegid()), 0);
+      ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+      const FileOwner before = OwnerOf(path);
+      std::vector<std::string> forced = Import("bank.csv", "small");
+      forced.emplace_back("--force");
+      const ProgramResult result = Vellicor(dir, forced);
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(dir.Read("SMALL.TTF"), kSmallFile);
+      const FileOwner after = OwnerOf(path);
+      EXPECT_EQ(after.uid, before.uid);
+      EXPECT_EQ(after.gid, before.gid);
+      EXPECT_EQ(after.mode, before.mode);
+    }
+  }
+}
+
+// As the user nobody in a folder everyone may write: a file it may not write is never
+// replaced, whatever the reason; one it may write but cannot keep the owner of is written over
+// in place and stays its owner's; its own is replaced.
+TEST(DurableImportTest, AsAnotherUserForceReplacesNothingItMayNotWriteOrKeep) {
+  if (::geteuid() != 0) {
+    std::cout << "needs the superuser, to run the program as the user nobody\n";
+    GTEST_SKIP() << "needs the superuser";
+  }
+  struct Case {
+    const char* label;
+    uid_t owner;
+    mode_t mode;
+    bool written;
+    bool same_file;
+  };
+  const Case kCases[] = {
+      {"root's, everyone reads", 0, 0644, false, true},
+      {"root's, private", 0, 0600, false, true},
+      {"root's, everyone writes", 0, 0666, true, true},
+      {"its own, private", 65534, 0600, true, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    dir.Write("bank.csv", kSmallBank);
+    dir.Write("SMALL.TTF", "t>old\r\nb>A\r\n");
+    const std::string path = dir.PathOf("SMALL.TTF");
+    ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const FileOwner before = OwnerOf(path);
+    std::vector<std::string> forced = Import("bank.csv", "small");
+    forced.emplace_back("--force");
+    const ProgramResult result = RunProgramIn(dir.path(), AsNobody(forced));
+    if (c.written) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(dir.Read("SMALL.TTF"), kSmallFile);
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "vellicor: SMALL.TTF: write-protected; it is never replaced\n");
+      EXPECT_EQ(dir.Read("SMALL.TTF"), "t>old\r\nb>A\r\n");
+    }
+    const FileOwner after = OwnerOf(path);
+    EXPECT_EQ(after.uid, before.uid);
+    EXPECT_EQ(after.gid, before.gid);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.inode == before.inode, c.same_file);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"SMALL.TTF", "bank.csv"}));
+  }
 }
 
 // The program under a file-size limit of `bytes`, as a shell's ulimit sets it: the signal of

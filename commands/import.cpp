@@ -320,6 +320,7 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
   if (auto refused = OpenFiles(request, context, files)) return *refused;
 
   NewFile file(*files.folder, files.name);
+  file.SettleRunAtCommit();
   if (auto error = file.Create()) {
     Complain(context, files.name + ": " + *error);
     return kProblemFound;

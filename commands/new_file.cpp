@@ -55,6 +55,9 @@ std::string NewFile::FailureText(const WholeFileFailure& failure) const {
       return FileErrorText(failure.error_number, FileAction::kRename);
     case Step::kClose:
       return FileErrorText(failure.error_number, FileAction::kClose);
+    case Step::kInPlace:
+      return "written over in place, as its owner cannot be kept: " +
+             FileErrorText(failure.error_number, FileAction::kWrite);
     case Step::kWrite:
     case Step::kSyncFolder:
       break;

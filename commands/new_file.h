@@ -18,6 +18,10 @@ class NewFile {
  public:
   NewFile(FileSystem& files, std::string name)
       : files_(files), file_(files), name_(std::move(name)) {}
+  // For the file that is the command's outcome: once it takes its name, the run reports it.
+  // (Convert's transfer file is no outcome: a signal still ends the run after the file in
+  // hand.)
+  void SettleRunAtCommit() { file_.SettleRunAtCommit(); }
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 

@@ -15,7 +15,7 @@
 namespace vellicor::testing {
 namespace {
 
-TEST(NewFileTest, WritesSyncsAndClosesBeforeARenameThatNeverReplacesThenSyncsTheFolder) {
+TEST(NewFileTest, WritesAndSyncsBeforeARenameThatNeverReplacesThenClosesAndSyncsTheFolder) {
   TempDir dir;
   DirectoryFileSystem real(dir.path());
   auto calls = std::make_shared<FileCalls>();
@@ -29,8 +29,8 @@ TEST(NewFileTest, WritesSyncsAndClosesBeforeARenameThatNeverReplacesThenSyncsThe
   ASSERT_EQ(file.Commit(false), std::nullopt);
   EXPECT_EQ(*calls,
             (std::vector<std::string>{temporary + ": write 65536", temporary + ": write 34464",
-                                      temporary + ": sync", temporary + ": close",
-                                      "rename " + temporary + " to QUIZ.TTF", "folder: sync"}));
+                                      temporary + ": sync", "rename " + temporary + " to QUIZ.TTF",
+                                      "QUIZ.TTF: close", "folder: sync"}));
   EXPECT_EQ(dir.Read("QUIZ.TTF"), std::string(100000, 'q'));
 }
 

@@ -41,11 +41,19 @@ struct Channels::Channel {
   bool console = false;
   std::string name;
   int fd = -1;
-  // Where this channel's own bytes begin: everything from here on is taken back when the
-  // write-out fails, so a record reaches the file whole or not at all.
+  // Where this channel's own bytes begin, and how many of them reached the file: a failed
+  // write-out takes them back, so a record reaches the file whole or not at all, but only
+  // while they are still the file's last bytes (no other run has appended since).
   off_t start = 0;
+  std::size_t written = 0;
   // An output file keeps its old content until the write-out.
   bool emptied = true;
+  // An end-of-file mark that the record is written over, with what stood from it to the end
+  // when the file was opened: the file keeps them until the record is there, and gets them
+  // back when it cannot be.
+  std::optional<off_t> mark;
+  std::string from_mark;
+  off_t size_at_open = 0;
   std::string buffer;
   // What the file's last line lacks of its line end, written before the first line.
   std::string_view owed_line_end;
@@ -135,6 +143,7 @@ void Channels::OpenForAppend(int channel, const std::string& name) {
     got += static_cast<std::size_t>(n);
   }
   ch.start = size;
+  ch.size_at_open = size;
   // Only a mark behind the last line end counts: a line may hold a typed 26 as text, and
   // taking that for the end would cut the lines after it away.
   char* last_line = tail;
@@ -146,9 +155,11 @@ void Channels::OpenForAppend(int channel, const std::string& name) {
   }
   const char* mark = std::find(last_line, tail + got, kEndOfFileMark);
   if (mark != tail + got) {
-    ch.start = tail_start + (mark - tail);
-    int result = files_.Truncate(fd, ch.start);
-    if (result < 0) fail(-result);
+    // Dropped only at the write-out, by the record written over it: a run that ends before
+    // leaves the file as it was.
+    ch.mark = tail_start + (mark - tail);
+    ch.from_mark.assign(mark, static_cast<std::size_t>(tail + got - mark));
+    ch.start = *ch.mark;
   }
   // A last line without its line end (another editor's) would have the record glued to it.
   char last = '\n';
@@ -185,15 +196,56 @@ void Channels::WriteOut(int channel, Channel& ch) {
     if (result < 0) FailAndCutBack(channel, -result);
     ch.emptied = true;
   }
-  if (const int wrote = WriteAll(files_, ch.fd, ch.buffer); wrote < 0) {
-    FailAndCutBack(channel, -wrote);
+  if (ch.mark) {
+    // Over the mark only while the file ends as it did at the open; after another run's
+    // record the mark is no longer the end, and this record goes behind it.
+    const off_t size = files_.Size(ch.fd);
+    if (size < 0) FailAndCutBack(channel, static_cast<int>(-size), FileAction::kOpen);
+    if (size != ch.size_at_open) ch.mark.reset();
+  }
+  if (ch.mark) {
+    const int wrote = WriteAllAt(files_, ch.fd, ch.buffer, *ch.mark, &ch.written);
+    if (wrote < 0) FailAndCutBack(channel, -wrote);
+    // What stood behind the mark goes only now that the record is there.
+    const off_t end = *ch.mark + static_cast<off_t>(ch.written);
+    if (end < ch.size_at_open) {
+      if (const int result = files_.Truncate(ch.fd, end); result < 0) {
+        FailAndCutBack(channel, -result);
+      }
+    }
+  } else {
+    // Where this record begins: another run may have appended since the open. Its size is
+    // part of taking the file up, as at the open.
+    const off_t size = files_.Size(ch.fd);
+    if (size < 0) FailAndCutBack(channel, static_cast<int>(-size), FileAction::kOpen);
+    ch.start = size;
+    if (const int wrote = WriteAll(files_, ch.fd, ch.buffer, &ch.written); wrote < 0) {
+      FailAndCutBack(channel, -wrote);
+    }
   }
   ch.buffer.clear();
   int result = files_.Sync(ch.fd);
   if (result < 0) FailAndCutBack(channel, -result);
 }
 
-void Channels::FailAndCutBack(int channel, int error_number) {
+void Channels::CutBack(Channel& ch, int fd) {
+  const off_t size = files_.Size(fd);
+  if (size < 0) return;
+  const off_t end = ch.start + static_cast<off_t>(ch.written);
+  if (ch.mark) {
+    // The bytes written over the mark, and what stood behind it, are given back.
+    if (size != std::max(end, ch.size_at_open) && size != end) return;
+    std::size_t restored = 0;
+    if (WriteAllAt(files_, fd, ch.from_mark, *ch.mark, &restored) == 0) {
+      files_.Truncate(fd, ch.size_at_open);
+    }
+    return;
+  }
+  // Another run's record behind this one's bytes would go with them: they stay then.
+  if (size == end) files_.Truncate(fd, ch.start);
+}
+
+void Channels::FailAndCutBack(int channel, int error_number, FileAction action) {
   auto& slot = channels_[static_cast<std::size_t>(channel)];
   Channel& ch = *slot;
   int fd = ch.fd;
@@ -203,11 +255,11 @@ void Channels::FailAndCutBack(int channel, int error_number) {
   }
   if (fd >= 0) {
     // An output file not yet emptied holds nothing of this channel.
-    if (ch.emptied) files_.Truncate(fd, ch.start);
+    if (ch.emptied) CutBack(ch, fd);
     files_.Close(fd);
   }
   slot.reset();
-  ThrowErrno(error_number, FileAction::kWrite);
+  ThrowErrno(error_number, action);
 }
 
 void Channels::Close(int channel) {

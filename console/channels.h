@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/files.h"
+#include "console/run_error.h"
 
 namespace vellicor {
 
@@ -32,9 +33,11 @@ class Channels {
   // Both throw RunError: "Bad file name or number", "File already open", "Path/File access
   // error" for a file without any write permission (whoever runs the program), and the file
   // system's failures. OpenForOutput empties an existing file only at the first write-out.
-  // OpenForAppend cuts the file at the first end-of-file mark (26) in its last 128 bytes
-  // that stands behind the last line end; when what is left does not end with a line end,
-  // the first line written starts with one.
+  // OpenForAppend takes the first end-of-file mark (26) in the file's last 128 bytes that
+  // stands behind the last line end for the file's end: the record is written over it at the
+  // write-out, and only then does what stood behind the mark go, so that no end of the run
+  // leaves the file shorter with nothing added. When what is left before the mark does not end
+  // with a line end, the first line written starts with one.
   void OpenForOutput(int channel, const std::string& name);
   void OpenForAppend(int channel, const std::string& name);
 
@@ -49,8 +52,9 @@ class Channels {
   void Write(int channel, std::string_view bytes);
 
   // Writes out and syncs what the channel holds, and closes it; a channel that is not open
-  // is passed over. A write-out, sync or close that fails leaves the file cut back to where
-  // this channel started writing, then throws.
+  // is passed over. A write-out, sync or close that fails takes back what this channel wrote
+  // (and gives back an end-of-file mark it wrote over), then throws; what it wrote stays
+  // where another run has appended behind it since, as cutting it would take that too.
   void Close(int channel);
   // Closes every channel; the first failure is thrown after all are closed.
   void CloseAll();
@@ -59,7 +63,9 @@ class Channels {
   struct Channel;
   Channel& OpenFile(int channel, const std::string& name);
   void WriteOut(int channel, Channel& ch);
-  [[noreturn]] void FailAndCutBack(int channel, int error_number);
+  [[noreturn]] void FailAndCutBack(int channel, int error_number,
+                                   FileAction action = FileAction::kWrite);
+  void CutBack(Channel& ch, int fd);
   Channel* Find(int channel) const;
 
   FileSystem& files_;

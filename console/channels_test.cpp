@@ -1,7 +1,9 @@
 #include "console/channels.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "testing/child_process.h"
 #include "testing/error_code_of.h"
 #include "testing/faulty_files.h"
+#include "testing/file_system_wrapper.h"
 #include "testing/recording_files.h"
 #include "testing/temp_dir.h"
 
@@ -69,12 +72,18 @@ TEST(ChannelWriteOutTest, TheLinesReachTheFileInOneWriteSyncedBeforeTheClose) {
        LongestRecord(),
        header + record,
        {"write " + std::to_string(record.size()), "sync", "close"}},
-      {"a record appended over an end-of-file mark",
+      {"a record written over an end-of-file mark",
        header + "\x1a",
        true,
        {"c>"},
        header + "c>\r\n",
-       {"truncate 19", "write 4", "sync", "close"}},
+       {"write 4 at 19", "sync", "close"}},
+      {"what stood behind the mark goes only once the record is there",
+       header + "\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a",
+       true,
+       {"c>"},
+       header + "c>\r\n",
+       {"write 4 at 19", "truncate 23", "sync", "close"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -90,8 +99,7 @@ TEST(ChannelWriteOutTest, TheLinesReachTheFileInOneWriteSyncedBeforeTheClose) {
       channels.OpenForOutput(2, "q.ttf");
     }
     for (const std::string& line : c.lines) channels.WriteLine(2, line);
-    const std::string held = c.append ? c.before.substr(0, c.before.find('\x1a')) : c.before;
-    EXPECT_EQ(dir.Read("q.ttf"), held) << "written before the close";
+    EXPECT_EQ(dir.Read("q.ttf"), c.before) << "written before the close";
     channels.Close(2);
     EXPECT_FALSE(channels.IsOpen(2));
     EXPECT_EQ(dir.Read("q.ttf"), c.after);
@@ -318,6 +326,88 @@ TEST_F(ChannelFailureTest, FailingWriteOutCutsTheFileBackToWhereTheChannelStarte
   }
 }
 
+// A record written over an end-of-file mark: whichever step fails, and however the run ends
+// before the write-out, the file is byte for byte what it was, never shorter with nothing
+// added.
+TEST_F(ChannelFailureTest, AFailedRecordOverAMarkGivesTheMarkBack) {
+  const std::string marked = "t>title\r\nb>author\r\n" + std::string(8, '\x1a');
+  const std::vector<std::string> kShort = {"c>"};  // shorter than what stands from the mark on
+  struct Case {
+    const char* label;
+    std::vector<std::string> lines;
+    std::function<void(FaultyFileSystem&)> fault;
+  };
+  const Case kCases[] = {
+      {"the write fails", LongestRecord(),
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kWrite, 1, EFBIG); }},
+      {"the disk fills up part-way", LongestRecord(),
+       [](FaultyFileSystem& f) { f.FailWritesAfter(100); }},
+      {"the mark's tail cannot go", kShort,
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kTruncate, 1, EIO); }},
+      {"the sync fails", kShort, [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, EIO); }},
+      {"the close fails", LongestRecord(),
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, EIO); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    dir_.Write("q.ttf", marked);
+    FaultyFileSystem faulty(real_);
+    c.fault(faulty);
+    Channels channels(faulty);
+    const int code = ErrorCodeOf([&] {
+      channels.OpenForAppend(2, "q.ttf");
+      for (const std::string& line : c.lines) channels.WriteLine(2, line);
+      channels.Close(2);
+    });
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(dir_.Read("q.ttf"), marked);
+  }
+  SCOPED_TRACE("the run ends before the write-out");
+  dir_.Write("q.ttf", marked);
+  {
+    Channels channels(real_);
+    channels.OpenForAppend(2, "q.ttf");
+    channels.WriteLine(2, "c>");
+    EXPECT_EQ(dir_.Read("q.ttf"), marked);
+  }
+  EXPECT_EQ(dir_.Read("q.ttf"), marked);
+}
+
+// Another run appends its record while this one writes: a failure then takes back nothing,
+// as the cut would take the other run's record with it. Before the other run's record, this
+// run's failed write-out is cut back as ever.
+TEST_F(ChannelFailureTest, AFailedRecordNeverTakesAnotherRunsRecordWithIt) {
+  const std::string header = "t>title\r\nb>author\r\n";
+  const std::string theirs = "q>theirs\r\n1>a\r\n2>b\r\na>1\r\nc>\r\n";
+  // Another run's record lands after this run's first write, then this run's next write fails.
+  class AnotherRunAppends : public testing::FileSystemWrapper {
+   public:
+    AnotherRunAppends(FileSystem& target, std::string record)
+        : FileSystemWrapper(target), record_(std::move(record)) {}
+    ssize_t Write(int fd, const void* data, std::size_t size) override {
+      if (writes_++ == 0) {
+        const ssize_t wrote = FileSystemWrapper::Write(fd, data, std::min<std::size_t>(size, 10));
+        const int other = FileSystemWrapper::Open("q.ttf", O_WRONLY | O_APPEND, 0);
+        FileSystemWrapper::Write(other, record_.data(), record_.size());
+        FileSystemWrapper::Close(other);
+        return wrote;
+      }
+      return -ENOSPC;
+    }
+    std::string record_;
+    int writes_ = 0;
+  };
+  dir_.Write("q.ttf", header);
+  AnotherRunAppends files(real_, theirs);
+  Channels channels(files);
+  channels.OpenForAppend(2, "q.ttf");
+  for (const std::string& line : LongestRecord()) channels.WriteLine(2, line);
+  EXPECT_EQ(ErrorCodeOf([&] { channels.Close(2); }), static_cast<int>(ErrorCode::kDiskFull));
+  const std::string after = dir_.Read("q.ttf");
+  EXPECT_TRUE(after.ends_with(theirs)) << after;
+  EXPECT_TRUE(after.starts_with(header)) << after;
+}
+
 TEST_F(ChannelFailureTest, AFailureBeforeAnyWriteOutLeavesTheOldContent) {
   dir_.Write("q.ttf", "old");
   FaultyFileSystem faulty(real_);
@@ -331,8 +421,8 @@ TEST_F(ChannelFailureTest, AFailureBeforeAnyWriteOutLeavesTheOldContent) {
   EXPECT_EQ(dir_.Read("q.ttf"), "old");
 }
 
-// Opening to append reads the file's size and its last bytes and may cut it at a mark; a
-// failure there closes the file again, leaves it as it was and the channel free.
+// Opening to append reads the file's size and its last bytes; a failure there closes the file
+// again, leaves it as it was and the channel free.
 TEST_F(ChannelFailureTest, AppendThatCannotReadTheFileEndLeavesItAsItWas) {
   const std::string marked = "t>title\r\nb>author\r\n\x1a";
   struct Case {
@@ -345,7 +435,6 @@ TEST_F(ChannelFailureTest, AppendThatCannotReadTheFileEndLeavesItAsItWas) {
       {"size unknown", FileOp::kSize, EIO, ErrorCode::kDeviceIoError},
       {"last bytes unreadable", FileOp::kRead, EIO, ErrorCode::kDeviceIoError},
       {"last bytes refused", FileOp::kRead, EACCES, ErrorCode::kPathFileAccessError},
-      {"cut at the mark refused", FileOp::kTruncate, EROFS, ErrorCode::kPermissionDenied},
   };
   const int descriptors = OpenDescriptors();
   for (const auto& c : kCases) {

@@ -101,10 +101,13 @@ class Console {
   bool HoldsFolder() const { return folder_locked_; }
 
   // A file of exactly these bytes under the name, made in one step: what stood under the name
-  // stays whole until the new file replaces it, and the name is on the disk before this
-  // returns. A file that nobody may write is refused ("Path/File access error"), whoever runs
-  // the program.
-  void WriteWholeFile(const std::string& name, std::string_view bytes,
+  // stays whole until the new file replaces it (keeping its mode, owner and group), and the
+  // name is on the disk before this returns. Without `replace` nothing of the name is ever
+  // replaced: false when the name is taken (nothing is written then). A file that this run
+  // may not write is refused ("Path/File access error"), whoever runs the program. Where the
+  // file's owner cannot be kept, or no file can be made beside it (a folder this user may not
+  // write), a file that this run may write is written over in place.
+  bool WriteWholeFile(const std::string& name, std::string_view bytes, bool replace,
                       SourcePlace where = SourcePlace::Here());
 
   // Channels.

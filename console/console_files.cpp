@@ -217,17 +217,27 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   return *this;
 }
 
-void Console::WriteWholeFile(const std::string& name, std::string_view bytes, SourcePlace where) {
+bool Console::WriteWholeFile(const std::string& name, std::string_view bytes, bool replace,
+                             SourcePlace where) {
   if (!IsHostFileName(name)) throw RunError(ErrorCode::kBadFileName, where);
   if (channels_.IsFileOpen(name)) throw RunError(ErrorCode::kFileAlreadyOpen, where);
   // The temporary file is gone before a request to end the run takes effect.
   TerminationHold hold;
   WholeFile file(files_);
   std::optional<WholeFileFailure> failure = file.Create();
-  if (!failure) failure = file.Write(bytes);
-  if (!failure) failure = file.Commit(name, Replace::kUnlessProtected);
-  if (!failure) return;
   using Step = WholeFileFailure::Step;
+  if (failure && replace && (failure->error_number == EACCES || failure->error_number == EPERM) &&
+      files_.MayWrite(name) == 1) {
+    // The user may write the file but not the folder: as by hand, the file is written over.
+    failure = WriteInPlace(files_, name, bytes);
+    if (!failure) return true;
+  } else {
+    if (!failure) failure = file.Write(bytes);
+    if (!failure)
+      failure = file.Commit(name, replace ? Replace::kUnlessProtected : Replace::kNever);
+    if (!failure) return true;
+    if (!replace && failure->step == Step::kRename && failure->error_number == EEXIST) return false;
+  }
   if (failure->step == Step::kProtected) throw RunError(ErrorCode::kPathFileAccessError, where);
   ThrowErrno(failure->error_number,
              failure->step == Step::kCreate ? FileAction::kOpen : FileAction::kWrite, where);

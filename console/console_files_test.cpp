@@ -240,7 +240,8 @@ TEST_F(ConsoleFilesTest, AWholeFileTakesItsNameUnlessTheFileThereIsProtectedOrOp
     if (c.old != nullptr) dir.Write(c.name, c.old);
     if (c.protect) dir.MakeReadOnly(c.name);
     if (c.open) console.OpenForAppend(2, c.name);
-    EXPECT_EQ(ErrorCodeOf([&] { console.WriteWholeFile(c.name, "t>new\r\nb>me\r\n"); }), c.code);
+    EXPECT_EQ(ErrorCodeOf([&] { console.WriteWholeFile(c.name, "t>new\r\nb>me\r\n", true); }),
+              c.code);
     if (c.open) console.CloseAll();
     if (c.code == 0) {
       EXPECT_EQ(dir.Read(c.name), "t>new\r\nb>me\r\n");

@@ -81,9 +81,9 @@ TEST_F(CopyFileTest, TheCopyIsSyncedBeforeItsRenameAndTheFolderAfterIt) {
   ASSERT_NE(rename, calls->end());
   const std::string temporary = rename->substr(7, rename->find(" to ") - 7);
   EXPECT_EQ(testing::CallsOn({calls->begin(), rename}, temporary),
-            (std::vector<std::string>{"write 5000", "sync", "close"}));
+            (std::vector<std::string>{"write 5000", "sync"}));
   EXPECT_EQ(std::vector<std::string>(rename + 1, calls->end()),
-            std::vector<std::string>{"folder: sync"});
+            (std::vector<std::string>{"trivia.q&a: close", "folder: sync"}));
 }
 
 // A failed copy leaves neither a temporary file nor the old destination: an old transfer

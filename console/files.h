@@ -51,6 +51,11 @@ class FileSystem {
   // The same, where the name may also be a symbolic link that leads to a regular file (the
   // answer is then the target's).
   virtual int StatRegularThroughLink(const std::string& name) = 0;
+  // 1 when this run may write the regular file of the exact name, 0 when it may not for any
+  // reason (no write permission bit at all, whoever runs the program; a mode or owner that
+  // keeps this user out; on Windows the read-only attribute or the file's security), -errno
+  // when that cannot be told (-ENOENT: no regular file has the name).
+  virtual int MayWrite(const std::string& name) = 0;
   // 1 when anything at all has the exact name (a file, a link, a folder, a pipe, a device),
   // 0 when nothing has, -errno when it cannot be told. A link is not followed.
   virtual int HasEntry(const std::string& name) = 0;
@@ -63,6 +68,8 @@ class FileSystem {
   virtual int Open(const std::string& name, int flags, mode_t mode) = 0;
   virtual ssize_t Write(int fd, const void* data, std::size_t size) = 0;
   virtual ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) = 0;
+  // Writes at the offset, also on a file opened for appending; the count or -errno.
+  virtual ssize_t WriteAt(int fd, const void* data, std::size_t size, off_t offset) = 0;
   virtual off_t Size(int fd) = 0;
   virtual int Truncate(int fd, off_t length) = 0;
   virtual int Close(int fd) = 0;
@@ -79,6 +86,17 @@ class FileSystem {
   // another -errno when that cannot be told, and the file stays.
   virtual int RemoveUnheld(const std::string& name) = 0;
 
+  // Gives the open file (a new one about to take the name) the mode, owner and group of the
+  // regular file of that name: 0, -ENOENT when no regular file has it, -EPERM when this run
+  // may not give it that owner or group (nothing is changed then), another -errno when it
+  // cannot be told. On Windows a new file takes the folder's security and there is nothing to
+  // give: 0 for a file of the name.
+  virtual int KeepOwnerAndMode(int fd, const std::string& name) = 0;
+  // Renames the open file `from` (of descriptor `fd`) to `to` while it stays open and held
+  // (HoldOpenFile), so that no run can take it for a dead run's between its last write and
+  // its new name: never over anything when `replace` is false (-EEXIST), else as
+  // RenameReplace. The file stays open under its new name.
+  virtual int RenameHeld(int fd, const std::string& from, const std::string& to, bool replace) = 0;
   // Fails with -EEXIST when `to` exists: never replaces a file.
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
   // Replaces `to`, even when it is a symbolic link (the link itself is replaced).
@@ -117,6 +135,7 @@ class DirectoryFileSystem : public FileSystem {
   int ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) override;
   int StatRegular(const std::string& name) override;
   int StatRegularThroughLink(const std::string& name) override;
+  int MayWrite(const std::string& name) override;
   int HasEntry(const std::string& name) override;
 #ifdef _WIN32
   std::string NameOnDisk(const std::string& name) override;
@@ -124,12 +143,15 @@ class DirectoryFileSystem : public FileSystem {
   int Open(const std::string& name, int flags, mode_t mode) override;
   ssize_t Write(int fd, const void* data, std::size_t size) override;
   ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override;
+  ssize_t WriteAt(int fd, const void* data, std::size_t size, off_t offset) override;
   off_t Size(int fd) override;
   int Truncate(int fd, off_t length) override;
   int Close(int fd) override;
   int Sync(int fd) override;
   int HoldOpenFile(int fd) override;
   int RemoveUnheld(const std::string& name) override;
+  int KeepOwnerAndMode(int fd, const std::string& name) override;
+  int RenameHeld(int fd, const std::string& from, const std::string& to, bool replace) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int RenameReplace(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& name) override;

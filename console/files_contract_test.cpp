@@ -397,6 +397,83 @@ TEST_P(FileSystemContractTest, RenameReplaceReplacesWhatStandsUnderTheName) {
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{"dest"});
 }
 
+// A new file renamed while it is open and held: no dead runs' clearing takes it on its way,
+// it never replaces unasked, and its descriptor writes the file under its new name.
+TEST_P(FileSystemContractTest, AHeldFileIsRenamedOpenAndNeverReplacesUnasked) {
+  struct Case {
+    const char* label;
+    bool taken;
+    bool replace;
+    int result;
+  };
+  const Case kCases[] = {
+      {"a free name", false, false, 0},
+      {"a taken name, never replaced", true, false, -EEXIST},
+      {"a taken name, replaced", true, true, 0},
+      {"a free name, replacing allowed", false, true, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    if (c.taken) dir_.Write("QUIZ.TTF", "theirs");
+    const int fd = files_->Open(".new", O_RDWR | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(files_->HoldOpenFile(fd), 0);
+    ASSERT_EQ(files_->Write(fd, "mine", 4), 4);
+    EXPECT_EQ(files_->RemoveUnheld(".new"), -EWOULDBLOCK);
+    EXPECT_EQ(files_->RenameHeld(fd, ".new", "QUIZ.TTF", c.replace), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(files_->Write(fd, "!", 1), 1);
+      EXPECT_EQ(files_->Close(fd), 0);
+      EXPECT_EQ(dir_.Names(), std::vector<std::string>{"QUIZ.TTF"});
+      EXPECT_EQ(dir_.Read("QUIZ.TTF"), "mine!");
+    } else {
+      EXPECT_EQ(files_->Close(fd), 0);
+      EXPECT_EQ(dir_.Read("QUIZ.TTF"), "theirs");
+      EXPECT_EQ(files_->Unlink(".new"), 0);
+    }
+    EXPECT_EQ(files_->Unlink("QUIZ.TTF"), 0);
+  }
+}
+
+// Whether this run may write a file: the read-only mark says no for whoever runs the program;
+// what else keeps a user out is tested as another user (whole_file_test.cpp).
+TEST_P(FileSystemContractTest, MayWriteTellsAWritableFileFromAProtectedOne) {
+  dir_.Write("open.ttf", "x");
+  dir_.Write("kept.ttf", "x");
+  dir_.MakeReadOnly("kept.ttf");
+  dir_.MakeFolder("folder");
+  EXPECT_EQ(files_->MayWrite("open.ttf"), 1);
+  EXPECT_EQ(files_->MayWrite("kept.ttf"), 0);
+  EXPECT_EQ(files_->MayWrite("missing.ttf"), -ENOENT);
+  EXPECT_EQ(files_->MayWrite("folder"), -ENOENT);
+  EXPECT_EQ(files_->MayWrite(Escape("open.ttf")), -ENOENT);
+}
+
+// The new file takes what the old one's user set; with no file of the name there is nothing
+// to keep.
+TEST_P(FileSystemContractTest, KeepOwnerAndModeTakesTheOldFilesAndNeedsOne) {
+  dir_.Write("QUIZ.TTF", "old");
+  const int fd = files_->Open(".new", O_RDWR | O_CREAT | O_EXCL, 0666);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(files_->KeepOwnerAndMode(fd, "QUIZ.TTF"), 0);
+  EXPECT_EQ(files_->KeepOwnerAndMode(fd, "missing.ttf"), -ENOENT);
+  EXPECT_EQ(files_->Close(fd), 0);
+  EXPECT_EQ(dir_.Read("QUIZ.TTF"), "old");
+}
+
+// A write at an offset lands there even on a file opened to append, and the appending goes on
+// at the end after it.
+TEST_P(FileSystemContractTest, WriteAtWritesAtItsOffsetAlsoWhenAppending) {
+  dir_.Write("f", "abcdef");
+  const int fd = files_->Open("f", O_RDWR | O_APPEND, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(files_->WriteAt(fd, "XY", 2, 2), 2);
+  EXPECT_EQ(files_->WriteAt(fd, "123", 3, 5), 3);
+  EXPECT_EQ(files_->Write(fd, "+", 1), 1);
+  EXPECT_EQ(files_->Close(fd), 0);
+  EXPECT_EQ(dir_.Read("f"), "abXYe123+");
+}
+
 TEST_P(FileSystemContractTest, RenameReplaceReplacesALinkItselfNotItsTarget) {
   outside_.Write("target", "keep me");
   if (!dir_.MakeLink("dest", outside_.PathOf("target")))

@@ -1,6 +1,7 @@
 #include "console/live_temporaries.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 
 #ifndef _WIN32
@@ -20,6 +21,9 @@ struct LiveTemporary {
 };
 LiveTemporary g_live[8];
 static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<bool> g_settled{false};
+std::atomic<int> g_held_back{0};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 }  // namespace
 
@@ -46,6 +50,24 @@ void RemoveLiveTemporaries() {
     if (dir_fd >= 0) ::unlinkat(dir_fd, live.name, 0);
   }
 #endif
+}
+
+void SettleRun() { g_settled.store(true); }
+
+void UnsettleRun() {
+  g_settled.store(false);
+  if (const int signal = g_held_back.exchange(0); signal != 0) {
+    RemoveLiveTemporaries();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+}
+
+bool HoldBackIfSettled(int signal) {
+  if (!g_settled.load()) return false;
+  int none = 0;
+  g_held_back.compare_exchange_strong(none, signal);
+  return true;
 }
 
 }  // namespace vellicor

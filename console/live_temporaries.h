@@ -14,4 +14,13 @@ void ForgetLiveTemporary(int slot);
 // run clears it instead: nothing happens there.
 void RemoveLiveTemporaries();
 
+// From the moment the file that is the command line's outcome begins to take its name, a
+// request to end the run (the command line's handlers) is held back and then dropped, so that
+// the run finishes the commit and reports it: the file is there. UnsettleRun, after a commit
+// that failed, lets a request that came meanwhile act at once.
+void SettleRun();
+void UnsettleRun();
+// Async-signal-safe: true when the signal is held back (the handler then returns).
+bool HoldBackIfSettled(int signal);
+
 }  // namespace vellicor

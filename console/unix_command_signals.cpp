@@ -10,8 +10,10 @@ namespace {
 constexpr int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 
 // Async-signal-safe: the temporary files go, then the signal ends the process as it would
-// have without a handler (it is blocked while this runs, and acts once it returns).
+// have without a handler (it is blocked while this runs, and acts once it returns); once the
+// run's file takes its name the run is finished instead.
 void OnEnding(int signal) {
+  if (HoldBackIfSettled(signal)) return;
   RemoveLiveTemporaries();
   std::signal(signal, SIG_DFL);
   std::raise(signal);

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 
 #include "console/files.h"
 #include "console/run_error.h"
@@ -126,6 +128,36 @@ int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
   return StatRegularAt(dir_fd_, name, 0);
 }
 
+namespace {
+
+bool InGroup(gid_t gid) {
+  if (gid == ::getegid()) return true;
+  gid_t groups[256];
+  const int count = ::getgroups(static_cast<int>(std::size(groups)), groups);
+  return std::find(groups, groups + std::max(count, 0), gid) != groups + std::max(count, 0);
+}
+
+}  // namespace
+
+// Told from the mode bits, as the system would decide for this user: the superuser may write
+// any file that has a write bit at all, and only its owner's protection stands against it.
+int DirectoryFileSystem::MayWrite(const std::string& name) {
+  if (!IsHostFileName(name)) return -ENOENT;
+  struct stat st;
+  if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -errno;
+  if (!S_ISREG(st.st_mode)) return -ENOENT;
+  const uid_t user = ::geteuid();
+  mode_t bit = S_IWOTH;
+  if (user == 0) {
+    bit = S_IWUSR | S_IWGRP | S_IWOTH;
+  } else if (st.st_uid == user) {
+    bit = S_IWUSR;
+  } else if (InGroup(st.st_gid)) {
+    bit = S_IWGRP;
+  }
+  return (st.st_mode & bit) != 0 ? 1 : 0;
+}
+
 int DirectoryFileSystem::HasEntry(const std::string& name) {
   if (!IsHostFileName(name)) return 0;
   struct stat st;
@@ -157,6 +189,17 @@ ssize_t DirectoryFileSystem::Write(int fd, const void* data, std::size_t size) {
 ssize_t DirectoryFileSystem::ReadAt(int fd, void* data, std::size_t size, off_t offset) {
   ssize_t got = RetryOnInterrupt([&] { return ::pread(fd, data, size, offset); });
   return got < 0 ? -errno : got;
+}
+
+// pwrite appends on a file opened for appending, so the flag is off for the one call.
+ssize_t DirectoryFileSystem::WriteAt(int fd, const void* data, std::size_t size, off_t offset) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return -errno;
+  if ((flags & O_APPEND) != 0 && ::fcntl(fd, F_SETFL, flags & ~O_APPEND) != 0) return -errno;
+  const ssize_t written = RetryOnInterrupt([&] { return ::pwrite(fd, data, size, offset); });
+  const int error_number = errno;
+  if ((flags & O_APPEND) != 0) ::fcntl(fd, F_SETFL, flags);
+  return written < 0 ? -error_number : written;
 }
 
 off_t DirectoryFileSystem::Size(int fd) {
@@ -206,6 +249,28 @@ int DirectoryFileSystem::RemoveUnheld(const std::string& name) {
   if (result == 0 && ::unlinkat(dir_fd_, name.c_str(), 0) != 0) result = -errno;
   ::close(fd);
   return result;
+}
+
+// The owner and group first: a change of owner may clear the mode's set-id bits.
+int DirectoryFileSystem::KeepOwnerAndMode(int fd, const std::string& name) {
+  if (!IsHostFileName(name)) return -ENOENT;
+  struct stat old_file;
+  if (::fstatat(dir_fd_, name.c_str(), &old_file, AT_SYMLINK_NOFOLLOW) != 0) return -errno;
+  if (!S_ISREG(old_file.st_mode)) return -ENOENT;
+  struct stat new_file;
+  if (::fstat(fd, &new_file) != 0) return -errno;
+  if ((old_file.st_uid != new_file.st_uid || old_file.st_gid != new_file.st_gid) &&
+      ::fchown(fd, old_file.st_uid, old_file.st_gid) != 0) {
+    return errno == EPERM || errno == EINVAL ? -EPERM : -errno;
+  }
+  if (::fchmod(fd, old_file.st_mode & 07777) != 0) return -errno;
+  return 0;
+}
+
+// A name is renamed, not a descriptor: the open file is held by its lock all the while.
+int DirectoryFileSystem::RenameHeld(int /*fd*/, const std::string& from, const std::string& to,
+                                    bool replace) {
+  return replace ? RenameReplace(from, to) : RenameNoReplace(from, to);
 }
 
 int DirectoryFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {

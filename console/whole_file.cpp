@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -21,33 +22,79 @@ std::string TemporaryName() {
          std::to_string(counter++) + std::string(kTemporarySuffix);
 }
 
-bool StartsAndEnds(std::string_view name, std::string_view start, std::string_view end) {
-  return name.size() > start.size() + end.size() && name.starts_with(start) && name.ends_with(end);
+// Decimal digits, without a leading zero unless the number is 0 itself, as std::to_string
+// writes a number.
+bool IsNumber(std::string_view digits) {
+  if (digits.empty() || (digits.size() > 1 && digits.front() == '0')) return false;
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The archiver's temporary file: ".trv" and six letters or digits.
-bool IsArchiverTemporary(std::string_view name) {
-  constexpr std::string_view kStart = ".trv";
-  if (name.size() != kStart.size() + 6 || !name.starts_with(kStart)) return false;
-  for (char c : name.substr(kStart.size())) {
-    const bool letter_or_digit =
-        (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!letter_or_digit) return false;
+// PREFIX, a process number, "-", a count, SUFFIX.
+bool IsNumberedName(std::string_view name, std::string_view prefix, std::string_view suffix) {
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+  if (name.size() < prefix.size() + suffix.size()) return false;
+  const std::string_view numbers =
+      name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const std::size_t dash = numbers.find('-');
+  if (dash == std::string_view::npos) return false;
+  const std::string_view process = numbers.substr(0, dash);
+  return IsNumber(process) && process != "0" && IsNumber(numbers.substr(dash + 1));
+}
+
+template <typename WriteSome>
+int WriteLoop(std::string_view bytes, std::size_t* written, WriteSome write_some) {
+  std::size_t done = 0;
+  int result = 0;
+  while (done < bytes.size()) {
+    // The file system itself goes on after a signal that interrupts a write.
+    const ssize_t wrote = write_some(bytes.substr(done), done);
+    if (wrote <= 0) {
+      result = wrote < 0 ? static_cast<int>(wrote) : -ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(wrote);
   }
-  return true;
+  if (written != nullptr) *written = done;
+  return result;
+}
+
+constexpr std::size_t kCopyChunk = std::size_t{64} * 1024;
+
+// Empties the open file and writes what `write` gives it, then syncs it.
+template <typename WriteContent>
+std::optional<WholeFileFailure> OverwriteOpen(FileSystem& files, int fd, WriteContent write) {
+  int result = files.Truncate(fd, 0);
+  if (result == 0) result = write();
+  if (result == 0) result = files.Sync(fd);
+  if (result < 0) return WholeFileFailure{Step::kInPlace, -result};
+  return std::nullopt;
+}
+
+template <typename WriteContent>
+std::optional<WholeFileFailure> OverwriteInPlace(FileSystem& files, const std::string& name,
+                                                 WriteContent write) {
+  // Never created, never followed through a link: the file that the user may write.
+  const int fd = files.Open(name, O_WRONLY, 0);
+  if (fd < 0) return WholeFileFailure{Step::kInPlace, -fd};
+  auto failure = OverwriteOpen(files, fd, [&] { return write(fd); });
+  const int closed = files.Close(fd);
+  if (!failure && closed < 0) failure = WholeFileFailure{Step::kInPlace, -closed};
+  return failure;
 }
 
 }  // namespace
 
-int WriteAll(FileSystem& files, int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    // The file system itself goes on after a signal that interrupts a write.
-    const ssize_t wrote = files.Write(fd, bytes.data(), bytes.size());
-    if (wrote < 0) return static_cast<int>(wrote);
-    if (wrote == 0) return -ENOSPC;
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  return 0;
+int WriteAll(FileSystem& files, int fd, std::string_view bytes, std::size_t* written) {
+  return WriteLoop(bytes, written, [&](std::string_view rest, std::size_t) {
+    return files.Write(fd, rest.data(), rest.size());
+  });
+}
+
+int WriteAllAt(FileSystem& files, int fd, std::string_view bytes, off_t offset,
+               std::size_t* written) {
+  return WriteLoop(bytes, written, [&](std::string_view rest, std::size_t done) {
+    return files.WriteAt(fd, rest.data(), rest.size(), offset + static_cast<off_t>(done));
+  });
 }
 
 std::optional<WholeFileFailure> WholeFile::Create() {
@@ -58,7 +105,7 @@ std::optional<WholeFileFailure> WholeFile::Create() {
     // Known before it exists, so that a signal that ends the run the moment it is made still
     // finds it (a name of this process that a dead run left is no loss either).
     const int slot = RememberLiveTemporary(files_.DirectoryHandle(), name);
-    const int fd = files_.Open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    const int fd = files_.Open(name, O_RDWR | O_CREAT | O_EXCL, 0666);
     // A run that cleared it as a dead run's the moment it was made has removed it, and a name
     // that another process left is passed over: the next name. A folder where files cannot
     // be held goes without: nobody removes an unheld file there.
@@ -95,38 +142,91 @@ std::optional<WholeFileFailure> WholeFile::Commit(const std::string& name, Repla
       failure_ = WholeFileFailure{Step::kWrite, -synced};
     }
   }
-  if (fd_ >= 0) {
-    const int closed = files_.Close(fd_);
-    fd_ = -1;
-    if (!failure_ && closed < 0) failure_ = WholeFileFailure{Step::kClose, -closed};
-  }
-  // Its owner protected it, and that holds for whoever runs the program. A name that cannot
-  // be looked up is no name to put the file under either.
+  bool in_place = false;
   if (!failure_ && replace == Replace::kUnlessProtected) {
-    const int found = files_.StatRegular(name);
-    if (found == FileSystem::kReadOnlyFile) {
+    // Its owner protected it, or it is not this user's to write: that holds for whoever runs
+    // the program. A name that cannot be looked up is no name to put the file under either.
+    const int may_write = files_.MayWrite(name);
+    if (may_write == 0) {
       failure_ = WholeFileFailure{Step::kProtected, 0};
-    } else if (found < 0 && found != -ENOENT && found != -ENOTDIR) {
-      failure_ = WholeFileFailure{Step::kRename, -found};
+    } else if (may_write < 0 && may_write != -ENOENT && may_write != -ENOTDIR) {
+      failure_ = WholeFileFailure{Step::kRename, -may_write};
+    } else if (may_write > 0) {
+      // The replaced file's user keeps it as it was theirs, and nobody gains a look at it.
+      const int kept = files_.KeepOwnerAndMode(fd_, name);
+      in_place = kept == -EPERM;
+      if (kept < 0 && !in_place && kept != -ENOENT) {
+        failure_ = WholeFileFailure{Step::kRename, -kept};
+      }
     }
   }
+  if (!failure_ && in_place) {
+    if (settles_run_) SettleRun();
+    failure_ = CopyInPlace(name);
+    if (failure_ && settles_run_) UnsettleRun();
+    Discard();
+    return failure_;
+  }
   if (!failure_) {
-    const int renamed = replace == Replace::kNever ? files_.RenameNoReplace(temporary_, name)
-                                                   : files_.RenameReplace(temporary_, name);
+    // Renamed while it is held, so that no starting run takes it for a dead run's on its way.
+    if (settles_run_) SettleRun();
+    const int renamed = files_.RenameHeld(fd_, temporary_, name, replace != Replace::kNever);
     if (renamed < 0) failure_ = WholeFileFailure{Step::kRename, -renamed};
   }
   if (failure_) {
     Discard();
+    if (settles_run_) UnsettleRun();
     return failure_;
   }
   ForgetLiveTemporary(live_slot_);
   live_slot_ = -1;
   temporary_.clear();
+  // The file is in place; a fault the close reports is still one of the file.
+  const int closed = files_.Close(fd_);
+  fd_ = -1;
   // A folder that cannot keep the new name may lose it after a power cut.
-  if (const int synced = files_.SyncFolder(); synced < 0) {
-    return WholeFileFailure{Step::kSyncFolder, -synced};
-  }
+  const int synced = files_.SyncFolder();
+  if (closed < 0) return WholeFileFailure{Step::kClose, -closed};
+  if (synced < 0) return WholeFileFailure{Step::kSyncFolder, -synced};
   return std::nullopt;
+}
+
+std::optional<WholeFileFailure> WholeFile::CopyInPlace(const std::string& name) {
+  std::string chunk(kCopyChunk, '\0');
+  return OverwriteInPlace(files_, name, [&](int to) {
+    for (off_t offset = 0;;) {
+      const ssize_t got = files_.ReadAt(fd_, chunk.data(), chunk.size(), offset);
+      if (got <= 0) return static_cast<int>(got);
+      if (const int wrote =
+              WriteAll(files_, to, std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+          wrote < 0) {
+        return wrote;
+      }
+      offset += got;
+    }
+  });
+}
+
+std::optional<WholeFileFailure> WriteInPlace(FileSystem& files, const std::string& name,
+                                             std::string_view bytes) {
+  return OverwriteInPlace(files, name, [&](int fd) { return WriteAll(files, fd, bytes); });
+}
+
+bool IsTemporaryName(std::string_view name) {
+  return IsNumberedName(name, kTemporaryPrefix, kTemporarySuffix);
+}
+
+bool IsOldCopyTemporaryName(std::string_view name) {
+  return IsNumberedName(name, ".copy-", ".tmp");
+}
+
+// mkstemp's six characters on Unix, six hexadecimal digits on Windows.
+bool IsArchiverTemporaryName(std::string_view name) {
+  constexpr std::string_view kStart = ".trv";
+  if (name.size() != kStart.size() + 6 || !name.starts_with(kStart)) return false;
+  return std::all_of(name.begin() + kStart.size(), name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
 }
 
 void WholeFile::Discard() {
@@ -143,10 +243,9 @@ void ClearDeadTemporaries(FileSystem& files, bool folder_held) {
   if (files.ListHiddenFiles(listing) < 0) return;
   std::string name;
   while (listing->Next(name) > 0) {
-    if (StartsAndEnds(name, kTemporaryPrefix, kTemporarySuffix)) {
+    if (IsTemporaryName(name)) {
       files.RemoveUnheld(name);
-    } else if (folder_held &&
-               (StartsAndEnds(name, ".copy-", ".tmp") || IsArchiverTemporary(name))) {
+    } else if (folder_held && (IsOldCopyTemporaryName(name) || IsArchiverTemporaryName(name))) {
       // Made only while their run held the folder, so no live run has one now.
       files.Unlink(name);
     }

@@ -1,10 +1,13 @@
 #pragma once
 
 // A file that appears whole or not at all, under its name in the folder: written under a
-// hidden temporary name of its own beside it, put on the disk, renamed into place, and the
-// folder's names put on the disk after it. The temporary file is removed on every failure,
-// and by a dead run's successor (ClearDeadTemporaries) when the run ends without a word.
+// hidden temporary name of its own beside it, put on the disk, given the mode, owner and group
+// of the file it replaces, renamed into place while still held, and the folder's names put on
+// the disk after it. The temporary file is removed on every failure, and by a dead run's
+// successor (ClearDeadTemporaries) when the run ends without a word. A file whose owner this
+// run cannot keep is written over in place instead, as its user could do by hand.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,12 +22,18 @@ inline constexpr std::string_view kTemporarySuffix = ".tmp";
 
 // Writes all of `bytes`, however many calls it takes; 0, or -errno of the failing write (a
 // write that takes nothing counts as a full disk).
-int WriteAll(FileSystem& files, int fd, std::string_view bytes);
+// `written`, where given, tells how many bytes went to the file, also on a failure.
+int WriteAll(FileSystem& files, int fd, std::string_view bytes, std::size_t* written = nullptr);
+// The same at an offset (FileSystem::WriteAt), also on a file opened for appending.
+int WriteAllAt(FileSystem& files, int fd, std::string_view bytes, off_t offset,
+               std::size_t* written = nullptr);
 
 // What the name of a file put in place may hold already.
 enum class Replace {
   kNever,            // nothing: a file of the name stays as it is and the commit fails
-  kUnlessProtected,  // a file that nobody may write stays; any other is replaced
+  kUnlessProtected,  // a file this run may not write stays (for whatever reason); any other
+                     // is replaced, keeping its mode, owner and group, or written over in
+                     // place where its owner or group cannot be kept (a link is replaced)
   kAnything,         // whatever stands there, even a link (the link itself is replaced)
 };
 
@@ -33,10 +42,12 @@ struct WholeFileFailure {
   enum class Step {
     kCreate,     // the temporary file cannot be made
     kWrite,      // a write or the sync of the temporary file
-    kClose,      // the close of the temporary file
-    kProtected,  // the name holds a file that nobody may write (no errno)
+    kClose,      // the close of the file once it has its name (it is in place)
+    kProtected,  // the name holds a file that this run may not write (no errno)
     kRename,     // the temporary file cannot take the name (EEXIST: the name is taken), or
                  // the name cannot be looked up
+    kInPlace,    // the file written over in place cannot be opened (it is as it was), or a
+                 // write or sync of it failed (it may hold part of the new bytes)
     kSyncFolder  // the file is in place, but its name may not survive a power cut
   };
   Step step;
@@ -50,12 +61,18 @@ class WholeFile {
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
 
+  // The temporary file is opened for reading too, so that it can be copied in place.
   std::optional<WholeFileFailure> Create();
   // All of the bytes; after a failure the file is given up (Commit then reports it).
   std::optional<WholeFileFailure> Write(std::string_view bytes);
-  // Syncs and closes the temporary file and renames it to `name` as `replace` allows, then
-  // syncs the folder. On a failure before the rename the temporary file is gone.
+  // Syncs the temporary file, renames it to `name` as `replace` allows while it is still
+  // held, closes it and syncs the folder. On a failure before the rename the temporary file is
+  // gone.
   std::optional<WholeFileFailure> Commit(const std::string& name, Replace replace);
+  // For a run of the command line whose outcome is this file: once the file begins to take
+  // its name, a request to end the run no longer ends it (live_temporaries.h), so that the
+  // run reports the file it made; a rename that fails lets a request that came meanwhile act.
+  void SettleRunAtCommit() { settles_run_ = true; }
   // Gives the file up: the temporary file goes.
   void Discard();
 
@@ -67,7 +84,23 @@ class WholeFile {
   int fd_ = -1;
   int live_slot_ = -1;
   std::optional<WholeFileFailure> failure_;
+  bool settles_run_ = false;
+
+  std::optional<WholeFileFailure> CopyInPlace(const std::string& name);
 };
+
+// Writes `bytes` over the regular file of `name` in place (emptied, written, synced): for a
+// file that this run may write where no temporary file can be made beside it. A file that
+// cannot be opened is left as it was (Step::kInPlace with its errno).
+std::optional<WholeFileFailure> WriteInPlace(FileSystem& files, const std::string& name,
+                                             std::string_view bytes);
+
+// The exact form of this program's temporary files: the prefix, a process number, "-", a
+// count and the suffix; of the built-in copy's older ones (".copy-", the same numbers,
+// ".tmp"); and of the archiver's (".trv" and six letters or digits).
+bool IsTemporaryName(std::string_view name);
+bool IsOldCopyTemporaryName(std::string_view name);
+bool IsArchiverTemporaryName(std::string_view name);
 
 // Removes what dead runs left in the folder: the temporary files of this kind that no live
 // run holds, and, when the caller holds the folder lock (so that no other run converts), the

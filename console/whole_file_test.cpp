@@ -6,10 +6,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -136,22 +143,29 @@ TEST_P(WholeFileContractTest, TheReplaceRuleDecidesWhatANameThatIsTakenKeeps) {
   }
 }
 
-// On the disk before it takes the name, and the name on the disk before the file counts as
-// made: a power cut leaves what stood there or the whole new file.
-TEST_P(WholeFileContractTest, TheFileIsSyncedAndClosedBeforeItsRenameAndTheFolderAfterIt) {
+// On the disk before it takes the name, renamed while it is still open (held), so that no
+// starting run takes it for a dead run's on its way, and the name on the disk before the file
+// counts as made: a power cut leaves what stood there or the whole new file. A file that is
+// replaced gives its mode and owner to the new one before the rename.
+TEST_P(WholeFileContractTest, TheFileIsSyncedRenamedWhileOpenThenClosedAndTheFolderSynced) {
   auto calls = std::make_shared<testing::FileCalls>();
   testing::RecordingFileSystem recording(files(), calls);
   for (Replace replace : {Replace::kNever, Replace::kUnlessProtected, Replace::kAnything}) {
+    SCOPED_TRACE(static_cast<int>(replace));
     calls->clear();
     WholeFile file(recording);
     ASSERT_EQ(file.Create(), std::nullopt);
     const std::string temporary = file.temporary_name();
-    EXPECT_TRUE(temporary.starts_with(kTemporaryPrefix)) << temporary;
+    EXPECT_TRUE(IsTemporaryName(temporary)) << temporary;
     file.Write(std::string(5000, 'q'));
     ASSERT_EQ(file.Commit("QUIZ.TTF", replace), std::nullopt);
-    EXPECT_EQ(*calls, (std::vector<std::string>{
-                          temporary + ": write 5000", temporary + ": sync", temporary + ": close",
-                          "rename " + temporary + " to QUIZ.TTF", "folder: sync"}));
+    std::vector<std::string> expected = {temporary + ": write 5000", temporary + ": sync"};
+    if (replace == Replace::kUnlessProtected) {
+      expected.push_back(temporary + ": keep owner and mode of QUIZ.TTF");
+    }
+    expected.insert(expected.end(),
+                    {"rename " + temporary + " to QUIZ.TTF", "QUIZ.TTF: close", "folder: sync"});
+    EXPECT_EQ(*calls, expected);
   }
 }
 
@@ -186,7 +200,7 @@ TEST_P(WholeFileContractTest, AFileGivenUpLeavesNothing) {
 }
 
 // What stood under the name stays whole whichever call fails, and the temporary file goes;
-// only a folder that cannot be synced leaves the new file in place (its name may be lost).
+// only a close or a folder sync that fails after the rename leaves the new file in place.
 TEST_F(WholeFileFaultTest, AFailingCallLeavesTheOldFileWholeAndNoTemporary) {
   struct Case {
     const char* label;
@@ -204,12 +218,14 @@ TEST_F(WholeFileFaultTest, AFailingCallLeavesTheOldFileWholeAndNoTemporary) {
       {"disk full mid-write", [](FaultyFileSystem& f) { f.FailWritesAfter(5000); }, Step::kWrite,
        ENOSPC},
       {"sync", [](FaultyFileSystem& f) { f.FailCall(FileOp::kSync, 1, EIO); }, Step::kWrite, EIO},
-      {"close", [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, ENOSPC); }, Step::kClose,
-       ENOSPC},
+      {"close, after the rename",
+       [](FaultyFileSystem& f) { f.FailCall(FileOp::kClose, 1, ENOSPC); }, Step::kClose, ENOSPC},
       {"rename", [](FaultyFileSystem& f) { f.FailCall(FileOp::kRename, 1, EIO); }, Step::kRename,
        EIO},
-      {"look-up of the name", [](FaultyFileSystem& f) { f.FailCall(FileOp::kStat, 1, EACCES); },
+      {"look-up of the name", [](FaultyFileSystem& f) { f.FailCall(FileOp::kMayWrite, 1, EACCES); },
        Step::kRename, EACCES},
+      {"look-up of its owner", [](FaultyFileSystem& f) { f.FailCall(FileOp::kKeepOwner, 1, EIO); },
+       Step::kRename, EIO},
       {"folder sync", [](FaultyFileSystem& f) { f.FailCall(FileOp::kSyncFolder, 1, EIO); },
        Step::kSyncFolder, EIO},
   };
@@ -223,7 +239,9 @@ TEST_F(WholeFileFaultTest, AFailingCallLeavesTheOldFileWholeAndNoTemporary) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->step, c.step);
     EXPECT_EQ(failure->error_number, c.error_number);
-    EXPECT_EQ(dir_.Read("QUIZ.TTF"), c.step == Step::kSyncFolder ? content : "old");
+    // Past the rename the new file is in place; before it the old one stays.
+    const bool in_place = c.step == Step::kSyncFolder || c.step == Step::kClose;
+    EXPECT_EQ(dir_.Read("QUIZ.TTF"), in_place ? content : "old");
     EXPECT_EQ(dir_.Names(), std::vector<std::string>{"QUIZ.TTF"});
   }
 }
@@ -265,8 +283,23 @@ TEST_P(WholeFileContractTest, ATemporaryClearedBeforeItIsHeldIsGivenUpForAnother
 TEST_P(WholeFileContractTest, ClearingRemovesOnlyWhatDeadRunsOfThisProgramLeft) {
   const std::string dead =
       std::string(kTemporaryPrefix) + "999999-0" + std::string(kTemporarySuffix);
-  const std::vector<std::string> kept = {".profile",  ".QUIZ.TTF.new", ".trv12",
-                                         ".vellicor", "QUIZ.TTF",      "vellicor-1-0.tmp"};
+  // A user's own files, among them near misses of every form the program makes.
+  const std::vector<std::string> kept = {".profile",
+                                         ".QUIZ.TTF.new",
+                                         ".trv12",
+                                         ".vellicor",
+                                         "QUIZ.TTF",
+                                         "vellicor-1-0.tmp",
+                                         ".vellicor-notes.tmp",
+                                         ".copy-notes.tmp",
+                                         ".vellicor-12.tmp",
+                                         ".vellicor-012-0.tmp",
+                                         ".vellicor-12-.tmp",
+                                         ".vellicor-12-3.tmp.bak",
+                                         ".copy-12-x.tmp",
+                                         ".trvA1b2C",
+                                         ".trvA1b2C3d",
+                                         ".trv-1b2c3"};
   const std::vector<std::string> kept_unless_held = {".copy-77-3.tmp", ".trvA1b2C3"};
   for (bool folder_held : {false, true}) {
     SCOPED_TRACE(folder_held ? "folder held" : "folder not held");
@@ -289,6 +322,100 @@ TEST_P(WholeFileContractTest, ClearingRemovesOnlyWhatDeadRunsOfThisProgramLeft) 
     EXPECT_EQ(dir_.Read("LIVE.TTF"), "in the making");
     real_.Unlink("LIVE.TTF");
   }
+}
+
+// Only the exact forms the program and its archiver make count as their temporary files.
+TEST(TemporaryNameTest, OnlyTheExactFormsCount) {
+  struct Case {
+    const char* name;
+    bool whole_file;
+    bool old_copy;
+    bool archiver;
+  };
+  const Case kCases[] = {
+      {".vellicor-4194000-3.tmp", true, false, false},
+      {".vellicor-1-0.tmp", true, false, false},
+      {".vellicor-notes.tmp", false, false, false},
+      {".vellicor-12.tmp", false, false, false},
+      {".vellicor-0-1.tmp", false, false, false},
+      {".vellicor-012-1.tmp", false, false, false},
+      {".vellicor-12-01.tmp", false, false, false},
+      {".vellicor-12-.tmp", false, false, false},
+      {".vellicor--3.tmp", false, false, false},
+      {".vellicor-1-2-3.tmp", false, false, false},
+      {".vellicor-+1-2.tmp", false, false, false},
+      {".vellicor-1-2.tmp ", false, false, false},
+      {".vellicor-1-2.TMP", false, false, false},
+      {".copy-77-3.tmp", false, true, false},
+      {".copy-notes.tmp", false, false, false},
+      {".copy-77.tmp", false, false, false},
+      {".trvA1b2C3", false, false, true},
+      {".trv00ff1a", false, false, true},
+      {".trvA1b2C", false, false, false},
+      {".trvA1b2C3d", false, false, false},
+      {".trv-1b2c3", false, false, false},
+      {".TRVA1b2C3", false, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsTemporaryName(c.name), c.whole_file);
+    EXPECT_EQ(IsOldCopyTemporaryName(c.name), c.old_copy);
+    EXPECT_EQ(IsArchiverTemporaryName(c.name), c.archiver);
+  }
+}
+
+// Another run starts in the folder just as this one's file is to take its name: its clearing
+// of dead runs' files finds the temporary file held, and the file takes its name.
+TEST_P(WholeFileContractTest, ARunStartingAtTheRenameLeavesTheLiveTemporary) {
+  class AnotherRunStartsAtTheRename : public testing::FileSystemWrapper {
+   public:
+    AnotherRunStartsAtTheRename(FileSystem& target, const std::string& path)
+        : FileSystemWrapper(target), another_run_(path) {}
+    int RenameHeld(int fd, const std::string& from, const std::string& to, bool replace) override {
+      ClearDeadTemporaries(another_run_, true);
+      cleared_ = true;
+      return FileSystemWrapper::RenameHeld(fd, from, to, replace);
+    }
+    DirectoryFileSystem another_run_;
+    bool cleared_ = false;
+  } starting(files(), dir_.path());
+  for (Replace replace : {Replace::kNever, Replace::kUnlessProtected}) {
+    SCOPED_TRACE(static_cast<int>(replace));
+    EXPECT_EQ(WriteWhole(starting, "QUIZ.TTF", "new", replace), std::nullopt);
+    EXPECT_TRUE(starting.cleared_);
+    EXPECT_EQ(dir_.Read("QUIZ.TTF"), "new");
+    EXPECT_EQ(dir_.Names(), std::vector<std::string>{"QUIZ.TTF"});
+    if (replace == Replace::kNever) dir_.Write("QUIZ.TTF", "old");
+  }
+}
+
+// Where the old file's owner cannot be kept it is written over in place: it is the same file,
+// with the new bytes and no temporary file left.
+TEST_F(WholeFileFaultTest, AnOwnerThatCannotBeKeptHasItsFileWrittenInPlace) {
+  dir_.Write("QUIZ.TTF", "an old and longer file");
+  const int old_fd = real_.Open("QUIZ.TTF", O_RDONLY, 0);
+  ASSERT_GE(old_fd, 0);
+  faulty_.FailCall(FileOp::kKeepOwner, 1, EPERM);
+  EXPECT_EQ(WriteWhole(faulty_, "QUIZ.TTF", "new", Replace::kUnlessProtected), std::nullopt);
+  char seen[32] = {};
+  EXPECT_EQ(real_.ReadAt(old_fd, seen, sizeof seen, 0), 3) << "the same file";
+  EXPECT_EQ(std::string(seen, 3), "new");
+  real_.Close(old_fd);
+  EXPECT_EQ(dir_.Read("QUIZ.TTF"), "new");
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"QUIZ.TTF"});
+}
+
+// Written in place, as its user could by hand where no file can be made beside it; a file that
+// is not there is not made.
+TEST_P(WholeFileContractTest, WriteInPlaceWritesTheSameFileOver) {
+  dir_.Write("QUIZ.TTF", "an old and longer file");
+  EXPECT_EQ(WriteInPlace(files(), "QUIZ.TTF", "t>New\r\nb>Me\r\n"), std::nullopt);
+  EXPECT_EQ(dir_.Read("QUIZ.TTF"), "t>New\r\nb>Me\r\n");
+  const auto missing = WriteInPlace(files(), "NONE.TTF", "x");
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ(missing->step, Step::kInPlace);
+  EXPECT_EQ(missing->error_number, ENOENT);
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"QUIZ.TTF"});
 }
 
 TEST(WriteAllTest, ShortWritesGoOnAndAWriteThatTakesNothingIsAFullDisk) {
@@ -333,6 +460,124 @@ TEST(WriteAllTest, ShortWritesGoOnAndAWriteThatTakesNothingIsAFullDisk) {
     EXPECT_EQ(takes.calls_, c.calls);
   }
 }
+
+#ifndef _WIN32
+struct Owner {
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+};
+
+Owner OwnerOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {static_cast<uid_t>(-1), static_cast<gid_t>(-1), 0};
+  return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+constexpr uid_t kNobody = 65534;
+
+// The replaced file's user keeps it as theirs: nobody gains a look at a private file, and its
+// owner can still write it after the superuser replaced it.
+TEST_P(WholeFileContractTest, AReplacedFileKeepsItsModeAndOwner) {
+  const bool superuser = ::geteuid() == 0;
+  struct Case {
+    const char* label;
+    mode_t mode;
+    bool theirs;  // owned by another user (needs the superuser)
+  };
+  const Case kCases[] = {
+      {"private", 0600, false},
+      {"the group reads", 0640, false},
+      {"everyone reads", 0644, false},
+      {"another user's, private", 0600, true},
+      {"another user's, the group writes", 0660, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    if (c.theirs && !superuser) {
+      std::cout << "needs the superuser: " << c.label << " not tried\n";
+      continue;
+    }
+    dir_.Write("QUIZ.TTF", "old");
+    const std::string path = dir_.PathOf("QUIZ.TTF");
+    if (c.theirs) {
+      ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const Owner before = OwnerOf(path);
+    const mode_t mask = ::umask(022);
+    const auto failure = WriteWhole(files(), "QUIZ.TTF", "new", Replace::kUnlessProtected);
+    ::umask(mask);
+    EXPECT_EQ(failure, std::nullopt) << Describe(failure);
+    EXPECT_EQ(dir_.Read("QUIZ.TTF"), "new");
+    const Owner after = OwnerOf(path);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.uid, before.uid);
+    EXPECT_EQ(after.gid, before.gid);
+  }
+}
+
+// Run as another user (nobody) in a folder everyone may write: a file it may not write is never
+// replaced, whoever owns it; a file it may write but whose owner it cannot keep is written over
+// in place and stays its owner's; its own file is replaced.
+TEST(WholeFileAsAnotherUserTest, WhatTheUserMayNotWriteIsNeverReplacedOrTakenOver) {
+  if (::geteuid() != 0) {
+    std::cout << "needs the superuser, to run a part of it as the user nobody\n";
+    GTEST_SKIP() << "needs the superuser";
+  }
+  struct Case {
+    const char* label;
+    uid_t owner;
+    mode_t mode;
+    std::optional<Step> failure;
+    bool replaced;  // else the old file, written over or not
+  };
+  const Case kCases[] = {
+      {"root's, everyone reads", 0, 0644, Step::kProtected, false},
+      {"root's, private", 0, 0600, Step::kProtected, false},
+      {"root's, nobody may write", 0, 0444, Step::kProtected, false},
+      {"root's, everyone writes", 0, 0666, std::nullopt, false},
+      {"its own, private", kNobody, 0600, std::nullopt, true},
+      {"its own, write-protected", kNobody, 0400, Step::kProtected, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    dir.Write("QUIZ.TTF", "old");
+    const std::string path = dir.PathOf("QUIZ.TTF");
+    ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner == 0 ? 0 : kNobody), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const Owner before = OwnerOf(path);
+    struct stat old_identity {};
+    ASSERT_EQ(::stat(path.c_str(), &old_identity), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        ::_exit(100);
+      }
+      DirectoryFileSystem files(dir.path());
+      const auto failure = WriteWhole(files, "QUIZ.TTF", "new", Replace::kUnlessProtected);
+      ::_exit(failure ? 1 + static_cast<int>(failure->step) : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "cannot become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), c.failure ? 1 + static_cast<int>(*c.failure) : 0);
+    EXPECT_EQ(dir.Read("QUIZ.TTF"), c.failure ? "old" : "new");
+    const Owner after = OwnerOf(path);
+    EXPECT_EQ(after.uid, before.uid);
+    EXPECT_EQ(after.gid, before.gid);
+    EXPECT_EQ(after.mode, before.mode);
+    struct stat identity {};
+    ASSERT_EQ(::stat(path.c_str(), &identity), 0);
+    EXPECT_EQ(identity.st_ino != old_identity.st_ino, c.replaced);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"QUIZ.TTF"});
+  }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Realisations, WholeFileContractTest,
                          ::testing::Values(Realisation{"Directory", false},

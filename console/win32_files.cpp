@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cwchar>
 #include <iterator>
 #include <memory>
@@ -228,6 +229,24 @@ int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
   return disk_file ? OrdinaryFileAnswer(info.dwFileAttributes) : -ENOENT;
 }
 
+// The read-only attribute, or a file whose security keeps this user from writing it.
+int DirectoryFileSystem::MayWrite(const std::string& name) {
+  const int found = StatRegular(name);
+  if (found < 0) return found;
+  if (found == kReadOnlyFile) return 0;
+  const std::wstring path = PathOf(dir_fd_, names_, name);
+  HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_DATA, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(file);
+    return 1;
+  }
+  // Open elsewhere without sharing is no answer about this user: the replace will tell.
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_SHARING_VIOLATION) return 1;
+  return error == ERROR_ACCESS_DENIED ? 0 : -ErrnoFromWin32(error);
+}
+
 int DirectoryFileSystem::HasEntry(const std::string& name) {
   const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return 0;
@@ -258,9 +277,11 @@ std::string DirectoryFileSystem::NameOnDisk(const std::string& name) {
 int DirectoryFileSystem::Open(const std::string& name, int flags, mode_t /*mode*/) {
   const std::wstring path = PathOf(dir_fd_, names_, name);
   if (path.empty()) return -EINVAL;
-  // A link is opened as itself and then refused, never followed.
-  HANDLE handle = ::CreateFileW(path.c_str(), Access(flags), FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, Disposition(flags),
+  // A link is opened as itself and then refused, never followed. A file made new may be
+  // renamed through its handle (RenameHeld) while no other run can delete it.
+  const DWORD made_new = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) ? DELETE : 0;
+  HANDLE handle = ::CreateFileW(path.c_str(), Access(flags) | made_new,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, Disposition(flags),
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   BY_HANDLE_FILE_INFORMATION info;
@@ -305,6 +326,16 @@ ssize_t DirectoryFileSystem::ReadAt(int fd, void* data, std::size_t size, off_t 
   return static_cast<ssize_t>(got);
 }
 
+// WriteFile at an offset writes there whatever the run-time's append flag says.
+ssize_t DirectoryFileSystem::WriteAt(int fd, const void* data, std::size_t size, off_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  DWORD wrote = 0;
+  if (!::WriteFile(HandleOf(fd), data, static_cast<DWORD>(size), &wrote, &at)) return LastError();
+  return static_cast<ssize_t>(wrote);
+}
+
 off_t DirectoryFileSystem::Size(int fd) {
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(HandleOf(fd), &size)) return LastError();
@@ -336,6 +367,38 @@ int DirectoryFileSystem::RemoveUnheld(const std::string& name) {
   if (path.empty()) return -EINVAL;
   if (::DeleteFileW(path.c_str())) return 0;
   return ::GetLastError() == ERROR_SHARING_VIOLATION ? -EWOULDBLOCK : LastError();
+}
+
+// A new file takes the folder's inherited security, as the old one did unless someone gave
+// it security of its own; the read-only attribute keeps a file from being replaced at all.
+int DirectoryFileSystem::KeepOwnerAndMode(int /*fd*/, const std::string& name) {
+  const int found = StatRegular(name);
+  return found < 0 ? found : 0;
+}
+
+// Through the handle, which the run keeps open without delete sharing: no other run can
+// delete the file between its last write and its new name. The handle is then flushed, as a
+// move with MOVEFILE_WRITE_THROUGH would be.
+int DirectoryFileSystem::RenameHeld(int fd, const std::string& from, const std::string& to,
+                                    bool replace) {
+  const std::wstring new_path = PathOf(dir_fd_, names_, to);
+  if (PathOf(dir_fd_, names_, from).empty() || new_path.empty()) return -EINVAL;
+  const std::size_t bytes =
+      offsetof(FILE_RENAME_INFO, FileName) + (new_path.size() + 1) * sizeof(wchar_t);
+  std::unique_ptr<std::byte[]> block(new std::byte[bytes]());
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(block.get());
+  info->ReplaceIfExists = replace ? TRUE : FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(new_path.size() * sizeof(wchar_t));
+  std::wmemcpy(info->FileName, new_path.c_str(), new_path.size() + 1);
+  const HANDLE handle = HandleOf(fd);
+  const auto rename = [&] {
+    return ::SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(bytes)) !=
+           0;
+  };
+  if (!rename() && !(replace && WithoutReadOnly(new_path) && rename())) return LastError();
+  ::FlushFileBuffers(handle);
+  return 0;
 }
 
 int DirectoryFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {

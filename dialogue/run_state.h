@@ -28,6 +28,9 @@ struct RunState {
   float picker_mode = 0;
   float chosen_file_number = 0;
   std::string current_file_name;
+  // The user answered y at the found-file screen for the current file name: the file of that
+  // name is replaced. Without it the new file never replaces one.
+  bool replace_current_file = false;
   LastKey last_key;
   EntryBuffers entry;
   // The folder lock taken for the archiver data file test, kept when the file is missing

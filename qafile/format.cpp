@@ -122,8 +122,8 @@ std::vector<std::string> RecordLines(const EntryBuffers& entry) {
   return lines;
 }
 
-void WriteHeader(Console& console, const std::string& file_name, std::string_view title_line,
-                 std::string_view author_line) {
+bool WriteHeader(Console& console, const std::string& file_name, std::string_view title_line,
+                 std::string_view author_line, bool replace) {
   // The file appears with its header or not at all, and a file of its name stays whole until
   // then: an empty file would later be taken up as a saved file and get records without a
   // header.
@@ -131,7 +131,7 @@ void WriteHeader(Console& console, const std::string& file_name, std::string_vie
   header += kLineEnd;
   header += author_line;
   header += kLineEnd;
-  console.WriteWholeFile(file_name, header);
+  return console.WriteWholeFile(file_name, header, replace);
 }
 
 void AppendRecord(Console& console, const std::string& file_name, const EntryBuffers& entry) {

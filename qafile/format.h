@@ -97,9 +97,11 @@ void ForEachRecordLine(const EntryBuffers& entry, Take take) {
 // The same lines gathered.
 std::vector<std::string> RecordLines(const EntryBuffers& entry);
 
-// Creates the file with exactly its title line and author line, in place of one of its name.
-void WriteHeader(Console& console, const std::string& file_name, std::string_view title_line,
-                 std::string_view author_line);
+// Creates the file with exactly its title line and author line, in place of one of its name
+// when `replace` (the user said so); without it a file of the name is never replaced, and the
+// answer is false when one appeared meanwhile (nothing is written then).
+bool WriteHeader(Console& console, const std::string& file_name, std::string_view title_line,
+                 std::string_view author_line, bool replace);
 // Appends one question record at the end of the file.
 void AppendRecord(Console& console, const std::string& file_name, const EntryBuffers& entry);
 

@@ -64,7 +64,10 @@ Next FoundFile(Dialogue& dialogue) {
     console.WriteMessage(
         " press y to over write file or n to rename the file that you want to work on", true);
     Prompt(dialogue);
-    if (dialogue.state.last_key.key == "y") return {TitleAuthorEntry};
+    if (dialogue.state.last_key.key == "y") {
+      dialogue.state.replace_current_file = true;
+      return {TitleAuthorEntry};
+    }
     if (dialogue.state.last_key.key == "n") return {NewFileEntry};
   }
 }
@@ -99,6 +102,7 @@ Next NewFileEntry(Dialogue& dialogue) {
       break;
   }
   dialogue.state.current_file_name = QaFileName(UpperAscii(typed));
+  dialogue.state.replace_current_file = false;
   // Asked with the exact name the file will be created under, so the screen comes whenever
   // creating it would empty a file that is there, whatever case the file system reports.
   if (!console.FindExact(dialogue.state.current_file_name).empty()) return FoundFile(dialogue);
@@ -117,7 +121,14 @@ Next TitleAuthorEntry(Dialogue& dialogue) {
   console.WriteMessage(" Enter your name no more than 78 characters please", true);
   console.MoveCursor(18, 1);
   const std::string author_line = AuthorLine(ReadLine(console));
-  WriteHeader(console, dialogue.state.current_file_name, title_line, author_line);
+  if (!WriteHeader(console, dialogue.state.current_file_name, title_line, author_line,
+                   dialogue.state.replace_current_file)) {
+    // A file of the name appeared while the title and author were typed (another run, an
+    // import): it is met as a found file, never replaced unasked.
+    ClearBody(console);
+    if (!console.FindExact(dialogue.state.current_file_name).empty()) return FoundFile(dialogue);
+    return RefuseTakenName(dialogue);
+  }
   console.ClearScreen();
   return {QuestionEntry};
 }

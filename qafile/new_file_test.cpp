@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #ifndef _WIN32
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "console/whole_file.h"
 #include "testing/entry_keys.h"
 #include "testing/faulty_files.h"
+#include "testing/file_system_wrapper.h"
 #include "testing/session.h"
 #include "testing/unshown_names.h"
 
@@ -292,6 +295,60 @@ TEST(NewFileTest, FoundFileScreen) {
         break;
     }
     EXPECT_EQ(result.dir->Read("QUIZ.TTF"), c.file_after);
+  }
+}
+
+// Another run (an import, a second screens run) makes the file while this one's title and
+// author are typed: it is never replaced unasked, but met as a found file, whose y then
+// replaces it as ever and whose n keeps it.
+TEST(NewFileTest, AFileThatAppearsWhileTheTitleIsTypedIsMetAsAFoundFile) {
+  const std::string kTheirs = "t>Theirs\r\nb>Other\r\nq>written to the QUIZ.TTF file\r\n";
+  class AnotherRunMakesIt : public FileSystemWrapper {
+   public:
+    AnotherRunMakesIt(FileSystem& target, std::string content)
+        : FileSystemWrapper(target), content_(std::move(content)) {}
+    int Open(const std::string& name, int flags, mode_t mode) override {
+      if (!made_ && IsTemporaryName(name)) {
+        made_ = true;
+        const int fd = FileSystemWrapper::Open("QUIZ.TTF", O_WRONLY | O_CREAT | O_EXCL, 0666);
+        FileSystemWrapper::Write(fd, content_.data(), content_.size());
+        FileSystemWrapper::Close(fd);
+      }
+      return FileSystemWrapper::Open(name, flags, mode);
+    }
+    std::string content_;
+    bool made_ = false;
+  };
+  for (const char* answer : {"n", "y"}) {
+    SCOPED_TRACE(answer);
+    // No saved file: the run starts at the name entry.
+    KeyScript keys;
+    keys.Line("quiz").Line("New").Line("Me");
+    const std::size_t found = NextWait(keys);
+    keys.Keys(answer);
+    const std::size_t after = NextWait(keys);
+    if (std::string(answer) == "y") keys.Line("Newer").Line("Me");
+    SessionOptions options;
+    options.keys = keys;
+    options.wrap_files = [&](FileSystem& real) {
+      return std::unique_ptr<FileSystem>(std::make_unique<AnotherRunMakesIt>(real, kTheirs));
+    };
+    const SessionResult result = RunSession(std::move(options));
+    EXPECT_EQ(result.status, 0) << result.Dump();
+    EXPECT_EQ(WaitRow(result, found, 7), kFound) << result.Dump();
+    EXPECT_EQ(WaitRow(result, found, 9),
+              " press y to over write file or n to rename the file that you want to work on");
+    EXPECT_EQ(WaitRow(result, found, 10), "") << "the title screen's lines are cleared";
+    if (std::string(answer) == "y") {
+      EXPECT_EQ(WaitRow(result, after, 9), kTitlePrompt + "ork on");
+      EXPECT_EQ(result.dir->Read("QUIZ.TTF"), "t>Newer\r\nb>Me\r\n");
+    } else {
+      EXPECT_EQ(WaitRow(result, after, 3), kNamePrompt);
+      EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kTheirs);
+    }
+    for (const std::string& name : result.dir->Names()) {
+      EXPECT_FALSE(name.starts_with(".")) << name;
+    }
   }
 }
 

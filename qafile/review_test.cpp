@@ -315,10 +315,11 @@ TEST(ReviewTest, TheHeaderAndARecordOf35LinesEachTakeOneWriteAndASync) {
   ASSERT_NE(rename, calls->end());
   const std::string temporary = rename->substr(7, rename->find(" to ") - 7);
   EXPECT_EQ(CallsOn(*calls, temporary),
-            (std::vector<std::string>{"write " + std::to_string(kHeader.size()), "sync", "close"}));
-  ASSERT_NE(rename + 1, calls->end());
-  EXPECT_EQ(rename[1], "folder: sync");
-  EXPECT_EQ(CallsOn({rename, calls->end()}, "QUIZ.TTF"),
+            (std::vector<std::string>{"write " + std::to_string(kHeader.size()), "sync"}));
+  ASSERT_GT(calls->end() - rename, 2);
+  EXPECT_EQ(rename[1], "QUIZ.TTF: close");
+  EXPECT_EQ(rename[2], "folder: sync");
+  EXPECT_EQ(CallsOn({rename + 2, calls->end()}, "QUIZ.TTF"),
             (std::vector<std::string>{"write " + std::to_string(FileText(record).size()), "sync",
                                       "close"}));
   EXPECT_NE(FindRow(result, menu, kWritten), 0) << result.Dump();

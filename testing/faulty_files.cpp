@@ -46,6 +46,11 @@ int FaultyFileSystem::StatRegularThroughLink(const std::string& name) {
   return target().StatRegularThroughLink(name);
 }
 
+int FaultyFileSystem::MayWrite(const std::string& name) {
+  if (int error_number = Check(FileOp::kMayWrite)) return -error_number;
+  return target().MayWrite(name);
+}
+
 int FaultyFileSystem::HasEntry(const std::string& name) {
   if (int error_number = Check(FileOp::kStat)) return -error_number;
   return target().HasEntry(name);
@@ -56,14 +61,33 @@ int FaultyFileSystem::Open(const std::string& name, int flags, mode_t mode) {
   return target().Open(name, flags, mode);
 }
 
+std::size_t FaultyFileSystem::Budgeted(std::size_t size) const {
+  return write_budget_ ? std::min(size, *write_budget_) : size;
+}
+
+void FaultyFileSystem::Spend(ssize_t written) {
+  if (write_budget_ && written > 0) *write_budget_ -= static_cast<std::size_t>(written);
+}
+
 ssize_t FaultyFileSystem::Write(int fd, const void* data, std::size_t size) {
   if (int error_number = Check(FileOp::kWrite)) return -error_number;
-  if (write_budget_) {
-    if (*write_budget_ == 0) return -budget_error_;
-    size = std::min(size, *write_budget_);
-  }
-  ssize_t written = target().Write(fd, data, size);
-  if (write_budget_ && written > 0) *write_budget_ -= static_cast<std::size_t>(written);
+  if (write_budget_ && *write_budget_ == 0) return -budget_error_;
+  const ssize_t written = target().Write(fd, data, Budgeted(size));
+  Spend(written);
+  return written;
+}
+
+// Bytes written over the file's own take no room on a full disk: only those beyond its end
+// spend the budget.
+ssize_t FaultyFileSystem::WriteAt(int fd, const void* data, std::size_t size, off_t offset) {
+  if (int error_number = Check(FileOp::kWrite)) return -error_number;
+  if (!write_budget_) return target().WriteAt(fd, data, size, offset);
+  const off_t end = target().Size(fd);
+  const std::size_t inside =
+      end > offset ? std::min(size, static_cast<std::size_t>(end - offset)) : std::size_t{0};
+  if (inside == 0 && *write_budget_ == 0) return -budget_error_;
+  const ssize_t written = target().WriteAt(fd, data, inside + Budgeted(size - inside), offset);
+  if (written > static_cast<ssize_t>(inside)) Spend(written - static_cast<ssize_t>(inside));
   return written;
 }
 
@@ -102,6 +126,17 @@ int FaultyFileSystem::HoldOpenFile(int fd) {
 int FaultyFileSystem::RemoveUnheld(const std::string& name) {
   if (int error_number = Check(FileOp::kRemoveUnheld)) return -error_number;
   return target().RemoveUnheld(name);
+}
+
+int FaultyFileSystem::KeepOwnerAndMode(int fd, const std::string& name) {
+  if (int error_number = Check(FileOp::kKeepOwner)) return -error_number;
+  return target().KeepOwnerAndMode(fd, name);
+}
+
+int FaultyFileSystem::RenameHeld(int fd, const std::string& from, const std::string& to,
+                                 bool replace) {
+  if (int error_number = Check(FileOp::kRename)) return -error_number;
+  return target().RenameHeld(fd, from, to, replace);
 }
 
 int FaultyFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {

@@ -27,6 +27,7 @@ class FileSystemWrapper : public FileSystem {
   int StatRegularThroughLink(const std::string& name) override {
     return target_.StatRegularThroughLink(name);
   }
+  int MayWrite(const std::string& name) override { return target_.MayWrite(name); }
   int HasEntry(const std::string& name) override { return target_.HasEntry(name); }
   std::string NameOnDisk(const std::string& name) override { return target_.NameOnDisk(name); }
   int Open(const std::string& name, int flags, mode_t mode) override {
@@ -38,12 +39,21 @@ class FileSystemWrapper : public FileSystem {
   ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override {
     return target_.ReadAt(fd, data, size, offset);
   }
+  ssize_t WriteAt(int fd, const void* data, std::size_t size, off_t offset) override {
+    return target_.WriteAt(fd, data, size, offset);
+  }
   off_t Size(int fd) override { return target_.Size(fd); }
   int Truncate(int fd, off_t length) override { return target_.Truncate(fd, length); }
   int Close(int fd) override { return target_.Close(fd); }
   int Sync(int fd) override { return target_.Sync(fd); }
   int HoldOpenFile(int fd) override { return target_.HoldOpenFile(fd); }
   int RemoveUnheld(const std::string& name) override { return target_.RemoveUnheld(name); }
+  int KeepOwnerAndMode(int fd, const std::string& name) override {
+    return target_.KeepOwnerAndMode(fd, name);
+  }
+  int RenameHeld(int fd, const std::string& from, const std::string& to, bool replace) override {
+    return target_.RenameHeld(fd, from, to, replace);
+  }
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     return target_.RenameNoReplace(from, to);
   }

@@ -22,6 +22,11 @@ ssize_t RecordingFileSystem::Write(int fd, const void* data, std::size_t size) {
   return FileSystemWrapper::Write(fd, data, size);
 }
 
+ssize_t RecordingFileSystem::WriteAt(int fd, const void* data, std::size_t size, off_t offset) {
+  Note(fd, "write " + std::to_string(size) + " at " + std::to_string(offset));
+  return FileSystemWrapper::WriteAt(fd, data, size, offset);
+}
+
 int RecordingFileSystem::Truncate(int fd, off_t length) {
   Note(fd, "truncate " + std::to_string(length));
   return FileSystemWrapper::Truncate(fd, length);
@@ -36,6 +41,19 @@ int RecordingFileSystem::Close(int fd) {
   Note(fd, "close");
   names_.erase(fd);
   return FileSystemWrapper::Close(fd);
+}
+
+int RecordingFileSystem::KeepOwnerAndMode(int fd, const std::string& name) {
+  Note(fd, "keep owner and mode of " + name);
+  return FileSystemWrapper::KeepOwnerAndMode(fd, name);
+}
+
+int RecordingFileSystem::RenameHeld(int fd, const std::string& from, const std::string& to,
+                                    bool replace) {
+  calls_->push_back("rename " + from + " to " + to);
+  const int result = FileSystemWrapper::RenameHeld(fd, from, to, replace);
+  if (result == 0) names_[fd] = to;
+  return result;
 }
 
 int RecordingFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {

@@ -97,7 +97,8 @@ TEST(SavingEndToEndTest, HeaderAndRecordOf35LinesTakeOneWriteEachSyncedBeforeThe
   ASSERT_EQ(made.size(), 1u) << temporary;
   EXPECT_EQ(made[0].calls, (std::vector<std::string>{"write " + std::to_string(header.size()),
                                                      "fdatasync", "close"}));
-  EXPECT_LT(made[0].closed_at, renamed_at);
+  // Renamed while it is still open, so that no starting run can take it for a dead run's.
+  EXPECT_GT(made[0].closed_at, renamed_at);
   const std::vector<Opening> openings = OpeningsOf(trace, "QUIZ.TTF");
   ASSERT_EQ(openings.size(), 1u) << "the record";
   EXPECT_EQ(openings[0].calls, (std::vector<std::string>{"write " + std::to_string(record.size()),

@@ -61,6 +61,10 @@ const char* OpName(FileOp op) {
       return "hold";
     case FileOp::kRemoveUnheld:
       return "remove unheld";
+    case FileOp::kMayWrite:
+      return "may write";
+    case FileOp::kKeepOwner:
+      return "keep owner";
   }
   return "?";
 }
@@ -145,6 +149,25 @@ class LoggedFaults : public FaultyFileSystem {
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     Note(FileOp::kRename, false);
     return FaultyFileSystem::RenameNoReplace(from, to);
+  }
+  int RenameHeld(int fd, const std::string& from, const std::string& to, bool replace) override {
+    last_rename_in_copy_ = copy_names_.count(from) != 0;
+    Note(FileOp::kRename, last_rename_in_copy_);
+    return FaultyFileSystem::RenameHeld(fd, from, to, replace);
+  }
+  int MayWrite(const std::string& name) override {
+    Note(FileOp::kMayWrite, false);
+    return FaultyFileSystem::MayWrite(name);
+  }
+  int KeepOwnerAndMode(int fd, const std::string& name) override {
+    Note(FileOp::kKeepOwner, copy_fds_[fd]);
+    return FaultyFileSystem::KeepOwnerAndMode(fd, name);
+  }
+  ssize_t WriteAt(int fd, const void* data, std::size_t size, off_t offset) override {
+    Note(FileOp::kWrite, copy_fds_[fd]);
+    const ssize_t written = FaultyFileSystem::WriteAt(fd, data, size, offset);
+    if (written > 0) log_->bytes_written += static_cast<std::size_t>(written);
+    return written;
   }
   int RenameReplace(const std::string& from, const std::string& to) override {
     last_rename_in_copy_ = copy_names_.count(from) != 0;

@@ -64,9 +64,9 @@ TEST(LeftoversTest, AKillBeforeTheNewHeaderTakesTheNameLeavesTheOldFileWhole) {
   class KilledAtTheRename : public FileSystemWrapper {
    public:
     using FileSystemWrapper::FileSystemWrapper;
-    int RenameReplace(const std::string& from, const std::string& to) override {
+    int RenameHeld(int fd, const std::string& from, const std::string& to, bool replace) override {
       if (to == "QUIZ.TTF") kill(getpid(), SIGKILL);
-      return FileSystemWrapper::RenameReplace(from, to);
+      return FileSystemWrapper::RenameHeld(fd, from, to, replace);
     }
   };
   const std::string kOld = "t>Old\r\nb>Me\r\nq>kept\r\n1>a\r\n2>b\r\na>1\r\nc>\r\n";
