@@ -53,10 +53,13 @@ TEST(AnyJsonBankTest, TheFirstQuestionDecidesTheForm) {
       R"([{"question": "Two?", "answers": ["one", "two"], "correct": 2},
 {"type":"boolean","question":"Is it?","correct_answer":"True","incorrect_answers":["False"]}])");
   EXPECT_EQ(any.questions, 1);
-  EXPECT_EQ(any.problems, (std::vector<std::string>{
-                              "2: unknown member \"type\"", "2: unknown member \"correct_answer\"",
-                              "2: unknown member \"incorrect_answers\"", "2: fewer than 2 answers",
-                              "2: no correct answer given"}));
+  // Once a bank, the form that the member names belong to.
+  EXPECT_EQ(any.problems,
+            (std::vector<std::string>{
+                "2: question 2: unknown member \"type\": this looks like the Open Trivia "
+                "Database's form: give --from opentdb",
+                "2: question 2: unknown member \"correct_answer\"",
+                "2: question 2: unknown member \"incorrect_answers\""}));
 }
 
 }  // namespace

@@ -90,7 +90,10 @@ int CsvBankReader::CharacterColumn(int line, int byte_column) const {
 void CsvBankReader::Cell(std::string& text, int line, int column) {
   if (!header_done_) return TitleOrHeaderCell(text, line);
   if (header_faulty_) return;
-  if (position_ == 0) row_line_ = line;
+  if (position_ == 0) {
+    row_line_ = line;
+    handler_.QuestionBegins(line);
+  }
   if (position_ >= columns_.size()) {
     // Each field past the header's columns that holds text, at its own line.
     if (!text.empty()) Problem(line, "more fields than the header row names");
@@ -103,6 +106,21 @@ void CsvBankReader::Cell(std::string& text, int line, int column) {
   field.column = column;
 }
 
+namespace {
+
+// What the problem of a header row's first name adds when the name is several parted by a
+// character that is no separator of CSV.
+std::string OtherSeparatorHint(std::string_view name) {
+  for (const char c : {'|', ' ', ':', '/', '^'}) {
+    const std::size_t at = name.find(c);
+    if (at == std::string_view::npos || at == 0 || !IsColumnName(name.substr(0, at))) continue;
+    return std::string("; ") + (c == ' ' ? "a blank" : std::string("`") + c + "`") +
+           " parts no columns: the separators taken are a comma, a semicolon and a tab";
+  }
+  return "";
+}
+
+}  // namespace
 void CsvBankReader::TitleOrHeaderCell(std::string& text, int line) {
   if (header_row_ || title_rows_ == kMostTitleRows) {
     header_row_ = true;
@@ -155,7 +173,9 @@ void CsvBankReader::HeaderCell(std::string_view text, int line) {
   // A name that is none is told at once and not kept, nor any past those a header can
   // give, so that a row of any length costs no memory.
   if (!IsColumnName(text)) {
-    handler_.Problem(line, UnknownColumn(text));
+    handler_.Problem(
+        line, UnknownColumn(text) +
+                  (names_.empty() && !header_faulty_ ? OtherSeparatorHint(text) : std::string()));
     header_faulty_ = true;
   } else if (names_.size() == kMostNamesKept) {
     handler_.Problem(line, "the column \"" + Excerpt(text) + "\" named twice");

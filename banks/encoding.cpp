@@ -188,16 +188,21 @@ std::string EncodingNamesTaken() {
   return names;
 }
 
-std::string NotUtf8Problem(int column, std::uint8_t byte) {
+std::string NotUtf8Problem(int column, std::uint8_t byte, bool spreadsheet) {
+  if (!spreadsheet) {
+    return Column(column) + "byte " + Hex(byte, 2) +
+           " is not UTF-8; give the bank's own --encoding (" + EncodingNamesTaken() +
+           "), or save it as UTF-8";
+  }
   return Column(column) + "byte " + Hex(byte, 2) +
          " is not UTF-8; if the bank was saved by Excel as \"CSV\", give --encoding "
          "windows-1252, or save it as \"CSV UTF-8\"";
 }
 
-std::string DecodeFaultProblem(const DecodeFault& fault) {
+std::string DecodeFaultProblem(const DecodeFault& fault, bool spreadsheet) {
   switch (fault.kind) {
     case DecodeFault::Kind::kNotUtf8:
-      return NotUtf8Problem(fault.column, static_cast<std::uint8_t>(fault.value));
+      return NotUtf8Problem(fault.column, static_cast<std::uint8_t>(fault.value), spreadsheet);
     case DecodeFault::Kind::kLoneSurrogate:
       return Column(fault.column) + "the UTF-16 unit " + Hex(fault.value, 4) +
              " is half of a pair that the bank does not hold";

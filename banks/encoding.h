@@ -49,7 +49,9 @@ struct DecodeFault {
 };
 
 // The problem a fault gives, for "FILE:LINE: problem".
-std::string DecodeFaultProblem(const DecodeFault& fault);
+// `spreadsheet`: the bank's form is one that spreadsheets save, whose way to UTF-8 the advice
+// names.
+std::string DecodeFaultProblem(const DecodeFault& fault, bool spreadsheet = true);
 
 class DecodeFaults {
  public:
@@ -107,6 +109,6 @@ class BankDecoder {
 };
 
 // The problem for bytes that are not UTF-8 in a bank that named no encoding.
-std::string NotUtf8Problem(int column, std::uint8_t byte);
+std::string NotUtf8Problem(int column, std::uint8_t byte, bool spreadsheet = true);
 
 }  // namespace vellicor

@@ -9,6 +9,8 @@
 #include "banks/gift_writer.h"
 #include "banks/json_reader.h"
 #include "banks/json_writer.h"
+#include "banks/moodle_reader.h"
+#include "banks/moodle_writer.h"
 #include "banks/opentdb_reader.h"
 #include "banks/text_reader.h"
 #include "banks/text_writer.h"
@@ -31,7 +33,9 @@ class Reading : public BankReader {
   void Feed(std::string_view utf8) override { reader_.Feed(utf8); }
   void Finish() override { reader_.Finish(); }
   int left_out_feedback() const override {
-    if constexpr (std::is_same_v<Reader, GiftBankReader>) return reader_.left_out_feedback();
+    if constexpr (std::is_same_v<Reader, GiftBankReader> ||
+                  std::is_same_v<Reader, MoodleBankReader>)
+      return reader_.left_out_feedback();
     return 0;
   }
 
@@ -104,19 +108,30 @@ class JsonWriting : public BankFormWriter {
   int questions_ = 0;
 };
 
+class MoodleWriting : public BankFormWriter {
+ public:
+  void AppendStart(bool, std::string& out) override { out += kMoodleStart; }
+  void AppendQuestion(const EntryBuffers& question, int first_line, BankProblems& problems,
+                      std::string& out) override {
+    if (auto fault = AppendMoodleQuestion(question, out)) problems.Problem(first_line, *fault);
+  }
+  void AppendEnd(std::string& out) override { out += kMoodleEnd; }
+};
+
 template <typename Writing>
 std::unique_ptr<BankFormWriter> Writer() {
   return std::make_unique<Writing>();
 }
 
 const BankForm kForms[] = {
-    {"csv", ".csv", Shuffling<CsvBankReader>, Writer<CsvWriting>, true},
-    {"text", ".txt", Shuffling<TextBankReader>, Writer<TextWriting>},
+    {"csv", ".csv", Shuffling<CsvBankReader>, Writer<CsvWriting>, true, true},
+    {"text", ".txt", Shuffling<TextBankReader>, Writer<TextWriting>, false, true},
     {"gift", ".gift", Shuffling<GiftBankReader>, Writer<GiftWriting>},
     {"json", ".json", JsonReading, Writer<JsonWriting>},
     {"opentdb", "", OpenTdbReading, nullptr},
-    {"xlsx", ".xlsx", nullptr, nullptr, false, true},
-    {"ods", ".ods", nullptr, nullptr, false, true},
+    {"xlsx", ".xlsx", nullptr, nullptr, false, false, true},
+    {"ods", ".ods", nullptr, nullptr, false, false, true},
+    {"moodle", ".xml", Shuffling<MoodleBankReader>, Writer<MoodleWriting>},
 };
 
 // The names joined as a sentence: "a, b or c".

@@ -57,6 +57,9 @@ struct BankForm {
   std::unique_ptr<BankFormWriter> (*writer)();
   // Whether the writer may put a byte-order mark first.
   bool takes_mark = false;
+  // Whether a bank of the form is saved from a spreadsheet, whose own encodings the advice
+  // for bytes that are not UTF-8 names.
+  bool from_spreadsheets = false;
   // A workbook: its bytes are no text, and its reader (none here) takes them whole.
   bool workbook = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "banks/html_text.h"
 #include "console/ascii_case.h"
 
 namespace vellicor {
@@ -126,7 +127,8 @@ std::string KindProblem(std::string_view kind) {
   return std::string(kind) + ": the game takes multiple-choice and true/false questions only";
 }
 
-constexpr std::string_view kRightOrWrong = "a game answer is right or wrong";
+constexpr std::string_view kRightOrWrong =
+    "a game answer is right or wrong: mark one answer with = and the others with ~";
 
 }  // namespace
 
@@ -201,9 +203,47 @@ void GiftBankReader::EndQuestion() {
   text_too_long_ = false;
 }
 
+bool GiftBankReader::MakePlain(std::vector<BankText>& texts, bool one_line) {
+  if (texts.empty()) return true;
+  std::string html;
+  for (const BankText& text : texts) {
+    // A break of the bank's text is a blank between words, as in HTML.
+    if (&text != &texts.front()) html += '\n';
+    html += text.text;
+  }
+  const int line = texts.front().line;
+  PlainHtml plain = PlainFromHtml(html);
+  if (plain.problem.empty() && one_line && plain.lines.size() > 1)
+    plain.problem = "an answer has one line";
+  if (!plain.problem.empty()) {
+    question_.faulty = true;
+    handler_.Problem(line, plain.problem);
+    return false;
+  }
+  texts.clear();
+  for (std::string& text : plain.lines) texts.push_back({std::move(text), line});
+  if (one_line && texts.empty()) texts.push_back({"", line});
+  return true;
+}
+
+bool GiftBankReader::MakePlain() {
+  if (!MakePlain(question_.question_lines, false) || !MakePlain(general_, false) ||
+      !MakePlain(question_.comment_lines, false))
+    return false;
+  std::vector<BankText> answer;
+  for (BankText& given : question_.answers) {
+    answer.assign(1, std::move(given));
+    if (!MakePlain(answer, true)) return false;
+    given = std::move(answer.front());
+  }
+  return true;
+}
+
 void GiftBankReader::ReadQuestion(std::string_view text) {
+  handler_.QuestionBegins(LineAt(0));
   question_.Clear(LineAt(0));
   general_.clear();
+  bool html = false;
   std::size_t at = SkipSpace(text, 0, text.size());
   if (text.substr(at).starts_with("::")) {
     const std::size_t end = text.find("::", at + 2);
@@ -214,10 +254,8 @@ void GiftBankReader::ReadQuestion(std::string_view text) {
     const std::size_t end = text.find(']', at);
     const std::string_view format =
         end == std::string_view::npos ? std::string_view() : text.substr(at + 1, end - at - 1);
-    if (format == "html") {
-      return Refuse(at, "a question in [html] cannot be taken: give its text as [plain]");
-    }
-    if (format == "plain" || format == "moodle" || format == "markdown")
+    html = format == "html";
+    if (html || format == "plain" || format == "moodle" || format == "markdown")
       at = SkipSpace(text, end + 1, text.size());
   }
   question_.line = LineAt(at);
@@ -245,6 +283,7 @@ void GiftBankReader::ReadQuestion(std::string_view text) {
     lines.Add(text.substr(at, before_end - at), at);
   }
   lines.End(open);
+  if (html && !MakePlain()) return;
   question_.comment_lines.insert(question_.comment_lines.begin(), general_.begin(), general_.end());
   TypeQuestion(question_, shuffle_, typing_, handler_);
 }

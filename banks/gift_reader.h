@@ -40,6 +40,9 @@ class GiftBankReader {
   bool ReadAnswers(std::string_view text, std::size_t open, std::size_t close);
   bool ReadChoices(std::string_view text, std::size_t from, std::size_t to);
   void ReadTrueFalse(std::string_view text, std::size_t from, std::size_t to, bool right);
+  // The texts of a question given as [html] made plain; false after refusing it.
+  bool MakePlain();
+  bool MakePlain(std::vector<BankText>& texts, bool one_line);
   void Refuse(std::size_t at, const std::string& message);
   int LineAt(std::size_t at) const;
 

@@ -112,6 +112,40 @@ TEST(GiftBankTest, EveryRuleGivesTheQuestionFileExpected) {
   }
 }
 
+// As the learning system's editor exports it: every text in HTML, GIFT's characters escaped
+// within the markup too.
+TEST(GiftBankTest, AQuestionInHtmlGivesTheFileOfTheSameQuestionInPlainText) {
+  const char kHtml[] =
+      "// question: 12  name: Capital\n"
+      "::Capital::[html]<p dir\\=\"ltr\" style\\=\"text-align\\: left;\">Which city is the "
+      "<b>capital</b>\n of Australia?<br></p>{\n"
+      "\t=<p>Canberra</p>#<p>It was <i>built</i> to be the capital.</p>\n"
+      "\t~<p>Sydney</p>#<p>The largest city.</p>\n"
+      "\t~Melbourne &amp; Perth\n"
+      "\t####<p>Sydney and Melbourne</p><p>both wanted it.</p>\n"
+      "}\n"
+      "\n"
+      "[html]<p>The sun rises in the east.</p>{TRUE#<p>No.</p>#<p>Yes&nbsp;indeed.</p>}\n";
+  const char kPlain[] =
+      "Which city is the capital of Australia? {\n"
+      "  =Canberra#It was built to be the capital.\n"
+      "  ~Sydney#The largest city.\n"
+      "  ~Melbourne & Perth\n"
+      "  ####Sydney and Melbourne\\nboth wanted it.\n"
+      "}\n"
+      "\n"
+      "The sun rises in the east.{TRUE#No.#Yes\xC2\xA0indeed.}\n";
+  BankCollector html, plain;
+  GiftBankReader html_reader(html), plain_reader(plain);
+  FeedAll(html_reader, kHtml);
+  FeedAll(plain_reader, kPlain);
+  EXPECT_EQ(html.problems, std::vector<std::string>{});
+  EXPECT_EQ(plain.problems, std::vector<std::string>{});
+  EXPECT_EQ(html.questions, 2);
+  EXPECT_EQ(html.file, plain.file);
+  EXPECT_EQ(html_reader.left_out_feedback(), plain_reader.left_out_feedback());
+}
+
 TEST(GiftBankTest, ShuffledTheRightAnswerKeepsItsFeedback) {
   BankCollector bank;
   GiftBankReader reader(bank, true);
@@ -132,11 +166,16 @@ TEST(GiftBankTest, AFaultyQuestionIsRefusedAtItsLine) {
   };
   const std::string kOnly = ": the game takes multiple-choice and true/false questions only";
   const Case cases[] = {
-      {"[html]<p>Hot?</p> {T}",
-       {"3: a question in [html] cannot be taken: give its text as [plain]"}},
-      {"Half? {~%50%a ~%50%b}", {"3: a game answer is right or wrong"}},
-      {"Less? {\n~%-100%a\n=b}", {"4: a game answer is right or wrong"}},
-      {"Two? {=a\n~b\n=c}", {"5: a game answer is right or wrong"}},
+      {"[html]<p>Who is this? <img src\\=\"@@PLUGINFILE@@/a.png\"></p> {T}",
+       {"3: HTML <img> cannot be taken: a question file holds text only"}},
+      {"[html]Which? {=<p>a</p><p>b</p> ~c}", {"3: an answer has one line"}},
+      {"[html]Sum? {=&\\#0; ~c}", {"3: \"&#0;\" names no character"}},
+      {"Half? {~%50%a ~%50%b}",
+       {"3: a game answer is right or wrong: mark one answer with = and the others with ~"}},
+      {"Less? {\n~%-100%a\n=b}",
+       {"4: a game answer is right or wrong: mark one answer with = and the others with ~"}},
+      {"Two? {=a\n~b\n=c}",
+       {"5: a game answer is right or wrong: mark one answer with = and the others with ~"}},
       {"None? {~a ~b}", {"3: no answer is marked right with = or %100%"}},
       {"Two plus two?\n{=four =4}", {"4: a short answer question" + kOnly}},
       {"Pairs? {=a -> 1 =b -> 2 =c -> 3}", {"3: a matching question" + kOnly}},
@@ -147,7 +186,7 @@ TEST(GiftBankTest, AFaultyQuestionIsRefusedAtItsLine) {
       {"Broken? {=a\\nb ~c}", {"3: an answer has one line"}},
       {"::Open title {=a ~b}", {"3: a title opened with :: is not closed"}},
       {"Twice {=a ~b} and\n{=c ~d}", {"4: a second set of answers in braces; a question has one"}},
-      {std::string(79, 'x') + " {=a ~b}", {"3: question line longer than 78 characters"}},
+      {"Long? {=" + std::string(78, 'x') + " ~b}", {"3: answer longer than 77 characters"}},
       {"One {=a}", {"3: a short answer question" + kOnly}},
   };
   for (const Case& c : cases) {

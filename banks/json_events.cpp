@@ -11,39 +11,42 @@ constexpr std::size_t kMaxText = 1 << 16;
 
 }  // namespace
 
-bool JsonBankEvents::Skip() {
-  ++skipping_;
-  return true;
+JsonBankParser::JsonBankParser(BankProblems& problems, JsonForm& form)
+    : events_(problems, form), parser_(events_, kMaxText) {}
+
+void JsonBankEvents::Problem(JsonPlace place, const std::string& message) {
+  problems_.Problem(place.line, message);
 }
 
-bool JsonBankEvents::Value(JsonMember::Kind kind, std::string_view text) {
-  if (skipping_ > 0) return true;
-  if (text.size() > kMaxText) too_big_ = true;
+void JsonBankEvents::Value(JsonMember::Kind kind, std::string_view text, JsonPlace place) {
+  if (skipping_ > 0) return;
   switch (places_.back()) {
     case Place::kTop:
-      Problem(line_(), "a JSON bank is an array of questions");
+      Problem(place, "a JSON bank is an array of questions");
       places_.back() = Place::kDone;
-      return false;
+      return;
     case Place::kOuter:
       member_.name = key_;
       member_.kind = kind;
-      member_.text = text.substr(0, kMaxText);
-      if (key_ != "results") form_.OuterMember(member_, line_());
-      if (key_ == "results") Problem(line_(), "\"results\" is not an array of questions");
-      return true;
+      member_.text = text;
+      member_.place = place;
+      if (key_ != "results") form_.OuterMember(member_, place.line);
+      if (key_ == "results") Problem(place, "\"results\" is not an array of questions");
+      return;
     case Place::kQuestions:
-      Problem(line_(), "each question is an object");
-      return true;
+      Problem(place, "question " + std::to_string(++questions_) + ": each question is an object");
+      return;
     case Place::kQuestion: {
       if (object_.size() >= kMaxMembers) {
         too_big_ = true;
-        return true;
+        return;
       }
       JsonMember& member = object_.Add();
       member.name = key_;
       member.kind = kind;
-      member.text = text.substr(0, kMaxText);
-      return true;
+      member.text = text;
+      member.place = place;
+      return;
     }
     case Place::kList: {
       JsonMember& list = object_.Last();
@@ -52,89 +55,89 @@ bool JsonBankEvents::Value(JsonMember::Kind kind, std::string_view text) {
       } else if (list.items.size() >= kMaxItems) {
         too_big_ = true;
       } else {
-        list.items.emplace_back(text.substr(0, kMaxText));
+        list.items.emplace_back(text);
+        list.item_places.push_back(place);
       }
-      return true;
+      return;
     }
     case Place::kDone:
-      return true;
+      return;
   }
-  return true;
 }
 
-bool JsonBankEvents::start_object(std::size_t) {
+void JsonBankEvents::StartObject(JsonPlace place) {
   if (skipping_ > 0) return Skip();
   switch (places_.back()) {
     case Place::kTop:
       if (!form_.TakeOuterObject()) {
-        Problem(line_(), "a JSON bank is an array of questions");
+        Problem(place, "a JSON bank is an array of questions");
         places_.back() = Place::kDone;
-        return false;
+        return;
       }
       places_.push_back(Place::kOuter);
-      return true;
+      return;
     case Place::kQuestions:
-      object_.line = line_();
       object_.Clear();
+      object_.line = place.line;
+      object_.number = ++questions_;
       too_big_ = false;
       places_.push_back(Place::kQuestion);
-      return true;
+      return;
     case Place::kQuestion:
-      Value(JsonMember::Kind::kOther, "");
+      Value(JsonMember::Kind::kOther, "", place);
       return Skip();
     case Place::kList:
       object_.Last().kind = JsonMember::Kind::kOther;
       return Skip();
     case Place::kOuter:
-      if (key_ == "results") Problem(line_(), "\"results\" is not an array of questions");
+      if (key_ == "results") Problem(place, "\"results\" is not an array of questions");
       return Skip();
     case Place::kDone:
       return Skip();
   }
-  return true;
 }
 
-bool JsonBankEvents::key(std::string& name) {
-  if (skipping_ == 0) key_.assign(name, 0, kMaxText);
-  return true;
+void JsonBankEvents::Key(std::string_view name, JsonPlace) {
+  if (skipping_ == 0) key_.assign(name);
 }
 
-bool JsonBankEvents::end_object() {
+void JsonBankEvents::EndObject() {
   if (skipping_ > 0) {
     --skipping_;
-    return true;
+    return;
   }
   const Place place = places_.back();
+  if (place == Place::kDone) return;
   places_.pop_back();
   if (place == Place::kQuestion) {
     if (too_big_) {
-      Problem(object_.line, "a question object larger than any question holds");
+      problems_.Problem(object_.line, "question " + std::to_string(object_.number) +
+                                          ": an object larger than any question holds");
     } else {
       form_.Object(object_);
     }
   }
-  return true;
 }
 
-bool JsonBankEvents::start_array(std::size_t) {
+void JsonBankEvents::StartArray(JsonPlace place) {
   if (skipping_ > 0) return Skip();
   switch (places_.back()) {
     case Place::kTop:
       places_.push_back(Place::kQuestions);
-      return true;
+      return;
     case Place::kOuter:
       if (key_ != "results") return Skip();
       places_.push_back(Place::kQuestions);
-      return true;
+      return;
     case Place::kQuestions:
-      Problem(line_(), "each question is an object");
+      Problem(place, "question " + std::to_string(++questions_) + ": each question is an object");
       return Skip();
     case Place::kQuestion: {
       const std::size_t members = object_.size();
-      Value(JsonMember::Kind::kStrings, "");
+      Value(JsonMember::Kind::kStrings, "", place);
       if (object_.size() == members) return Skip();
       places_.push_back(Place::kList);
-      return true;
+      return;
     }
     case Place::kList:
       object_.Last().kind = JsonMember::Kind::kOther;
@@ -142,28 +145,21 @@ bool JsonBankEvents::start_array(std::size_t) {
     case Place::kDone:
       return Skip();
   }
-  return true;
 }
 
-bool JsonBankEvents::end_array() {
+void JsonBankEvents::EndArray() {
   if (skipping_ > 0) {
     --skipping_;
-    return true;
+    return;
   }
+  if (places_.back() == Place::kDone) return;
   places_.pop_back();
-  return true;
 }
 
-bool JsonBankEvents::parse_error(std::size_t, const std::string&,
-                                 const nlohmann::detail::exception& ex) {
-  // The library's message after its own "parse error at line L, column C: ".
-  std::string_view message = ex.what();
-  if (const std::size_t column = message.find("column "); column != std::string_view::npos) {
-    if (const std::size_t colon = message.find(": ", column); colon != std::string_view::npos)
-      message.remove_prefix(colon + 2);
-  }
-  Problem(line_(), "not JSON: " + std::string(message));
-  return false;
+void JsonBankEvents::Fault(const std::string& message, JsonPlace place) {
+  // After a bank refused as a whole, its syntax is not told of as well.
+  if (places_.back() == Place::kDone) return;
+  problems_.Problem(place.line, "column " + std::to_string(place.column) + ": " + message);
 }
 
 }  // namespace vellicor

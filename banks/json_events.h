@@ -3,78 +3,67 @@
 // The events of a JSON bank gathered into one object per question, for the forms of JSON
 // banks: an array of question objects, or an object whose "results" member is that array.
 
-#include <cstdint>
-#include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "banks/json_form.h"
-#include "banks/json_stream.h"
+#include "banks/json_parser.h"
 #include "banks/question_typing.h"
 
 namespace vellicor {
 
-class JsonBankEvents : public nlohmann::json_sax<nlohmann::json> {
+class JsonBankEvents : public JsonEvents {
  public:
-  // `line` says where the parser stands when an event comes.
-  JsonBankEvents(BankProblems& problems, JsonForm& form, std::function<int()> line)
-      : problems_(problems), form_(form), line_(std::move(line)) {}
+  JsonBankEvents(BankProblems& problems, JsonForm& form) : problems_(problems), form_(form) {}
 
-  bool null() override { return Value(JsonMember::Kind::kOther, ""); }
-  bool boolean(bool) override { return Value(JsonMember::Kind::kOther, ""); }
-  bool number_integer(std::int64_t value) override {
-    return Value(JsonMember::Kind::kNumber, std::to_string(value));
+  void StartObject(JsonPlace place) override;
+  void Key(std::string_view name, JsonPlace place) override;
+  void EndObject() override;
+  void StartArray(JsonPlace place) override;
+  void EndArray() override;
+  void String(std::string_view text, JsonPlace place) override {
+    Value(JsonMember::Kind::kString, text, place);
   }
-  bool number_unsigned(std::uint64_t value) override {
-    return Value(JsonMember::Kind::kNumber, std::to_string(value));
+  void Number(std::string_view text, JsonPlace place) override {
+    Value(JsonMember::Kind::kNumber, text, place);
   }
-  bool number_float(double, const std::string& text) override {
-    return Value(JsonMember::Kind::kNumber, text);
+  void Literal(std::string_view, JsonPlace place) override {
+    Value(JsonMember::Kind::kOther, "", place);
   }
-  bool string(std::string& value) override { return Value(JsonMember::Kind::kString, value); }
-  bool binary(nlohmann::json::binary_t&) override { return Value(JsonMember::Kind::kOther, ""); }
-  bool start_object(std::size_t) override;
-  bool key(std::string& name) override;
-  bool end_object() override;
-  bool start_array(std::size_t) override;
-  bool end_array() override;
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override;
+  void Fault(const std::string& message, JsonPlace place) override;
 
  private:
-  void Problem(int line, const std::string& message) { problems_.Problem(line, message); }
   // Where the events stand: what holds the next value.
   enum class Place { kTop, kOuter, kQuestions, kQuestion, kList, kDone };
+  void Problem(JsonPlace place, const std::string& message);
   // Takes a value where it stands; a member of a question is kept while there is room.
-  bool Value(JsonMember::Kind kind, std::string_view text);
+  void Value(JsonMember::Kind kind, std::string_view text, JsonPlace place);
   // Enters a value that is skipped whole (a nested object or array): its events are counted
   // off until it ends.
-  bool Skip();
+  void Skip() { ++skipping_; }
 
   BankProblems& problems_;
   JsonForm& form_;
-  std::function<int()> line_;
   std::vector<Place> places_{Place::kTop};
   int skipping_ = 0;
   std::string key_;
   JsonMember member_;  // the member of the object around the questions being read
   JsonObject object_;
+  int questions_ = 0;
   bool too_big_ = false;
 };
 
 // A JSON bank read in one pass, fed in pieces, each question object handed to its form.
 class JsonBankParser {
  public:
-  JsonBankParser(BankProblems& problems, JsonForm& form)
-      : events_(problems, form, [this] { return stream_.line(); }) {}
-  void Feed(std::string_view bytes) { stream_.Feed(bytes); }
-  void Finish() { stream_.Finish(); }
+  JsonBankParser(BankProblems& problems, JsonForm& form);
+  void Feed(std::string_view bytes) { parser_.Feed(bytes); }
+  void Finish() { parser_.Finish(); }
 
  private:
   JsonBankEvents events_;
-  JsonStream stream_{events_};
+  JsonPushParser parser_;
 };
 
 }  // namespace vellicor

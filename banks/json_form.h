@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "banks/json_parser.h"
+#include "banks/question_typing.h"
+
 namespace vellicor {
 
 struct JsonMember {
@@ -17,15 +20,21 @@ struct JsonMember {
   Kind kind = Kind::kOther;
   std::string text;                // a string, or a number as written
   std::vector<std::string> items;  // a list of strings
+  // Where the value begins, and each item of a list.
+  JsonPlace place;
+  std::vector<JsonPlace> item_places;
 };
 
 // The members of one object, in their order; their storage is kept for the next object.
 class JsonObject {
  public:
+  // The line of its {, and its number among the bank's questions, from 1.
   int line = 0;
+  int number = 0;
 
   std::span<const JsonMember> Members() const { return {slots_.data(), count_}; }
   std::size_t size() const { return count_; }
+  // The member of that name, its case ignored as in a CSV header.
   const JsonMember* Find(std::string_view name) const;
   JsonMember& Add();
   JsonMember& Last() { return slots_[count_ - 1]; }
@@ -34,6 +43,23 @@ class JsonObject {
  private:
   std::vector<JsonMember> slots_;
   std::size_t count_ = 0;
+};
+
+// The problems of one question of a JSON bank, each told with the question's number: in a
+// bank of one line, the line alone names no question.
+class NumberedProblems : public BankProblems {
+ public:
+  explicit NumberedProblems(BankProblems& problems) : problems_(problems) {}
+  void Number(int number) { number_ = number; }
+  // "question 17: " or, with a member, "question 17, answer 3: ".
+  std::string Prefix(std::string_view member = {}) const;
+  void Problem(int line, const std::string& message) override {
+    problems_.Problem(line, Prefix() + message);
+  }
+
+ private:
+  BankProblems& problems_;
+  int number_ = 0;
 };
 
 class JsonForm {

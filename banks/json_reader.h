@@ -3,8 +3,9 @@
 // A bank in JSON, as scripts write it: an array of objects
 //   {"question": "...", "answers": ["...", ...], "correct": 2, "comment": "..."}
 // where a line break in the question or the comment begins another line of it, and "correct"
-// is a number 1 to 9 or a letter A to I, as in CSV. Its problems carry the line on which the
-// question's object begins.
+// is a number 1 to 9 or a letter A to I, as in CSV; the members' names are taken in any case.
+// Each problem is told at the line of the value it is about, with the question's number
+// among the bank's and the member.
 
 #include <memory>
 #include <string>
@@ -23,18 +24,22 @@ class JsonBankParser;
 class JsonScriptsForm : public JsonForm {
  public:
   JsonScriptsForm(BankHandler& handler, const TypingRules& rules, bool shuffle)
-      : handler_(handler), typing_(handler, rules), shuffle_(shuffle) {}
+      : handler_(handler), numbered_(handler), typing_(numbered_, rules), shuffle_(shuffle) {}
   bool TakeOuterObject() override { return false; }
   void OuterMember(const JsonMember&, int) override {}
   void Object(const JsonObject& object) override;
 
  private:
   void Refuse(int line, const std::string& message);
+  // The member's value taken into the question; false after refusing it.
+  bool Take(const JsonMember& member);
 
   BankHandler& handler_;
+  NumberedProblems numbered_;
   QuestionTyping typing_;
   bool shuffle_;
   BankQuestion question_;
+  bool other_form_told_ = false;
 };
 
 class JsonBankReader {

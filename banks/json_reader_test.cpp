@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <pthread.h>
-#include <signal.h>
-#endif
-
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,6 +40,19 @@ TEST(JsonBankTest, TheQuestionsGiveTheirFileHoweverTheBankIsSplit) {
   }
 }
 
+// A line break of any system parts a text's lines, as in CSV; a whole number written as
+// such a number is taken.
+TEST(JsonBankTest, LineBreaksOfEverySystemAndWholeNumbersAreTaken) {
+  BankCollector bank;
+  JsonBankReader reader(bank);
+  FeedAll(reader,
+          "[{\"QUESTION\": \"one\\rtwo\\r\\nthree\\nfour\", \"Answers\": [\"a\", \"b\"],"
+          " \"correct\": 2.0, \"comment\": \"x\\r\\ny\"}]");
+  EXPECT_EQ(bank.problems, std::vector<std::string>{});
+  EXPECT_EQ(bank.file,
+            RecordBytes({"q>one", "two", "three", "four", "1>a", "2>b", "a>2", "c>x", "y"}));
+}
+
 TEST(JsonBankTest, AFaultyQuestionIsRefusedAtTheLineItsObjectBegins) {
   struct Case {
     std::string object;
@@ -52,32 +60,39 @@ TEST(JsonBankTest, AFaultyQuestionIsRefusedAtTheLineItsObjectBegins) {
   };
   const Case cases[] = {
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 1, \"hint\": \"x\"}",
-       {"3: unknown member \"hint\""}},
+       {"3: question 2: unknown member \"hint\""}},
       {"{\"question\": [\"q\"], \"answers\": [\"a\", \"b\"], \"correct\": 1}",
-       {"3: \"question\" is a string"}},
+       {"3: question 2: \"question\" is a string"}},
       {"{\"question\": \"q\", \"answers\": \"a, b\", \"correct\": 1}",
-       {"3: \"answers\" is an array of strings", "3: fewer than 2 answers",
-        "3: correct answer \"1\" names no answer and is the text of none: give a number 1-1, a "
-        "letter A-A or the "
-        "text of one answer"}},
+       {"3: question 2: \"answers\" is an array of strings"}},
+      // At the line of the value, once.
       {"{\"question\": \"q\",\n \"answers\": [\"a\", 2], \"correct\": 1}",
-       {"3: \"answers\" is an array of strings", "3: fewer than 2 answers",
-        "3: correct answer \"1\" names no answer and is the text of none: give a number 1-1, a "
-        "letter A-A or the "
-        "text of one answer"}},
+       {"4: question 2: \"answers\" is an array of strings"}},
+      {"{\"question\": \"q\", \"answers\": [1, 2], \"correct\": 1}",
+       {"3: question 2: \"answers\" is an array of strings"}},
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\\nc\"], \"correct\": 1}",
-       {"3: an answer has one line"}},
+       {"3: question 2, answer 2: an answer has one line"}},
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": true}",
-       {"3: \"correct\" is a number 1 to 9 or a letter A to I", "3: no correct answer given"}},
+       {"3: question 2: \"correct\" is a whole number 1 to 9 or a letter A to I"}},
+      {"{\"question\": \"q\", \"answers\": [\"a\", \"b\", \"c\"], \"correct\": 2.5}",
+       {"3: question 2: \"correct\" is a whole number 1 to 9 or a letter A to I"}},
+      {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 1.0000001}",
+       {"3: question 2: \"correct\" is a whole number 1 to 9 or a letter A to I"}},
+      {"{\"Question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 1, \"QUESTION\": \"r\"}",
+       {"3: question 2: the member \"QUESTION\" given twice"}},
+      {"{\"question\": \"q\",\n\n\"answers\": [\"a\",\n \"" + std::string(78, 'b') +
+           "\"], \"correct\": 1}",
+       {"6: question 2: answer longer than 77 characters"}},
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 3}",
-       {"3: correct answer \"3\" names no answer and is the text of none: give a number 1-2, a "
+       {"3: question 2: correct answer \"3\" names no answer and is the text of none: give a "
+        "number 1-2, a "
         "letter A-B or the "
         "text of one answer"}},
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 1, \"comment\": 5}",
-       {"3: \"comment\" is a string"}},
-      {"\"just text\"", {"3: each question is an object"}},
+       {"3: question 2: \"comment\" is a string"}},
+      {"\"just text\"", {"3: question 2: each question is an object"}},
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 1, \"correct\": 2}",
-       {"3: the member \"correct\" given twice"}},
+       {"3: question 2: the member \"correct\" given twice"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.object);
@@ -100,14 +115,26 @@ TEST(JsonBankTest, WhatIsNoBankIsOneProblem) {
   const Case cases[] = {
       {"{\"question\": \"q\"}", "1: a JSON bank is an array of questions"},
       {"\n\"text\"", "2: a JSON bank is an array of questions"},
+      // The character itself, at its line and column.
       {"[{\"question\": \"q\",\n\"answers\": [\"a\" \"b\"]}]",
-       "2: not JSON: syntax error while parsing array - unexpected string literal; expected ']'"},
-      {"",
-       "1: not JSON: syntax error while parsing value - unexpected end of input; expected "
-       "'[', '{', or a literal"},
-      {"[]\n[]",
-       "2: not JSON: syntax error while parsing value - unexpected '['; expected end "
-       "of input"},
+       "2: column 17: not JSON: `\"` where , or ] should be"},
+      {"", "1: column 1: not JSON: no JSON value"},
+      {"[\n  {\"question\": \"caf\xC3\xA9\", \"x\": tru}]",
+       "2: column 32: not JSON: `}` where `true` goes on"},
+      // Nothing may follow the bank, not even a NUL.
+      {"[]\n[]", "2: column 1: not JSON: `[` after the end of the JSON text"},
+      {std::string("[]\0", 3), "1: column 3: not JSON: byte 0x00 after the end of the JSON text"},
+      {std::string("[{\"question\": \"a\0b\"}]", 20),
+       "1: column 17: not JSON: byte 0x00 inside a string; a line break in a text is written \\n"},
+      {"[{\"question\": \"\\q\"}]", "1: column 17: not JSON: \\`q` is no escape of JSON"},
+      {"[{\"question\": \"\\ud800x\"}]",
+       "1: column 22: not JSON: a \\u of the first half of a character alone"},
+      {"[{\"correct\": 01}]", "1: column 14: not JSON: `01` is no number"},
+      {"[{\"question\": \"q", "1: column 16: not JSON: the text ends inside a string"},
+      {"[{\"question\": \"q\"",
+       "1: column 17: not JSON: the text ends before its arrays and objects are closed"},
+      {"[{\"question\": \"" + std::string(1 << 17, 'x') + "\"}]",
+       "1: column 15: not JSON: a string longer than any question holds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bank);
@@ -135,7 +162,7 @@ TEST(JsonBankTest, ReadBackEveryWrittenQuestionIsTheSame) {
   }
 }
 
-// The handler runs on the parser's thread: what it throws reaches the caller's Feed.
+// What the handler throws reaches the caller's Feed.
 TEST(JsonBankTest, WhatTheHandlerThrowsEndsTheFeedThatGaveTheQuestion) {
   struct Throwing : BankCollector {
     void Question(const EntryBuffers&) override { throw std::runtime_error("disk full"); }
@@ -151,29 +178,6 @@ TEST(JsonBankTest, WhatTheHandlerThrowsEndsTheFeedThatGaveTheQuestion) {
   reader.Feed("{}]");
   reader.Finish();
 }
-
-#ifndef _WIN32
-// Signals stay with the caller's thread, whose handlers clean up the run's files.
-TEST(JsonBankTest, TheParsersThreadTakesNoSignal) {
-  struct Masks : BankCollector {
-    void Question(const EntryBuffers&) override {
-      sigset_t mask;
-      pthread_sigmask(SIG_BLOCK, nullptr, &mask);
-      int_blocked = sigismember(&mask, SIGINT) == 1;
-      term_blocked = sigismember(&mask, SIGTERM) == 1;
-    }
-    bool int_blocked = false;
-    bool term_blocked = false;
-  } bank;
-  JsonBankReader reader(bank);
-  FeedAll(reader, "[{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 1}]");
-  EXPECT_TRUE(bank.int_blocked);
-  EXPECT_TRUE(bank.term_blocked);
-  sigset_t mine;
-  pthread_sigmask(SIG_BLOCK, nullptr, &mine);
-  EXPECT_EQ(sigismember(&mine, SIGINT), 0);
-}
-#endif
 
 TEST(JsonBankTest, AReaderLeftUnfinishedEndsItsParser) {
   BankCollector bank;

@@ -1,5 +1,6 @@
 #include "banks/opentdb_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -11,7 +12,8 @@ namespace vellicor {
 
 namespace {
 
-enum class Encoding { kHtml, kUrl3986, kBase64 };
+// urlLegacy is url3986 with a + for each blank.
+enum class Encoding { kHtml, kUrl3986, kUrlLegacy, kBase64 };
 
 bool IsType(std::string_view type) { return type == "multiple" || type == "boolean"; }
 
@@ -24,35 +26,45 @@ bool HoldsPercentCode(std::string_view text) {
   return false;
 }
 
-// In base64 even the type is encoded; in url3986 no text holds a blank, and one holds a %XX.
+// In base64 even the type is encoded. In both url encodings no text holds a blank: url3986
+// writes it %20 and urlLegacy +, and each writes a + of the text %2B, so that a + tells
+// urlLegacy and a %XX alone url3986.
 Encoding EncodingOf(std::string_view type, const std::vector<std::string_view>& texts) {
   if (!IsType(type)) {
     const std::optional<std::string> decoded = DecodeBase64(type);
     if (decoded && IsType(*decoded)) return Encoding::kBase64;
     return Encoding::kHtml;
   }
-  bool percent = false;
+  bool percent = false, plus = false;
   for (const std::string_view text : texts) {
     if (text.find(' ') != std::string_view::npos) return Encoding::kHtml;
     percent = percent || HoldsPercentCode(text);
+    plus = plus || text.find('+') != std::string_view::npos;
   }
+  if (plus) return Encoding::kUrlLegacy;
   return percent ? Encoding::kUrl3986 : Encoding::kHtml;
 }
 
-std::optional<std::string> Decoded(Encoding encoding, std::string_view text) {
+std::optional<std::string> Decoded(Encoding encoding, std::string_view text, std::string& refused) {
   switch (encoding) {
     case Encoding::kHtml:
-      return DecodeHtmlEntities(text);
+      return DecodeHtmlEntities(text, &refused);
     case Encoding::kUrl3986:
       return DecodeUrl3986(text);
+    case Encoding::kUrlLegacy: {
+      std::string blanks(text);
+      std::replace(blanks.begin(), blanks.end(), '+', ' ');
+      return DecodeUrl3986(blanks);
+    }
     case Encoding::kBase64:
       return DecodeBase64(text);
   }
   return std::nullopt;
 }
 
-std::string Undecodable(Encoding encoding) {
-  static constexpr std::string_view kNames[] = {"HTML", "url3986", "base64"};
+std::string Undecodable(Encoding encoding, const std::string& refused) {
+  if (!refused.empty()) return "\"" + refused + "\" names no character";
+  static constexpr std::string_view kNames[] = {"HTML", "url3986", "urlLegacy", "base64"};
   return "a text that is not " + std::string(kNames[static_cast<int>(encoding)]) + " as the others";
 }
 
@@ -84,46 +96,59 @@ void OpenTdbForm::OuterMember(const JsonMember& member, int line) {
 
 void OpenTdbForm::Object(const JsonObject& object) {
   const int line = object.line;
+  handler_.QuestionBegins(line);
   question_.Clear(line);
+  numbered_.Number(object.number);
+  if (!object.Find("type") && (object.Find("answers") || object.Find("correct")) &&
+      !other_form_told_) {
+    other_form_told_ = true;
+    numbered_.Problem(line,
+                      "this looks like the JSON form for scripts (\"answers\", \"correct\"): give "
+                      "--from json");
+    return;
+  }
   const JsonMember* type = Text(object, "type");
   const JsonMember* text = Text(object, "question");
   const JsonMember* correct = Text(object, "correct_answer");
   const JsonMember* incorrect = object.Find("incorrect_answers");
   if (incorrect && incorrect->kind != JsonMember::Kind::kStrings) {
-    handler_.Problem(line, "\"incorrect_answers\" is an array of strings");
+    numbered_.Problem(line, "\"incorrect_answers\" is an array of strings");
     return;
   }
-  if (!incorrect) handler_.Problem(line, "no \"incorrect_answers\"");
+  if (!incorrect) numbered_.Problem(line, "no \"incorrect_answers\"");
   if (!type || !text || !correct || !incorrect) return;
 
-  std::vector<std::string_view> texts = {text->text, correct->text};
+  std::vector<std::string_view>& texts = texts_;
+  texts.assign({text->text, correct->text});
   if (const JsonMember* category = object.Find("category");
       category && category->kind == JsonMember::Kind::kString)
     texts.push_back(category->text);
   for (const std::string& answer : incorrect->items) texts.push_back(answer);
   const Encoding encoding = EncodingOf(type->text, texts);
-  const std::optional<std::string> kind = Decoded(encoding, type->text);
-  const std::optional<std::string> question = Decoded(encoding, text->text);
-  const std::optional<std::string> right = Decoded(encoding, correct->text);
-  if (!kind || !question || !right) return handler_.Problem(line, Undecodable(encoding));
-  BankQuestion::AddLines(*question, line, question_.question_lines);
+  std::string refused;
+  const std::optional<std::string> kind = Decoded(encoding, type->text, refused);
+  const std::optional<std::string> question = Decoded(encoding, text->text, refused);
+  std::optional<std::string> right = Decoded(encoding, correct->text, refused);
+  if (!kind || !question || !right) return numbered_.Problem(line, Undecodable(encoding, refused));
+  BankQuestion::AddLines(*question, text->place.line, question_.question_lines);
   if (*kind == "boolean") {
     if (*right != "True" && *right != "False") {
-      handler_.Problem(line, "a true/false question's correct answer is \"True\" or \"False\"");
+      numbered_.Problem(line, "a true/false question's correct answer is \"True\" or \"False\"");
       return;
     }
     question_.answers = {{"True", line}, {"False", line}};
     question_.correct = {*right == "True" ? "1" : "2", line};
   } else if (*kind == "multiple") {
-    question_.answers.push_back({*right, line});
-    question_.correct = {"1", line};
-    for (const std::string& answer : incorrect->items) {
-      std::optional<std::string> wrong = Decoded(encoding, answer);
-      if (!wrong) return handler_.Problem(line, Undecodable(encoding));
-      question_.answers.push_back({std::move(*wrong), line});
+    question_.answers.push_back({std::move(*right), correct->place.line});
+    question_.correct = {"1", correct->place.line};
+    for (std::size_t k = 0; k < incorrect->items.size(); ++k) {
+      const int at = incorrect->item_places[k].line;
+      std::optional<std::string> wrong = Decoded(encoding, incorrect->items[k], refused);
+      if (!wrong) return numbered_.Problem(at, Undecodable(encoding, refused));
+      question_.answers.push_back({std::move(*wrong), at});
     }
   } else {
-    handler_.Problem(line, "the type \"" + *kind + "\" is neither \"multiple\" nor \"boolean\"");
+    numbered_.Problem(line, "the type \"" + *kind + "\" is neither \"multiple\" nor \"boolean\"");
     return;
   }
   TypeQuestion(question_, true, typing_, handler_);
@@ -135,7 +160,7 @@ const JsonMember* OpenTdbForm::Text(const JsonObject& object, std::string_view n
   // Appended rather than joined with +, which GCC's -O3 takes for an overlapping copy.
   std::string message(member ? "\"" : "no \"");
   message.append(name).append(member ? "\" is a string" : "\"");
-  handler_.Problem(object.line, message);
+  numbered_.Problem(object.line, message);
   return nullptr;
 }
 

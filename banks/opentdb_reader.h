@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "banks/json_form.h"
 #include "banks/question.h"
@@ -22,7 +23,7 @@ class JsonBankParser;
 class OpenTdbForm : public JsonForm {
  public:
   OpenTdbForm(BankHandler& handler, const TypingRules& rules)
-      : handler_(handler), typing_(handler, rules) {}
+      : handler_(handler), numbered_(handler), typing_(numbered_, rules) {}
   bool TakeOuterObject() override { return true; }
   void OuterMember(const JsonMember& member, int line) override;
   void Object(const JsonObject& object) override;
@@ -31,7 +32,11 @@ class OpenTdbForm : public JsonForm {
   const JsonMember* Text(const JsonObject& object, std::string_view name);
 
   BankHandler& handler_;
+  NumberedProblems numbered_;
   QuestionTyping typing_;
+  bool other_form_told_ = false;
+  // The texts that tell the encoding, kept for the next result.
+  std::vector<std::string_view> texts_;
   BankQuestion question_;
 };
 

@@ -25,6 +25,13 @@ const char kUrl3986[] = R"({"response_code":0,"results":[
 {"type":"multiple","difficulty":"hard","category":"Science%3A%20Computers","question":"What%20does%20%3Cb%3E%20mean%20in%20HTML%3F","correct_answer":"Bold","incorrect_answers":["Big","Block","Break"]},
 {"type":"boolean","difficulty":"easy","category":"General%20Knowledge","question":"%C3%85ngstr%C3%B6m%20is%20a%20unit%20of%20weight.","correct_answer":"False","incorrect_answers":["True"]}]})";
 
+// urlLegacy: url3986 with a + for each blank.
+const char kUrlLegacy[] = R"({"response_code":0,"results":[
+{"type":"multiple","difficulty":"easy","category":"Entertainment%3A+Books","question":"Who+wrote+%22Le+Petit+Prince%22%3F","correct_answer":"Antoine+de+Saint-Exup%C3%A9ry","incorrect_answers":["Victor+Hugo","Jules+Verne","Albert+Camus"]},
+{"type":"boolean","difficulty":"medium","category":"Science+%26+Nature","question":"The+sun%27s+light+takes+about+8+minutes+to+reach+Earth.","correct_answer":"True","incorrect_answers":["False"]},
+{"type":"multiple","difficulty":"hard","category":"Science%3A+Computers","question":"What+does+%3Cb%3E+mean+in+HTML%3F","correct_answer":"Bold","incorrect_answers":["Big","Block","Break"]},
+{"type":"boolean","difficulty":"easy","category":"General+Knowledge","question":"%C3%85ngstr%C3%B6m+is+a+unit+of+weight.","correct_answer":"False","incorrect_answers":["True"]}]})";
+
 // Only the "results" array, as a script may save it.
 const char kBase64Results[] = R"([
 {"type":"bXVsdGlwbGU=","difficulty":"ZWFzeQ==","category":"RW50ZXJ0YWlubWVudDogQm9va3M=","question":"V2hvIHdyb3RlICJMZSBQZXRpdCBQcmluY2UiPw==","correct_answer":"QW50b2luZSBkZSBTYWludC1FeHVww6lyeQ==","incorrect_answers":["VmljdG9yIEh1Z28=","SnVsZXMgVmVybmU=","QWxiZXJ0IENhbXVz"]},
@@ -46,7 +53,7 @@ TEST(OpenTdbBankTest, EachEncodingGivesTheSameQuestionFile) {
       {"q>\x8Fngstr\x94m is a unit of weight.", {"False", "True"}},
   };
   std::string first_file;
-  for (const char* bank : {kHtml, kUrl3986, kBase64Results}) {
+  for (const char* bank : {kHtml, kUrl3986, kUrlLegacy, kBase64Results}) {
     for (const std::size_t step : {std::size_t{0}, std::size_t{1}}) {
       SCOPED_TRACE(std::string(bank).substr(0, 60) + " step " + std::to_string(step));
       BankCollector collected;
@@ -114,18 +121,25 @@ TEST(OpenTdbBankTest, AFaultyResultIsRefusedAtTheLineItsObjectBegins) {
   };
   const Case cases[] = {
       {R"({"type":"text","question":"q","correct_answer":"a","incorrect_answers":["b"]})",
-       {"2: the type \"text\" is neither \"multiple\" nor \"boolean\""}},
+       {"2: question 1: the type \"text\" is neither \"multiple\" nor \"boolean\""}},
       {R"({"type":"boolean","question":"q","correct_answer":"Yes","incorrect_answers":["No"]})",
-       {"2: a true/false question's correct answer is \"True\" or \"False\""}},
+       {"2: question 1: a true/false question's correct answer is \"True\" or \"False\""}},
       {R"({"type":"multiple","correct_answer":"a","incorrect_answers":["b"]})",
-       {"2: no \"question\""}},
+       {"2: question 1: no \"question\""}},
       {R"({"type":"multiple","question":"q","correct_answer":"a","incorrect_answers":"b"})",
-       {"2: \"incorrect_answers\" is an array of strings"}},
+       {"2: question 1: \"incorrect_answers\" is an array of strings"}},
       {R"({"type":"bXVsdGlwbGU=","question":"!!","correct_answer":"YQ==","incorrect_answers":["Yg=="]})",
-       {"2: a text that is not base64 as the others"}},
-      {R"({"type":"multiple","question":")" + std::string(79, 'x') +
-           R"(","correct_answer":"a","incorrect_answers":["b"]})",
-       {"2: question line longer than 78 characters"}},
+       {"2: question 1: a text that is not base64 as the others"}},
+      {R"({"type":"multiple","question":"Nul &#0; here","correct_answer":"a","incorrect_answers":["b"]})",
+       {"2: question 1: \"&#0;\" names no character"}},
+      {R"({"type":"multiple","question":"q","correct_answer":"a","incorrect_answers":["&#xDFFF;"]})",
+       {"2: question 1: \"&#xDFFF;\" names no character"}},
+      {R"({"question":"q","answers":["a","b"],"correct":1})",
+       {"2: question 1: this looks like the JSON form for scripts (\"answers\", \"correct\"): "
+        "give --from json"}},
+      {R"({"type":"multiple","question":"q","correct_answer":")" + std::string(78, 'x') +
+           R"(","incorrect_answers":["b"]})",
+       {"2: question 1: answer longer than 77 characters"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
@@ -154,14 +168,27 @@ TEST(OpenTdbTextTest, EntitiesOfEveryKindAreDecoded) {
        "\xE2\x80\xA6\xCF\x91\xE2\x99\xA6"},
       {"&#128512;&#x1F600;", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
       // What is no entity stays as written, and decoding is done once.
-      {"&amp;lt; &unknown; &amp &#; &#0; &#xD800; &#x110000; & ;",
-       "&lt; &unknown; &amp &#; &#0; "
-       "&#xD800; &#x110000; & ;"},
+      {"&amp;lt; &unknown; &amp &#; &#x; &#12 & ;", "&lt; &unknown; &amp &#; &#x; &#12 & ;"},
+      {"&#0000065;", "A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(DecodeHtmlEntities(c.text), c.decoded);
   }
+}
+
+TEST(OpenTdbTextTest, ANumericReferenceThatNamesNoCharacterIsRefused) {
+  for (const std::string_view reference : {"&#0;", "&#x0;", "&#xD800;", "&#57343;", "&#x110000;",
+                                           "&#1114112;", "&#99999999999999999999;"}) {
+    SCOPED_TRACE(reference);
+    std::string refused;
+    EXPECT_EQ(DecodeHtmlEntities("before " + std::string(reference) + " after", &refused),
+              std::nullopt);
+    EXPECT_EQ(refused, reference);
+  }
+  std::string refused;
+  EXPECT_EQ(DecodeHtmlEntities("&#x10FFFF;&#xE000;&#55295;", &refused),
+            "\xF4\x8F\xBF\xBF\xEE\x80\x80\xED\x9F\xBF");
 }
 
 TEST(OpenTdbTextTest, PercentAndBase64FormsAreDecodedOrRefused) {

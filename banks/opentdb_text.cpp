@@ -98,23 +98,40 @@ int HexValue(char c) {
   return -1;
 }
 
-// The code point of "#65" or "#x41", when it names a character.
-std::optional<char32_t> Numeric(std::string_view digits) {
-  const bool hex = digits.size() > 1 && (digits[1] == 'x' || digits[1] == 'X');
-  digits.remove_prefix(hex ? 2 : 1);
-  if (digits.empty() || digits.size() > 8) return std::nullopt;
+// A numeric reference, "&#65;" or "&#x41;", at the start of the text: its length, and its
+// code point when it names a character.
+struct NumericReference {
+  std::size_t length = 0;  // 0 when the text does not begin one
+  std::optional<char32_t> code_point;
+};
+
+NumericReference ReadNumeric(std::string_view text) {
+  std::size_t at = 2;  // after "&#"
+  const bool hex = at < text.size() && (text[at] == 'x' || text[at] == 'X');
+  if (hex) ++at;
+  const std::size_t first = at;
   std::uint32_t value = 0;
-  for (const char c : digits) {
-    const int digit = hex ? HexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
-    if (digit < 0) return std::nullopt;
+  bool beyond = false;
+  for (; at < text.size(); ++at) {
+    const int digit =
+        hex ? HexValue(text[at]) : (text[at] >= '0' && text[at] <= '9' ? text[at] - '0' : -1);
+    if (digit < 0) break;
+    // Past the last code point it stays past it, however many digits follow.
     value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+    if (value > 0x10FFFF) {
+      beyond = true;
+      value = 0x110000;
+    }
   }
-  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-  return static_cast<char32_t>(value);
+  if (at == first || at == text.size() || text[at] != ';') return {};
+  NumericReference reference{at + 1, std::nullopt};
+  if (!beyond && value != 0 && !(value >= 0xD800 && value <= 0xDFFF))
+    reference.code_point = static_cast<char32_t>(value);
+  return reference;
 }
 
-// Room for the longest name between & and ;: "thetasym", or "#x" and eight digits.
-constexpr std::size_t kLongestEntity = 10;
+// Room for the longest name between & and ;: "thetasym".
+constexpr std::size_t kLongestEntity = 8;
 
 int Base64Value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -127,26 +144,35 @@ int Base64Value(char c) {
 
 }  // namespace
 
-std::string DecodeHtmlEntities(std::string_view text) {
+std::optional<std::string> DecodeHtmlEntities(std::string_view text, std::string* refused) {
   std::string out;
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t amp = text.find('&', at);
     out.append(text.substr(at, amp - at));
     if (amp == std::string_view::npos) break;
-    const std::size_t semicolon = text.substr(0, amp + kLongestEntity + 2).find(';', amp + 1);
-    std::optional<char32_t> code_point;
-    if (semicolon != std::string_view::npos) {
-      const std::string_view name = text.substr(amp + 1, semicolon - amp - 1);
-      code_point = !name.empty() && name[0] == '#' ? Numeric(name) : Named(name);
+    const std::string_view rest = text.substr(amp);
+    if (rest.size() > 1 && rest[1] == '#') {
+      const NumericReference reference = ReadNumeric(rest);
+      if (reference.length > 0 && !reference.code_point) {
+        if (refused) refused->assign(rest.substr(0, reference.length));
+        return std::nullopt;
+      }
+      if (reference.code_point) {
+        AppendUtf8(*reference.code_point, out);
+        at = amp + reference.length;
+        continue;
+      }
+    } else if (const std::size_t semicolon = rest.substr(0, kLongestEntity + 2).find(';');
+               semicolon != std::string_view::npos) {
+      if (const std::optional<char32_t> code_point = Named(rest.substr(1, semicolon - 1))) {
+        AppendUtf8(*code_point, out);
+        at = amp + semicolon + 1;
+        continue;
+      }
     }
-    if (code_point) {
-      AppendUtf8(*code_point, out);
-      at = semicolon + 1;
-    } else {
-      out += '&';
-      at = amp + 1;
-    }
+    out += '&';
+    at = amp + 1;
   }
   return out;
 }

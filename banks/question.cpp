@@ -13,12 +13,11 @@ void BankQuestion::Clear(int first_line) {
 
 void BankQuestion::AddLines(std::string_view text, int line, std::vector<BankText>& to) {
   while (true) {
-    const std::size_t end = text.find('\n');
-    std::string_view part = text.substr(0, end);
-    if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
-    to.push_back({std::string(part), line});
+    const std::size_t end = text.find_first_of("\r\n");
+    to.push_back({std::string(text.substr(0, end)), line});
     if (end == std::string_view::npos) return;
-    text.remove_prefix(end + 1);
+    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crlf ? 2 : 1));
   }
 }
 

@@ -31,8 +31,8 @@ struct BankQuestion {
 
   // Empties it for the next question, keeping the storage.
   void Clear(int first_line);
-  // Each line of a text of several lines parted by LF (a CR before it dropped), as lines of
-  // `to`, all on the bank line `line`.
+  // Each line of a text of several lines parted by LF, CR LF or CR alone, as lines of `to`,
+  // all on the bank line `line`.
   static void AddLines(std::string_view text, int line, std::vector<BankText>& to);
 };
 

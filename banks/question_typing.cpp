@@ -78,6 +78,25 @@ std::pair<char32_t, int> FirstWithoutForm(std::string_view utf8, Punctuation pun
 
 }  // namespace
 
+std::vector<std::string_view> WrappedLines(std::string_view text, std::size_t limit) {
+  std::vector<std::string_view> lines;
+  while (text.size() > limit) {
+    std::size_t cut = text.substr(0, limit + 1).rfind(' ');
+    std::string_view line = text.substr(0, cut == std::string_view::npos ? 0 : cut);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (line.empty()) {
+      line = text.substr(0, limit);
+      cut = limit;
+    } else {
+      while (cut < text.size() && text[cut] == ' ') ++cut;
+    }
+    lines.push_back(line);
+    text.remove_prefix(cut);
+  }
+  if (!text.empty() || lines.empty()) lines.push_back(text);
+  return lines;
+}
+
 void QuestionTyping::Begin(int line, bool shuffle) {
   line_ = line;
   shuffle_ = shuffle;
@@ -126,6 +145,19 @@ bool QuestionTyping::Type(std::string_view utf8, int line, int column, std::size
   return true;
 }
 
+const std::vector<std::string_view>& QuestionTyping::TypedLines(std::string_view utf8, int line,
+                                                                int column, std::string_view what) {
+  typed_.clear();
+  wrapped_.clear();
+  if (!Type(utf8, line, column, std::string::npos, what, typed_)) {
+    wrapped_.emplace_back(&kRefusedMark, 1);
+  } else {
+    wrapped_ = WrappedLines(typed_, kTextLimit);
+    if (wrapped_.size() > 1 && rules_.wrapped) ++*rules_.wrapped;
+  }
+  return wrapped_;
+}
+
 void QuestionTyping::QuestionLine(std::string_view utf8, int line, int column) {
   if (shuffle_) question_hash_.Add(utf8);
   if (question_.ended) {
@@ -135,11 +167,21 @@ void QuestionTyping::QuestionLine(std::string_view utf8, int line, int column) {
                      : "question line after an empty one, which ends the question");
     return;
   }
+  for (const std::string_view text : TypedLines(utf8, line, column, "question line")) {
+    if (question_.ended) {
+      Report(line, question_.count == kMaxQuestionLines
+                       ? "more than 9 question lines, wrapped onto the lines a question has"
+                       : "question line after an empty one, which ends the question");
+      return;
+    }
+    TakeQuestionLine(text, line);
+  }
+}
+
+void QuestionTyping::TakeQuestionLine(std::string_view text, int line) {
   const int i = ++question_.count;
   std::string& slot = entry_.QuestionLines[i];
-  slot.clear();
-  // A text refused stands as a mark, so that the question goes on as it was given.
-  if (!Type(utf8, line, column, kTextLimit, "question line", slot)) slot.assign(1, kRefusedMark);
+  slot.assign(text);
   // Further question lines carry no prefix: one that begins as the first answer would end
   // the question when the file is read.
   if (i > 1 && IsAnswerLine(slot, 1))
@@ -189,10 +231,21 @@ void QuestionTyping::CommentLine(std::string_view utf8, int line, int column) {
                      : "comment line after an empty one, which ends the comment");
     return;
   }
+  for (const std::string_view text : TypedLines(utf8, line, column, "comment line")) {
+    if (comments_.ended) {
+      Report(line, comments_.count == kMaxCommentLines
+                       ? "more than 16 comment lines, wrapped onto the lines a comment has"
+                       : "comment line after an empty one, which ends the comment");
+      return;
+    }
+    TakeCommentLine(text, line);
+  }
+}
+
+void QuestionTyping::TakeCommentLine(std::string_view text, int line) {
   const int c = ++comments_.count;
   std::string& slot = entry_.CommentLines[c];
-  slot.clear();
-  if (!Type(utf8, line, column, kTextLimit, "comment line", slot)) slot.assign(1, kRefusedMark);
+  slot.assign(text);
   // Further comment lines carry no prefix: one that begins as a record begins would start
   // another question when the file is read.
   if (c > 1 && (StartOf(slot) == LineStart::kFirstQuestion || IsAnswerLine(slot, 1)))

@@ -34,17 +34,26 @@ class BankColumns {
 // What a reader of a bank hands on: each question that came whole, and every problem.
 class BankHandler : public BankProblems {
  public:
+  // A question of the bank begins at `line`: the problems told from here until it is handed
+  // on or the next one begins are its own.
+  virtual void QuestionBegins(int /*line*/) {}
   virtual void Question(const EntryBuffers& question) = 0;
   // What the reader left out of the bank as it should, told once: no problem.
   virtual void Notice(const std::string&) {}
 };
 
 // How a bank's texts are taken: their punctuation plain or as typed, and the count of what
-// was replaced, which outlives the readers.
+// was replaced and of the texts wrapped onto more lines, which outlive the readers.
 struct TypingRules {
   Punctuation punctuation = Punctuation::kPlain;
   Replacements* replaced = nullptr;
+  int* wrapped = nullptr;
 };
+
+// A text of file characters longer than `limit` in lines that hold at most `limit`, broken at
+// the last blank that leaves room, as an author typing on would go on on the next line; a word
+// longer than a line is cut where the line ends. The blank at a break is dropped.
+std::vector<std::string_view> WrappedLines(std::string_view text, std::size_t limit);
 
 class QuestionTyping {
  public:
@@ -75,6 +84,12 @@ class QuestionTyping {
   // Appends the text to `slot` as file characters; false after reporting a problem.
   bool Type(std::string_view utf8, int line, int column, std::size_t limit, std::string_view what,
             std::string& slot);
+  // The text as file characters in `typed_`, wrapped to lines of the limit; a text refused
+  // stands as one mark, so that the question goes on as it was given.
+  const std::vector<std::string_view>& TypedLines(std::string_view utf8, int line, int column,
+                                                  std::string_view what);
+  void TakeQuestionLine(std::string_view text, int line);
+  void TakeCommentLine(std::string_view text, int line);
   // The number of the one answer whose text the correct answer's is, 0 for none, -1 for two
   // or more.
   int AnswerOfText(std::string_view text);
@@ -87,6 +102,8 @@ class QuestionTyping {
   const BankColumns* columns_;
   Replacements unused_;  // where no count is asked for
   std::string plain_;
+  std::string typed_;
+  std::vector<std::string_view> wrapped_;
   std::vector<int> no_form_lines_;  // told once a line
   EntryBuffers entry_;
   int line_ = 0;

@@ -50,8 +50,9 @@ TEST(ShuffledTypingTest, AFaultyQuestionHasTheSameProblemsShuffled) {
        true},
       {"an empty answer before another", "question,answer 1,answer 2,answer 3,correct\nq,a,,d,1\n",
        true},
-      {"a comment line too long",
-       "question,answer 1,answer 2,correct,comment\nq,a,b,1,\"ok\n" + std::string(80, 'c') + "\"\n",
+      {"a comment too long for its sixteen lines",
+       "question,answer 1,answer 2,correct,comment\nq,a,b,1,\"ok\n" + std::string(16 * 78, 'c') +
+           "\"\n",
        true},
   };
   for (const Case& c : kCases) {

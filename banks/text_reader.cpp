@@ -90,16 +90,16 @@ void TextBankReader::Finish() {
 }
 
 void TextBankReader::TakeLine(std::string_view line) {
-  if (line_too_long_) handler_.Problem(line_number_, "line longer than any question holds");
   const bool blank = HasOnlyBlanksOrTabs(line);
+  // The ANSWER: line ended the question; a line that is not blank begins the next one, whose
+  // problems its own are.
+  if (part_ == Part::kAfterCorrect) EndQuestion();
+  if (part_ == Part::kBetween && !blank) handler_.QuestionBegins(line_number_);
+  if (line_too_long_) handler_.Problem(line_number_, "line longer than any question holds");
   std::size_t text_at = 0;
   const char letter = AnswerLetterOf(line, &text_at);
   switch (part_) {
     case Part::kAfterCorrect:
-      if (blank) return EndQuestion();
-      // The ANSWER: line ended the question; this line begins the next one.
-      EndQuestion();
-      [[fallthrough]];
     case Part::kBetween:
       if (blank) return;
       typing_.Begin(line_number_, shuffle_);

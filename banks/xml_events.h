@@ -57,6 +57,8 @@ class XmlParser {
   // Called from an event: the reading ends with this fault.
   void Stop(std::string message);
   const std::optional<XmlFault>& fault() const { return fault_; }
+  // Called from an event: the line, from 1, where the event's markup or text begins.
+  long long line() const;
 
  private:
   struct Parser;

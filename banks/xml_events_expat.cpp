@@ -107,6 +107,10 @@ void XmlParser::Finish() {
   parser_->Parse(nullptr, 0, true);
 }
 
+long long XmlParser::line() const {
+  return static_cast<long long>(XML_GetCurrentLineNumber(parser_->expat));
+}
+
 void XmlParser::Stop(std::string message) {
   if (fault_) return;
   fault_ = XmlFault{static_cast<long long>(XML_GetCurrentLineNumber(parser_->expat)),

@@ -287,6 +287,8 @@ XmlParser::~XmlParser() {
   if (parser_->reader != nullptr) parser_->reader->Release();
 }
 
+long long XmlParser::line() const { return parser_->Line(); }
+
 void XmlParser::Feed(std::string_view bytes) {
   if (fault_) return;
   parser_->stream.Add(bytes);

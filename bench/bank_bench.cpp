@@ -29,7 +29,8 @@ double Ms(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
 
 // Runs a command in a folder, its output discarded: the processor time it took (user and
 // system, which other load on the machine disturbs less than the clock) and its peak memory.
-Run Measured(const std::vector<std::string>& argv, const fs::path& dir) {
+// It must end with the status `expected`.
+Run Measured(const std::vector<std::string>& argv, const fs::path& dir, int expected = 0) {
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -48,7 +49,8 @@ Run Measured(const std::vector<std::string>& argv, const fs::path& dir) {
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   const double ms = Ms(usage.ru_utime) + Ms(usage.ru_stime);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + " failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != expected)
+    throw std::runtime_error(argv[0] + " ended otherwise than expected");
   return {ms, usage.ru_maxrss};
 }
 
@@ -73,10 +75,29 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
+// A text as the Open Trivia Database's default encoding gives it: HTML entities.
+std::string OpenTdbString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"') {
+      out += "&quot;";
+    } else if (c == '&') {
+      out += "&amp;";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 // A bank as a spreadsheet saves it: quoted fields where needed, a line break in some
 // questions and comments, some characters beyond ASCII; always the same. With `json`, the
-// same questions also as a JSON bank for scripts, one object a line.
-void WriteBank(const fs::path& path, int questions, const fs::path& json = {}) {
+// same questions also as a JSON bank for scripts, one object a line; with `opentdb`, as the
+// database's answer, the right answer apart from the others.
+void WriteBank(const fs::path& path, int questions, const fs::path& json = {},
+               const fs::path& opentdb = {}) {
   static const char* const kWords[] = {
       "capital", "river",  "mountain", "ocean",      "king",   "queen",  "planet", "atom",
       "which",   "what",   "how",      "many",       "café",   "oldest", "first",  "city",
@@ -109,10 +130,13 @@ void WriteBank(const fs::path& path, int questions, const fs::path& json = {}) {
     return quoted + "\"";
   };
   std::ofstream out(path, std::ios::binary);
-  std::ofstream json_out;
+  std::ofstream json_out, opentdb_out;
   if (!json.empty()) json_out.open(json, std::ios::binary);
+  if (!opentdb.empty()) opentdb_out.open(opentdb, std::ios::binary);
   out << "question,answer 1,answer 2,answer 3,answer 4,answer 5,correct,comment\r\n";
   json_out << "[\n";
+  opentdb_out << "{\"response_code\":0,\"results\":[";
+  std::vector<std::string> texts;
   for (int q = 0; q < questions; ++q) {
     std::string question = sentence(6 + next() % 6) + "?";
     // Appended rather than joined with +, which GCC's -O3 takes for an overlapping copy.
@@ -121,12 +145,27 @@ void WriteBank(const fs::path& path, int questions, const fs::path& json = {}) {
     out << field(question);
     json_out << (q > 0 ? ",\n" : "") << "{\"question\": " << JsonString(question)
              << ", \"answers\": [";
+    texts.clear();
     for (unsigned k = 1; k <= 5; ++k) {
       const std::string answer = k <= answers ? sentence(1 + next() % 4) : "";
       out << ',' << field(answer);
       if (k <= answers) json_out << (k > 1 ? ", " : "") << JsonString(answer);
+      if (k <= answers) texts.push_back(answer);
     }
     const unsigned correct = 1 + next() % answers;
+    opentdb_out << (q > 0 ? "," : "")
+                << "{\"type\":\"multiple\",\"difficulty\":\"easy\",\"category\":\"General "
+                   "Knowledge\",\"question\":"
+                << OpenTdbString(question)
+                << ",\"correct_answer\":" << OpenTdbString(texts[correct - 1])
+                << ",\"incorrect_answers\":[";
+    bool first_wrong = true;
+    for (unsigned k = 1; k <= answers; ++k) {
+      if (k == correct) continue;
+      opentdb_out << (first_wrong ? "" : ",") << OpenTdbString(texts[k - 1]);
+      first_wrong = false;
+    }
+    opentdb_out << "]}";
     out << ',' << correct << ',';
     json_out << "], \"correct\": " << correct;
     std::string comment = next() % 3 == 0 ? std::string() : sentence(5 + next() % 8);
@@ -136,7 +175,9 @@ void WriteBank(const fs::path& path, int questions, const fs::path& json = {}) {
     json_out << "}";
   }
   json_out << "\n]\n";
-  if (!out || (!json.empty() && !json_out)) throw std::runtime_error("cannot write the bank");
+  opentdb_out << "]}";
+  if (!out || (!json.empty() && !json_out) || (!opentdb.empty() && !opentdb_out))
+    throw std::runtime_error("cannot write the bank");
 }
 
 // The bank in another encoding that a spreadsheet saves: UTF-16 (little-endian, with its
@@ -266,34 +307,54 @@ std::string BankCommands(const std::string& program, const fs::path& scratch) {
 std::string JsonBankImport(const std::string& program, const fs::path& scratch) {
   const fs::path dir = scratch / "json";
   fs::create_directories(dir);
-  long peak_json[2] = {}, peak_csv = 0;
-  double json_ms = 0, csv_ms = 0;
+  long peak_json[2] = {}, peak_csv = 0, peak_opentdb = 0, peak_long = 0;
+  double json_ms = 0, csv_ms = 0, opentdb_ms = 0;
   const int sizes[2] = {10'000, 100'000};
+  const auto import = [&](const std::string& bank, const std::string& target) {
+    return std::vector<std::string>{program,    "import", bank,      "--title", "Bench",
+                                    "--author", "Bench",  "--force", target};
+  };
   for (int i = 0; i < 2; ++i) {
     const std::string name = "bank" + std::to_string(sizes[i]);
-    WriteBank(dir / (name + ".csv"), sizes[i], dir / (name + ".json"));
-    const auto import = [&](const std::string& bank, const std::string& target) {
-      return std::vector<std::string>{program,    "import", bank,      "--title", "Bench",
-                                      "--author", "Bench",  "--force", target};
-    };
+    WriteBank(dir / (name + ".csv"), sizes[i], dir / (name + ".json"),
+              i == 1 ? dir / (name + ".opentdb.json") : fs::path());
     json_ms = MedianMs(import(name + ".json", "json"), dir, peak_json[i]);
-    if (i == 1) csv_ms = MedianMs(import(name + ".csv", "csv"), dir, peak_csv);
+    if (i == 1) {
+      csv_ms = MedianMs(import(name + ".csv", "csv"), dir, peak_csv);
+      opentdb_ms = MedianMs(import(name + ".opentdb.json", "opentdb"), dir, peak_opentdb);
+    }
   }
-  // The same questions give the same file by either road.
+  // The same questions give the same file by either road (the database's form has no comments
+  // and its own order of the answers, so its file is another).
   std::ifstream a(dir / "JSON.TTF", std::ios::binary), b(dir / "CSV.TTF", std::ios::binary);
   const bool same =
       std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b), {});
   if (!same) throw std::runtime_error("the JSON and the CSV bank gave different files");
+  // One string of 100 MB: refused once it is longer than any text, its memory that of a bank.
+  {
+    std::ofstream out(dir / "long.json", std::ios::binary);
+    out << "[{\"question\": \"";
+    const std::string mega(1 << 20, 'x');
+    for (int i = 0; i < 100; ++i) out << mega;
+    out << "\"}]\n";
+  }
+  peak_long = Measured(import("long.json", "long"), dir, 1).peak_kib;
   const double ratio = json_ms / csv_ms;
+  const double opentdb_ratio = opentdb_ms / csv_ms;
   const double memory = static_cast<double>(peak_json[1]) / peak_json[0];
+  const double long_memory = static_cast<double>(peak_long) / peak_json[0];
   const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
   return Format(
-      "JSON bank of 100,000 questions (%.1f MB), processor time: import %.0f ms, against the "
-      "import of the same questions as CSV %.0f ms: ratio %.2f (target at most 3): %s; peak "
-      "memory of the JSON import for 10,000 and 100,000 questions: %ld and %ld KiB, ratio %.3f "
-      "(target within 10%%): %s",
-      fs::file_size(dir / "bank100000.json") / 1e6, json_ms, csv_ms, ratio, verdict(ratio <= 3),
-      peak_json[0], peak_json[1], memory, verdict(memory <= 1.1 && memory >= 1 / 1.1));
+      "JSON bank of 100,000 questions (%.1f MB), processor time: import %.0f ms, the "
+      "database's form %.0f ms, against the import of the same questions as CSV %.0f ms: "
+      "ratios %.2f and %.2f (target at most 2.5): %s; peak memory of the JSON import for 10,000 "
+      "and 100,000 questions: %ld and %ld KiB, ratio %.3f (target within 10%%): %s; of a bank "
+      "of one string of 100 MB: %ld KiB, ratio %.3f to 10,000 questions (target within 10%%): "
+      "%s",
+      fs::file_size(dir / "bank100000.json") / 1e6, json_ms, opentdb_ms, csv_ms, ratio,
+      opentdb_ratio, verdict(ratio <= 2.5 && opentdb_ratio <= 2.5), peak_json[0], peak_json[1],
+      memory, verdict(memory <= 1.1 && memory >= 1 / 1.1), peak_long, long_memory,
+      verdict(long_memory <= 1.1));
 }
 
 namespace {

@@ -145,6 +145,20 @@ TEST(ImportTest, BanksAsAuthorsToolsAndHandsWriteThemAreTaken) {
        {},
        {k2, "1>Paris", "2>Lyon", "a>1", "c>", "q>Second?", "1>x", "2>y", "a>2", "c>"},
        ""},
+      {"a question and a comment longer than a line, wrapped at blanks as an author goes on",
+       "b.csv",
+       "question,answer 1,answer 2,correct,comment\n"
+       "\"Which of these painters, all of them born in the Netherlands in the seventeenth "
+       "century, painted The Night Watch, now in Amsterdam?\",Rembrandt,Vermeer,1,"
+       "Rembrandt painted it in 1642 for the civic militia of Amsterdam; it hangs in the "
+       "Rijksmuseum.\n",
+       {},
+       {"q>Which of these painters, all of them born in the Netherlands in the",
+        "seventeenth century, painted The Night Watch, now in Amsterdam?", "1>Rembrandt",
+        "2>Vermeer", "a>1",
+        "c>Rembrandt painted it in 1642 for the civic militia of Amsterdam; it hangs in",
+        "the Rijksmuseum."},
+       "vellicor: import: b.csv: 2 texts longer than a line wrapped onto the next lines\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -204,6 +218,28 @@ TEST(ImportTest, WhatCannotBeTakenSaysWhereAndWhatToDo) {
        "give --encoding windows-1252, or save it as \"CSV UTF-8\"\n"
        "vellicor: import: QUIZ.TTF not written: 2 problems in b.csv\n",
        1},
+      {"bytes not UTF-8 in a form that no spreadsheet saves",
+       "b.gift",
+       "Caf\xE9? {=a ~b}\n",
+       {},
+       "b.gift:1: column 4: byte 0xE9 is not UTF-8; give the bank's own --encoding (utf-8, "
+       "utf-16, utf-16le, utf-16be, windows-1252, latin-1, cp437, mac-roman), or save it as "
+       "UTF-8\n"
+       "vellicor: import: QUIZ.TTF not written: 1 problem in b.gift\n",
+       1},
+      {"a header row parted by a character that is no separator",
+       "b.csv",
+       "question|answer 1|answer 2|correct\nq|a|b|1\n",
+       {},
+       "b.csv:1: unknown column \"question|answer 1|answer 2|correct\"; the columns taken: "
+       "question, answer 1 to answer 9 (also answer A to I, option 1 to 9 or A to I, choice 1 "
+       "to 9 or A to I), correct (also correct answer, correct option, right answer, answer), "
+       "comment (also explanation, note, notes, feedback); `|` parts no columns: the "
+       "separators taken are a comma, a semicolon and a tab\n"
+       "b.csv:1: no column \"answer 1\"\nb.csv:1: no column \"answer 2\"\n"
+       "b.csv:1: no column \"correct\"\n"
+       "vellicor: import: QUIZ.TTF not written: 4 problems in b.csv\n",
+       1},
       {"letters without a form, once a line, at their column on the bank's line",
        "b.csv",
        kHeader + "\xC5\x81\xC3\xB3"
@@ -229,6 +265,12 @@ TEST(ImportTest, WhatCannotBeTakenSaysWhereAndWhatToDo) {
        kHeader + "q \xE2\x80\x9Cx\xE2\x80\x9D,a,b,1\n",
        {"--strict"},
        "b.csv:2: `\xE2\x80\x9C` (U+201C) at line 2, column 3" + kNoForm + kNotWritten,
+       1},
+      {"an answer longer than a line, which cannot wrap",
+       "b.csv",
+       kHeader + "q," + std::string(40, 'a') + " " + std::string(40, 'b') + ",b,1\n",
+       {},
+       "b.csv:2: answer longer than 77 characters\n" + kNotWritten,
        1},
       {"a line too long for the screens once its ellipsis is plain",
        "b.csv",
@@ -311,4 +353,77 @@ TEST(ExportTest, ACsvExportForSpreadsheetsBeginsWithAByteOrderMarkWhenAsked) {
 }
 
 }  // namespace
+
+// One bank of each form with a faulty question between two sound ones: the sound ones are
+// written, the faulty one told at its place with why and counted, and the status is 0.
+TEST(ImportTest, SkipFaultyWritesTheSoundQuestionsOfEveryForm) {
+  struct Case {
+    const char* bank;
+    std::string content;
+    std::string problem;  // the faulty question's, at its place
+  };
+  const Case kCases[] = {
+      {"b.csv", "question,answer 1,answer 2,correct\nOne?,a,b,1\nBad?,a,b,7\nTwo?,c,d,2\n",
+       "b.csv:3: correct answer \"7\" names no answer and is the text of none: give a number "
+       "1-2, a letter A-B or the text of one answer\n"},
+      {"b.txt",
+       "One?\nA. a\nB. b\nANSWER: A\n\nBad?\nA. a\nC. b\nANSWER: A\n\nTwo?\nA. c\nB. d\nANSWER: "
+       "B\n",
+       "b.txt:8: answer C where answer B should come\n"},
+      {"b.gift", "One? {=a ~b}\n\nBad? {~%50%a ~%50%b}\n\nTwo? {~c =d}\n",
+       "b.gift:3: a game answer is right or wrong: mark one answer with = and the others with ~\n"},
+      {"b.json",
+       "[{\"question\": \"One?\", \"answers\": [\"a\", \"b\"], \"correct\": 1},\n"
+       " {\"question\": \"Bad?\", \"answers\": [\"a\"], \"correct\": 1},\n"
+       " {\"question\": \"Two?\", \"answers\": [\"c\", \"d\"], \"correct\": 2}]\n",
+       "b.json:2: question 2: fewer than 2 answers\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.bank);
+    TempDir dir;
+    dir.Write(c.bank, c.content);
+    const ProgramResult result = Vellicor(dir, Import(c.bank, {"--skip-faulty"}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, c.problem + "vellicor: import: 1 of 3 questions left out\n");
+    EXPECT_EQ(result.out, "QUIZ.TTF: 2 questions\n");
+    EXPECT_EQ(dir.Read("QUIZ.TTF"), FileText({"t>T", "b>A", "q>One?", "1>a", "2>b", "a>1", "c>",
+                                              "q>Two?", "1>c", "2>d", "a>2", "c>"}));
+    // Without it nothing is written.
+    const ProgramResult strict = Vellicor(dir, Import(c.bank, {"--force"}));
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(dir.Read("QUIZ.TTF").find("q>Bad?"), std::string::npos);
+  }
+}
+
+TEST(ImportTest, SkipFaultyStillRefusesABankWithoutASoundQuestionOrWithAProblemOfNone) {
+  struct Case {
+    const char* what;
+    std::string bank, content, err;
+  };
+  const Case kCases[] = {
+      {"every question faulty", "b.csv", "question,answer 1,answer 2,correct\nq,a,b,7\n",
+       "b.csv:2: correct answer \"7\" names no answer and is the text of none: give a number "
+       "1-2, a letter A-B or the text of one answer\n"
+       "vellicor: import: 1 of 1 question left out\n"
+       "vellicor: import: QUIZ.TTF not written: 1 problem in b.csv\n"},
+      {"a header row that names no correct column", "b.csv", "question,answer 1,answer 2\nq,a,b\n",
+       "b.csv:1: no column \"correct\"\n"
+       "vellicor: import: QUIZ.TTF not written: 1 problem in b.csv\n"},
+      {"JSON that ends in the middle", "b.json",
+       "[{\"question\": \"One?\", \"answers\": [\"a\", \"b\"], \"correct\": 1},\n {\"question\"",
+       ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write(c.bank, c.content);
+    const ProgramResult result = Vellicor(dir, Import(c.bank, {"--skip-faulty"}));
+    EXPECT_EQ(result.status, 1);
+    if (!c.err.empty()) {
+      EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{c.bank});
+  }
+}
+
 }  // namespace vellicor::testing

@@ -24,16 +24,19 @@ constexpr const char kUsage[] =
     "  check FILE.TTF...             report every problem as FILE:LINE: message\n"
     "  convert [--force] FILE.TTF... make the game file of each (--force: replace one)\n"
     "  import BANK --title TITLE --author AUTHOR [--from FORM] [--encoding NAME]\n"
-    "         [--sheet NAME] [--strict] [--shuffle] [--force] NAME\n"
+    "         [--sheet NAME] [--strict] [--shuffle] [--skip-faulty] [--force] NAME\n"
     "                                write NAME.TTF from a bank: a workbook (.xlsx,\n"
     "                                .ods) as it is, CSV (comma, semicolon or tab) or\n"
     "                                the text form (question, lettered answers,\n"
     "                                ANSWER: X); the form by BANK's ending (.csv,\n"
-    "                                .xlsx, .ods, .gift, .json) or by what it holds\n"
-    "                                unless --from names it\n"
-    "    --from csv|text|gift|json|opentdb|xlsx|ods\n"
-    "                                also GIFT (.gift), JSON for scripts, or the Open\n"
-    "                                Trivia Database's JSON (.json: either form)\n"
+    "                                .xlsx, .ods, .gift, .json, .xml) or by what it\n"
+    "                                holds unless --from names it; a question or\n"
+    "                                comment longer than a line is wrapped at blanks\n"
+    "                                onto the next lines\n"
+    "    --from csv|text|gift|json|opentdb|xlsx|ods|moodle\n"
+    "                                also GIFT (.gift), JSON for scripts, the Open\n"
+    "                                Trivia Database's JSON (.json: either form), or\n"
+    "                                Moodle XML (.xml), HTML texts made plain\n"
     "    --sheet NAME                the workbook's sheet to read (the first if none)\n"
     "    --encoding NAME             a bank in another encoding than UTF-8 and without\n"
     "                                a byte-order mark: utf-16le, utf-16be,\n"
@@ -42,9 +45,11 @@ constexpr const char kUsage[] =
     "                                it plain\n"
     "    --shuffle                   each question's answers in an order of their own,\n"
     "                                the same in every run (always for opentdb)\n"
+    "    --skip-faulty               leave out each question that has a problem, tell\n"
+    "                                why, and write the others\n"
     "    --force                     replace an existing NAME.TTF, keeping its mode and\n"
     "                                owner; never one that you may not write\n"
-    "  export FILE.TTF --to csv|text|gift|json [--bom|--no-bom]\n"
+    "  export FILE.TTF --to csv|text|gift|json|moodle [--bom|--no-bom]\n"
     "                                write the questions to standard output in that\n"
     "                                form; --bom puts a UTF-8 byte-order mark before\n"
     "                                the CSV (the default on Windows), --no-bom not\n"
@@ -73,7 +78,7 @@ const Command kCommands[] = {
     {"convert", {{"--force"}, {}}, ConvertCommand},
     {"export", {{"--bom", "--no-bom"}, {"--to"}}, ExportCommand},
     {"import",
-     {{"--force", "--shuffle", "--strict"},
+     {{"--force", "--shuffle", "--skip-faulty", "--strict"},
       {"--title", "--author", "--from", "--encoding", "--sheet"}},
      ImportCommand,
      true},

@@ -83,10 +83,10 @@ TEST(CommandLineTest, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
       {{"check"}, "vellicor: check: no question file named; see 'vellicor --help'\n"},
       {{"convert"}, "vellicor: convert: no question file named; see 'vellicor --help'\n"},
       {{"export", "A.TTF"},
-       "vellicor: export: one FILE.TTF and --to csv, text, gift or json are needed; see "
+       "vellicor: export: one FILE.TTF and --to csv, text, gift, json or moodle are needed; see "
        "'vellicor --help'\n"},
       {{"export", "A.TTF", "--to", "xml"},
-       "vellicor: export: --to takes csv, text, gift or json, not 'xml'; see 'vellicor "
+       "vellicor: export: --to takes csv, text, gift, json or moodle, not 'xml'; see 'vellicor "
        "--help'\n"},
       {{"export", "A.TTF", "B.TTF", "--to", "csv"},
        "vellicor: export: one FILE.TTF only, and 'B.TTF' is one more; see 'vellicor --help'\n"},
@@ -99,11 +99,12 @@ TEST(CommandLineTest, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
        "vellicor: convert: option '--force' given twice; see 'vellicor --help'\n"},
       {{"import", "-", "--title", "T", "--author", "A", "quiz"},
        "vellicor: import: a bank on standard input needs --from csv, text, gift, json, "
-       "opentdb, xlsx or ods; see 'vellicor --help'\n"},
+       "opentdb, xlsx, ods or moodle; see 'vellicor --help'\n"},
       {{"import", "bank.csv", "quiz"},
        "vellicor: import: BANK, --title, --author and NAME are needed; see 'vellicor --help'\n"},
       {{"import", "bank.csv", "--title", "T", "--author", "A", "--from", "xml", "quiz"},
-       "vellicor: import: --from takes csv, text, gift, json, opentdb, xlsx or ods, not 'xml'; see "
+       "vellicor: import: --from takes csv, text, gift, json, opentdb, xlsx, ods or moodle, not "
+       "'xml'; see "
        "'vellicor --help'\n"},
   };
   TempDir dir;

@@ -34,6 +34,30 @@ const std::string kScriptsJson =
     "   \"correct\": \"A\"}\n"
     "]\n";
 
+// The same two questions as the question bank exports them, with a category.
+const std::string kMoodle =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n"
+    "  <question type=\"category\"><category><text>capitals</text></category></question>\n"
+    "  <question type=\"multichoice\">\n"
+    "    <name><text>Capital</text></name>\n"
+    "    <questiontext format=\"html\"><text><![CDATA[<p>Which city is the capital<br>of "
+    "Australia?</p>]]></text></questiontext>\n"
+    "    <single>true</single>\n"
+    "    <answer fraction=\"0\"><text>Sydney</text><feedback><text>the largest</text>"
+    "</feedback></answer>\n"
+    "    <answer fraction=\"100\"><text>Canberra</text><feedback><text>it was built for "
+    "it</text></feedback></answer>\n"
+    "    <answer fraction=\"0\"><text>Melbourne</text><feedback><text>the second</text>"
+    "</feedback></answer>\n"
+    "  </question>\n"
+    "  <question type=\"truefalse\">\n"
+    "    <questiontext format=\"moodle_auto_format\"><text>A spider has eight legs.</text>"
+    "</questiontext>\n"
+    "    <answer fraction=\"100\"><text>true</text></answer>\n"
+    "    <answer fraction=\"0\"><text>false</text></answer>\n"
+    "  </question>\n"
+    "</quiz>\n";
+
 // The API's answer, its right answer apart from the others.
 const std::string kOpenTdb =
     "{\"response_code\":0,\"results\":[{\"type\":\"multiple\",\"difficulty\":\"easy\","
@@ -80,6 +104,8 @@ TEST(FormsImportTest, EachFormIsReadByItsNameOrItsEnding) {
       {"bank.gift", kGift, {}, kTwoQuestions, kLeftOut},
       {"BANK.GIFT", kGift, {}, kTwoQuestions, kLeftOut},
       {"bank.txt", kGift, {"--from", "gift"}, kTwoQuestions, kLeftOut},
+      {"bank.xml", kMoodle, {}, kTwoQuestions, kLeftOut},
+      {"bank.data", kMoodle, {"--from", "moodle"}, kTwoQuestions, kLeftOut},
       {"bank.json", kScriptsJson, {}, kTwoQuestions, ""},
       {"bank.data", kScriptsJson, {"--from", "json"}, kTwoQuestions, ""},
       {"bank.json", kOpenTdb, {}, kOpenTdbFile, ""},
@@ -117,7 +143,8 @@ TEST(FormsImportTest, EveryProblemCarriesItsBankLineAndNothingIsWritten) {
       {"bank.gift",
        "Fine? {=yes ~no}\n\n// a comment\nName one. {=cat =dog ~bird}\n\nHow many? {#4:1}\n",
        {},
-       "bank.gift:4: a game answer is right or wrong\n"
+       "bank.gift:4: a game answer is right or wrong: mark one answer with = and the others with "
+       "~\n"
        "bank.gift:6: a numerical question: the game takes multiple-choice and true/false "
        "questions only\n"
        "vellicor: import: QUIZ.TTF not written: 2 problems in bank.gift\n"},
@@ -126,7 +153,7 @@ TEST(FormsImportTest, EveryProblemCarriesItsBankLineAndNothingIsWritten) {
        "  {\"question\": \"q\",\n   \"answers\": [\"a\", \"b\"], \"correct\": 1, \"hint\": "
        "\"x\"}\n]\n",
        {},
-       "bank.json:4: unknown member \"hint\"\n"
+       "bank.json:5: question 2: unknown member \"hint\"\n"
        "vellicor: import: QUIZ.TTF not written: 1 problem in bank.json\n"},
       {"bank.json",
        "{\"response_code\": 1, \"results\": []}\n",
@@ -203,18 +230,66 @@ TEST(FormsExportTest, ExportThenImportGivesBackTheSameBytes) {
   const std::string limits = FileOf(LimitQuestions());
   dir.Write("LIMITS.TTF", limits);
   ASSERT_EQ(Vellicor(dir, {"check", "LIMITS.TTF"}).status, 0);
-  for (const char* form : {"gift", "json"}) {
+  // XML holds no control character: for Moodle XML each is a letter instead.
+  std::string printable = limits;
+  for (char& c : printable) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n' && c != '\t') c = 'x';
+  }
+  dir.Write("PRINTABLE.TTF", printable);
+  for (const char* form : {"gift", "json", "moodle"}) {
     SCOPED_TRACE(form);
-    const ProgramResult out = Vellicor(dir, {"export", "LIMITS.TTF", "--to", form});
+    const bool xml = std::string(form) == "moodle";
+    const ProgramResult out =
+        Vellicor(dir, {"export", xml ? "PRINTABLE.TTF" : "LIMITS.TTF", "--to", form});
     ASSERT_EQ(out.status, 0) << out.err;
     EXPECT_EQ(out.err, "");
-    const std::string bank = std::string("bank.") + form;
+    const std::string bank = std::string("bank.") + (xml ? "xml" : form);
     dir.Write(bank, out.out);
     const ProgramResult back =
         Vellicor(dir, {"import", bank, "--title", "T", "--author", "A", "--force", "back"});
     ASSERT_EQ(back.status, 0) << back.err;
-    EXPECT_EQ(dir.Read("BACK.TTF"), limits);
+    EXPECT_EQ(dir.Read("BACK.TTF"), xml ? printable : limits);
   }
+}
+
+// A Moodle XML export and a GIFT export of the same questions, as the question bank writes
+// them from its editor's HTML, with a category, feedback and every type the game has not.
+TEST(FormsImportTest, MoodleXmlAndGiftOfTheSameQuestionsGiveTheSameFile) {
+  TempDir dir;
+  const std::string data = std::string(VELLICOR_SOURCE_DIR) + "/banks/testdata/";
+  dir.Write("quiz.xml", ReadAll(data + "quiz_export.xml"));
+  dir.Write("quiz.gift", ReadAll(data + "quiz_export.gift"));
+  const ProgramResult xml = Vellicor(dir, Import("quiz.xml", {"--skip-faulty"}));
+  EXPECT_EQ(xml.status, 0) << xml.err;
+  EXPECT_EQ(xml.out, "QUIZ.TTF: 3 questions\n");
+  const std::string kOnly = ": the game takes multiple-choice and true/false questions only\n";
+  EXPECT_EQ(xml.err,
+            "quiz.xml:113: a question of type \"shortanswer\"" + kOnly +
+                "quiz.xml:126: a question of type \"essay\"" + kOnly +
+                "quiz.xml:136: a question of type \"matching\"" + kOnly +
+                "quiz.xml:152: a question of type \"numerical\"" + kOnly +
+                "quiz.xml:166: a question of type \"description\"" + kOnly +
+                "quiz.xml:176: a question of type \"cloze\"" + kOnly +
+                "quiz.xml:186: several right answers (<single>false</single>): a game answer is "
+                "right or wrong: give one answer fraction=\"100\" and the others fraction=\"0\"\n"
+                "quiz.xml:210: HTML <img> cannot be taken: a question file holds text only\n"
+                "vellicor: import: 8 of 11 questions left out\n"
+                "vellicor: import: a question file has no feedback per answer: 2 wrong answers' "
+                "feedback left out\n");
+  const std::string from_xml = dir.Read("QUIZ.TTF");
+  EXPECT_EQ(from_xml,
+            FileText({"t>T", "b>A", "q>Which city is the capital of Australia?", "1>Canberra",
+                      "2>Sydney", "3>Melbourne & Perth", "a>1",
+                      "c>Sydney and Melbourne both wanted it.", "It was built to be the capital.",
+                      "q>The sun rises in the east.", "1>True", "2>False", "a>1", "c>Yes, always.",
+                      "q>Which river flows through Vienna?", "1>Rhine", "2>Danube", "a>2", "c>"}));
+  const ProgramResult gift = Vellicor(dir, Import("quiz.gift", {"--skip-faulty", "--force"}));
+  EXPECT_EQ(gift.status, 0) << gift.err;
+  EXPECT_EQ(dir.Read("QUIZ.TTF"), from_xml);
+  // Without the option nothing is written.
+  const ProgramResult refused = Vellicor(dir, Import("quiz.xml", {"--force"}));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(dir.Read("QUIZ.TTF"), from_xml);
 }
 
 TEST(FormsExportTest, AQuestionGiftCannotHoldIsAProblemAtItsRecord) {

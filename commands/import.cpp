@@ -34,6 +34,8 @@ struct ImportRequest {
   std::string target;
   const BankForm* form = nullptr;
   ReaderOptions reading;
+  // Questions with a problem are left out, and the sound ones written.
+  bool skip_faulty = false;
   std::string title_bytes, author_bytes;
   std::optional<BankEncoding> encoding;
   Punctuation punctuation = Punctuation::kPlain;
@@ -49,15 +51,23 @@ struct ImportFiles {
 };
 
 // Writes each whole question into the new file and reports every problem with its bank line;
-// a line whose bytes did not decode is told of once, for that.
+// a line whose bytes did not decode is told of once, for that. With `skip_faulty` a question
+// with a problem of its own is left out, and counted.
 class BankWriter : public BankHandler {
  public:
-  BankWriter(NewFile& file, CommandContext& context, const std::string& bank)
+  BankWriter(NewFile& file, CommandContext& context, const std::string& bank, bool skip_faulty)
       : file_(file),
         report_(context, context.err, bank, ProblemReport::Bytes::kUtf8),
         context_(context),
-        bank_(bank) {}
+        bank_(bank),
+        skip_faulty_(skip_faulty) {}
+  void QuestionBegins(int) override {
+    EndQuestion();
+    in_question_ = true;
+  }
   void Question(const EntryBuffers& question) override {
+    if (skip_faulty_ && question_problems_ > 0) return EndQuestion();
+    in_question_ = false;
     ++questions_;
     ForEachRecordLine(question, [&](const std::string& line) {
       file_.Write(line);
@@ -65,6 +75,7 @@ class BankWriter : public BankHandler {
     });
   }
   void Problem(int line, const std::string& message) override {
+    ++(in_question_ ? question_problems_ : problems_outside_);
     if (!std::binary_search(faulty_lines_.begin(), faulty_lines_.end(), line))
       report_.Problem(line, message);
   }
@@ -75,6 +86,12 @@ class BankWriter : public BankHandler {
   void Notice(const std::string& text) override {
     Complain(context_, "import: " + bank_ + ": " + text);
   }
+  // After the last question.
+  void BankEnds() { EndQuestion(); }
+  // The questions left out for their problems, and the problems that were no question's:
+  // of the bank's form, or of its reading as a whole.
+  int left_out() const { return left_out_; }
+  int problems_outside() const { return problems_outside_; }
   // The decoder runs ahead of the readers, line by line in order.
   void DecodeProblem(int line, const std::string& message) {
     report_.Problem(line, message);
@@ -91,11 +108,22 @@ class BankWriter : public BankHandler {
 
  private:
   NewFile& file_;
+  void EndQuestion() {
+    if (in_question_ && question_problems_ > 0) ++left_out_;
+    in_question_ = false;
+    question_problems_ = 0;
+  }
+
   ProblemReport report_;
   CommandContext& context_;
   std::string bank_;
+  bool skip_faulty_;
   std::deque<int> faulty_lines_;
   int questions_ = 0;
+  bool in_question_ = false;
+  int question_problems_ = 0;
+  int left_out_ = 0;
+  int problems_outside_ = 0;
 };
 
 // Whether the first bytes look like UTF-16 without its mark, a NUL beside every letter; the
@@ -115,6 +143,7 @@ class BankFeed : public DecodeFaults {
   BankFeed(BankWriter& writer, const ImportRequest& request, const TypingRules& rules)
       : writer_(writer),
         named_(request.encoding),
+        spreadsheet_(request.form->from_spreadsheets),
         decoder_(request.encoding, *this),
         reader_(request.form->reader(writer, rules, request.reading)) {}
   void Feed(std::string_view chunk) {
@@ -143,7 +172,7 @@ class BankFeed : public DecodeFaults {
   }
   const BankReader& reader() const { return *reader_; }
   void Fault(const DecodeFault& fault) override {
-    writer_.DecodeProblem(fault.line, DecodeFaultProblem(fault));
+    writer_.DecodeProblem(fault.line, DecodeFaultProblem(fault, spreadsheet_));
   }
   std::string_view first_line() const { return first_line_; }
 
@@ -160,6 +189,7 @@ class BankFeed : public DecodeFaults {
 
   BankWriter& writer_;
   std::optional<BankEncoding> named_;
+  bool spreadsheet_;
   BankDecoder decoder_;
   std::unique_ptr<BankReader> reader_;
   std::string text_;  // the decoded text of one chunk
@@ -260,6 +290,7 @@ std::optional<CommandStatus> ReadRequest(const Arguments& arguments, CommandCont
     return WrongCommandLine(context,
                             "import: --from takes " + FormNamesRead() + ", not '" + *from + "'");
   request.reading.shuffle = arguments.Has("--shuffle");
+  request.skip_faulty = arguments.Has("--skip-faulty");
   for (auto complaint : {HeaderText(*title, "title", request.title_bytes),
                          HeaderText(*author, "author", request.author_bytes)}) {
     if (complaint) {
@@ -320,6 +351,7 @@ std::optional<std::string> ReadBank(const ImportRequest& request, FileInput& inp
   WorkbookReader workbook(workbook_writer, rules, request.reading.shuffle, request.sheet);
   WorkbookOrText bank(feed, workbook, request.form->workbook);
   std::optional<std::string> error = ReadThrough(input, bank);
+  writer.BankEnds();
   writer.report().Finish();
   writer.refusal = workbook.refusal();
   writer.read_as_workbook = bank.workbook_read();
@@ -332,7 +364,15 @@ std::optional<std::string> ReadBank(const ImportRequest& request, FileInput& inp
 CommandStatus Commit(const ImportRequest& request, const ImportFiles& files, NewFile& file,
                      BankWriter& writer, std::string_view first_line, CommandContext& context) {
   const long long problems = writer.report().count();
-  if (problems > 0) {
+  if (request.skip_faulty && writer.left_out() > 0) {
+    const int given = writer.questions() + writer.left_out();
+    Complain(context, "import: " + std::to_string(writer.left_out()) + " of " +
+                          std::to_string(given) + (given == 1 ? " question" : " questions") +
+                          " left out");
+  }
+  if (request.skip_faulty && writer.problems_outside() == 0 && writer.questions() > 0) {
+    // Every problem was a question's own, and that question is left out.
+  } else if (problems > 0) {
     Complain(context, "import: " + files.name + " not written: " + std::to_string(problems) +
                           (problems == 1 ? " problem" : " problems") + " in " + request.bank);
     if (request.form == FormNamed("text") && IsCsvHeaderRow(first_line))
@@ -374,9 +414,10 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
   file.Write(AuthorLine(request.author_bytes));
   file.Write(kLineEnd);
 
-  BankWriter writer(file, context, request.bank);
+  BankWriter writer(file, context, request.bank, request.skip_faulty);
   Replacements replaced;
-  const TypingRules rules{request.punctuation, &replaced};
+  int wrapped = 0;
+  const TypingRules rules{request.punctuation, &replaced, &wrapped};
   std::string first_line;
   const std::optional<std::string> read_error =
       ReadBank(request, files.bank.input(), rules, writer, first_line);
@@ -393,6 +434,10 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
                                          request.bank + " is no workbook");
   if (const std::string summary = ReplacementSummary(replaced); !summary.empty())
     Complain(context, "import: " + request.bank + ": " + summary);
+  if (wrapped > 0)
+    Complain(context, "import: " + request.bank + ": " + std::to_string(wrapped) +
+                          (wrapped == 1 ? " text" : " texts") +
+                          " longer than a line wrapped onto the next lines");
   const CommandStatus status = Commit(request, files, file, writer, first_line, context);
   if (status == kCommandDone && writer.left_out_feedback > 0) {
     Complain(context, "import: a question file has no feedback per answer: " +

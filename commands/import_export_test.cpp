@@ -123,7 +123,6 @@ TEST(ImportTest, AFaultyBankIsRefusedWithItsLineAndNothingIsWritten) {
     std::string content;
     std::string problems;  // every line behind "BANK:"
   };
-  const std::string long_line(79, 'x');
   const Case kCases[] = {
       {"unknown column", "b.csv", "question,answer 1,answer 2,answers,correct\nq,a,b,c,1\n",
        "1: unknown column \"answers\"; the columns taken: question, answer 1 to answer 9 (also "
@@ -134,13 +133,14 @@ TEST(ImportTest, AFaultyBankIsRefusedWithItsLineAndNothingIsWritten) {
        "1: no column \"correct\"\n"},
       {"a column twice", "b.csv", "question,answer 1,answer 2,Answer 1,correct\nq,a,b,c,1\n",
        "1: the column \"answer 1\" named twice\n"},
-      {"question line too long, in a field of several lines", "b.csv",
-       kHeader + "ok,a,b,,1,\n\"one\ntwo\n" + long_line + "\",a,b,,1,\n",
-       "5: question line longer than 78 characters\n"},
+      {"question lines too many once wrapped, in a field of several lines", "b.csv",
+       kHeader + "ok,a,b,,1,\n\"one\ntwo\n" + std::string(8 * 78, 'x') + "\",a,b,,1,\n",
+       "5: more than 9 question lines, wrapped onto the lines a question has\n"},
       {"answer too long", "b.csv", kHeader + "q," + std::string(78, 'a') + ",b,,1,\n",
        "2: answer longer than 77 characters\n"},
-      {"comment line too long", "b.csv", kHeader + "q,a,b,,1,\"c\n" + long_line + "\"\n",
-       "3: comment line longer than 78 characters\n"},
+      {"comment lines too many once wrapped", "b.csv",
+       kHeader + "q,a,b,,1,\"c\n" + std::string(16 * 78, 'x') + "\"\n",
+       "3: more than 16 comment lines, wrapped onto the lines a comment has\n"},
       {"ten question lines", "b.csv", kHeader + "\"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\",a,b,,1,\n",
        "11: more than 9 question lines\n"},
       {"seventeen comment lines", "b.csv",

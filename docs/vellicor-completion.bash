@@ -1,6 +1,6 @@
 # bash completion for vellicor: the commands, their options and their values, and the files
 # of the kind each command reads (question files NAME.TTF; for import a bank, .csv, .xlsx, .ods,
-# .txt, .gift or .json),
+# .txt, .gift, .json or .xml),
 # any case, with the folders to reach them. It needs no other completion package.
 
 # The files ending in one of the extensions, in any case, and the folders.
@@ -37,7 +37,7 @@ _vellicor() {
       valued="--to"
       ;;
     import)
-      options="--force --shuffle --strict"
+      options="--force --shuffle --skip-faulty --strict"
       valued="--title --author --from --encoding --sheet"
       ;;
     *) return 0 ;;
@@ -63,8 +63,8 @@ _vellicor() {
 
   if [ -n "$value_of" ]; then
     case "$value_of" in
-      --to) COMPREPLY=($(compgen -W "csv text gift json" -- "$cur")) ;;
-      --from) COMPREPLY=($(compgen -W "csv text gift json opentdb xlsx ods" -- "$cur")) ;;
+      --to) COMPREPLY=($(compgen -W "csv text gift json moodle" -- "$cur")) ;;
+      --from) COMPREPLY=($(compgen -W "csv text gift json opentdb xlsx ods moodle" -- "$cur")) ;;
       --encoding)
         COMPREPLY=($(compgen -W "utf-8 utf-16 utf-16le utf-16be windows-1252 latin-1 cp437 mac-roman" \
           -- "$cur"))
@@ -80,7 +80,7 @@ _vellicor() {
     check | convert) _vellicor_files "$cur" TTF ;;
     export) ((operands > 0)) || _vellicor_files "$cur" TTF ;;
     # The bank, then the name of the new file, which is the user's to choose.
-    import) ((operands > 0)) || _vellicor_files "$cur" csv xlsx ods txt gift json ;;
+    import) ((operands > 0)) || _vellicor_files "$cur" csv xlsx ods txt gift json xml ;;
   esac
   return 0
 }
