@@ -1,5 +1,7 @@
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "commands/commands.h"
 #include "commands/folder_file.h"
@@ -7,6 +9,7 @@
 #include "commands/no_screen.h"
 #include "commands/problem_report.h"
 #include "commands/shown_text.h"
+#include "console/command.h"
 #include "console/console.h"
 #include "console/formatted.h"
 #include "console/termination_hold.h"
@@ -55,6 +58,18 @@ Outcome CheckedFile(FileSystem& folder, const std::string& name, const std::stri
   return {kCommandDone, ""};
 }
 
+// The archiver installed with the program, found from the program's own place (beside it in
+// the Windows package; PREFIX/libexec/vellicor from PREFIX/bin on Unix), so that a staged or
+// moved install finds its own; empty where there is none.
+std::string InstalledArchiver() {
+  const std::string folder = OwnProgramFolder();
+  if (folder.empty()) return {};
+  const std::string path = folder + "/" VELLICOR_ARCHIVER_FROM_PROGRAM "/" + kArchiverDataFile;
+  std::error_code error;
+  const std::u8string text(path.begin(), path.end());
+  return std::filesystem::is_regular_file(std::filesystem::path(text), error) ? path : "";
+}
+
 Outcome Convert(Console& console, const std::string& name, bool force,
                 std::optional<TerminationHold>& hold) {
   const std::string game = GameFileName(name);
@@ -67,16 +82,21 @@ Outcome Convert(Console& console, const std::string& name, bool force,
   hold.emplace();
   // An archiver under its working name alone is a dead run's, not a missing one.
   PutLeftArchiverBack(console);
-  if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty())
-    return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
+  // The folder's own archiver first, as the screens use it; else the installed one.
+  std::string installed;
+  if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty()) {
+    installed = InstalledArchiver();
+    if (installed.empty())
+      return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
+  }
   bool made = false;
   if (GameFileExists(console, game)) {
     if (!force)
       return {kProblemFound,
               "not converted: a " + game + " file already exists (--force replaces it)"};
-    made = ReplaceGameFile(console, name, game);
+    made = ReplaceGameFile(console, name, game, installed);
   } else {
-    PackGameFile(console, name, game);
+    PackGameFile(console, name, game, installed);
     made = GameFileExists(console, game);
   }
   if (!made)

@@ -114,6 +114,9 @@ class Console {
   // kCopyCommand FROM TO is done by the console itself; any other program is run directly.
   void RunCommand(const std::string& program, const std::vector<std::string>& arguments,
                   bool discard_output, SourcePlace where = SourcePlace::Here());
+  // A program installed with this one, by its full path, run in the folder.
+  void RunInstalledCommand(const std::string& path, const std::vector<std::string>& arguments,
+                           bool discard_output, SourcePlace where = SourcePlace::Here());
 
   // The ends of the run; all close every channel first.
   [[noreturn]] void EndProgram(SourcePlace where = SourcePlace::Here());

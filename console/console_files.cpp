@@ -273,4 +273,17 @@ void Console::RunCommand(const std::string& program, const std::vector<std::stri
   if (screen_.CursorRow() == kRows) screen_.WriterLineEnd(attribute_);
 }
 
+void Console::RunInstalledCommand(const std::string& path,
+                                  const std::vector<std::string>& arguments, bool discard_output,
+                                  SourcePlace where) {
+  Present();
+  AtPlace(where, [&] {
+    RunInstalledProgram(
+        files_, path, arguments, discard_output,
+        [this](const std::function<bool()>& ended) { terminal_.AwaitProgram(ended); });
+  });
+  terminal_.TakeBack();
+  if (screen_.CursorRow() == kRows) screen_.WriterLineEnd(attribute_);
+}
+
 }  // namespace vellicor
