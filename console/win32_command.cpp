@@ -3,6 +3,7 @@
 // run-time of every program splits it back into exactly our arguments.
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -189,7 +190,8 @@ void RunInstalledProgram(FileSystem& files, const std::string& path,
   if (path.empty()) return;
   RefuseCutArguments(path, arguments);
   const auto full = WideFromUtf8(path);
-  if (!full) return;
+  // A path from the folder would be taken from the process's own working folder instead.
+  if (!full || !std::filesystem::path(*full).is_absolute()) return;
   const std::wstring name = full->substr(full->find_last_of(L"\\/") + 1);
   Spawn(files, &*full, name, name, arguments, discard_output);
 }
