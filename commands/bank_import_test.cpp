@@ -49,16 +49,31 @@ const std::string kEveryToolFile =
               "a>2", "c>\xA4 \xAB \x9C", "q>Two", "lines", "1>one; two", "2>no tab", "3>say \"hi\"",
               "a>3", "c>c1", "c2"});
 
-TEST(ImportTest, TheSameQuestionsSavedInEveryEncodingAndSeparatorGiveTheSameFile) {
-  TempDir dir;
+// The banks that kEveryToolScript writes into the folder, one path a line.
+std::vector<std::string> WriteEveryToolBank(const TempDir& dir) {
   dir.Write("write.py", kEveryToolScript);
   const ProgramResult python = RunProgramIn(dir.path(), {PYTHON3_PATH, "write.py", dir.path()});
-  ASSERT_EQ(python.status, 0) << python.err;
-  int banks = 0;
-  for (std::size_t at = 0; at < python.out.size(); ++banks) {
+  EXPECT_EQ(python.status, 0) << python.err;
+  std::vector<std::string> banks;
+  for (std::size_t at = 0; at < python.out.size();) {
     const std::size_t end = python.out.find('\n', at);
-    const std::string bank = python.out.substr(at, end - at);
+    banks.push_back(python.out.substr(at, end - at));
     at = end + 1;
+  }
+  return banks;
+}
+
+// The LibreOffice that the build found, or the one VELLICOR_SOFFICE names (a stand-in, to
+// see this test fail when LibreOffice exports nothing).
+std::string LibreOffice() {
+  const char* named = std::getenv("VELLICOR_SOFFICE");
+  return named != nullptr && *named != '\0' ? named : SOFFICE_PATH;
+}
+
+TEST(ImportTest, TheSameQuestionsSavedInEveryEncodingAndSeparatorGiveTheSameFile) {
+  TempDir dir;
+  const std::vector<std::string> banks = WriteEveryToolBank(dir);
+  for (const std::string& bank : banks) {
     SCOPED_TRACE(bank);
     std::vector<std::string> arguments = Import(bank, EncodingFor(bank));
     arguments.insert(arguments.end() - 1, "--force");
@@ -67,11 +82,16 @@ TEST(ImportTest, TheSameQuestionsSavedInEveryEncodingAndSeparatorGiveTheSameFile
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(dir.Read("QUIZ.TTF"), kEveryToolFile);
   }
-  EXPECT_EQ(banks, 21);
+  EXPECT_EQ(banks.size(), 21U);
+}
 
-  // Where LibreOffice is, the same bank through its own CSV export in each character set
-  // (its numbers: 76 UTF-8, 65535 UTF-16, 1 Windows-1252, 12 Latin-1) and separator.
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0) return;
+TEST(ImportTest, TheSameQuestionsSavedByLibreOfficeInEveryCharacterSetAndSeparatorGiveTheSameFile) {
+  // The same bank through LibreOffice's own CSV export in each character set (its numbers:
+  // 76 UTF-8, 65535 UTF-16, 1 Windows-1252, 12 Latin-1) and separator. Its profile lies in
+  // the test's folder, so that tests run at once never share one.
+  TempDir dir;
+  WriteEveryToolBank(dir);
+  ASSERT_TRUE(dir.Exists("utf-8_comma.csv"));
   struct Saved {
     const char* character_set;
     std::vector<std::string> encoding;
@@ -83,16 +103,16 @@ TEST(ImportTest, TheSameQuestionsSavedInEveryEncodingAndSeparatorGiveTheSameFile
   for (const Saved& saved : kSaved) {
     for (const char* separator : {"44", "59", "9"}) {
       SCOPED_TRACE(std::string("LibreOffice ") + saved.character_set + " " + separator);
-      const std::string out = dir.path() + "/lo" + saved.character_set + "_" + separator;
-      // posix_spawn takes no search of PATH: env finds soffice.
-      const ProgramResult office =
-          RunProgramIn(dir.path(), {"/usr/bin/env", "soffice",
-                                    "-env:UserInstallation=file://" + dir.path() + "/profile",
-                                    "--headless", "--infilter=CSV:44,34,76,1", "--convert-to",
-                                    std::string("csv:Text - txt - csv (StarCalc):") + separator +
-                                        ",34," + saved.character_set + ",1",
-                                    "--outdir", out, dir.path() + "/utf-8_comma.csv"});
+      const std::string out = std::string("lo") + saved.character_set + "_" + separator;
+      const ProgramResult office = RunProgramIn(
+          dir.path(), {LibreOffice(), "-env:UserInstallation=file://" + dir.path() + "/profile",
+                       "--headless", "--infilter=CSV:44,34,76,1", "--convert-to",
+                       std::string("csv:Text - txt - csv (StarCalc):") + separator + ",34," +
+                           saved.character_set + ",1",
+                       "--outdir", dir.path() + "/" + out, dir.path() + "/utf-8_comma.csv"});
       ASSERT_EQ(office.status, 0) << office.err;
+      ASSERT_TRUE(dir.Exists(out + "/utf-8_comma.csv")) << "LibreOffice exported nothing:\n"
+                                                        << office.out << office.err;
       std::vector<std::string> arguments = Import(out + "/utf-8_comma.csv", saved.encoding);
       arguments.insert(arguments.end() - 1, "--force");
       const ProgramResult result = Vellicor(dir, arguments);

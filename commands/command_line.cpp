@@ -62,8 +62,9 @@ constexpr const char kUsage[] =
     "  -h, --help                    this text\n"
     "  --version                     the name and version\n"
     "\n"
-    "Exit status: 0 done, 1 a problem in a file or a conversion that failed, 2 a wrong\n"
-    "command line or a file that cannot be read.\n";
+    "Exit status: 0 done, 1 a problem in a file or a bank, or a file not written or not\n"
+    "converted, 2 a wrong command line, a file that cannot be read or standard output\n"
+    "that cannot be written.\n";
 
 struct Command {
   const char* name;

@@ -1,8 +1,10 @@
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "banks/shown_text.h"
 #include "commands/commands.h"
@@ -47,6 +49,18 @@ Outcome CheckedFile(FileSystem& folder, const std::string& name, const std::stri
   return {kCommandDone, ""};
 }
 
+// The archiver installed with the program, found from the program's own place (beside it in
+// the Windows package; PREFIX/libexec/vellicor from PREFIX/bin on Unix), so that a staged or
+// moved install finds its own; empty where there is none.
+std::string InstalledArchiver() {
+  const std::string folder = OwnProgramFolder();
+  if (folder.empty()) return {};
+  const std::string path = folder + "/" VELLICOR_ARCHIVER_FROM_PROGRAM "/" + kArchiverDataFile;
+  std::error_code error;
+  const std::u8string text(path.begin(), path.end());
+  return std::filesystem::is_regular_file(std::filesystem::path(text), error) ? path : "";
+}
+
 // What a run of the command does once for each folder, not once for each file in it.
 struct FolderTurns {
   std::set<std::string> cleared;  // the folders cleared of dead runs' new game files
@@ -72,8 +86,13 @@ Outcome Convert(Console& console, const FolderFile& file, bool force, NewFile& c
     ClearLeftNewGameFiles(console, kGameFileEnding);
     turns.cleared.insert(file.folder_path);
   }
-  if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty())
-    return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
+  // The folder's own archiver first, as the screens use it; else the installed one.
+  std::string installed;
+  if (console.FindExact(kArchiverDataFile, kArchiverLinks).empty()) {
+    installed = InstalledArchiver();
+    if (installed.empty())
+      return {kProblemFound, "not converted: the " + kArchiverDataFile + " file is missing"};
+  }
   const bool exists = GameFileExists(console, game);
   // Named as the folder spells it, which may differ in case from the name asked for.
   if (exists && !force)
@@ -85,10 +104,10 @@ Outcome Convert(Console& console, const FolderFile& file, bool force, NewFile& c
   int archiver_status = kNoExitStatus;
   if (exists) {
     made = ReplaceGameFile(console, game, [&](const std::string& into) {
-      archiver_status = PackTransferFile(console, into);
+      archiver_status = PackTransferFile(console, into, installed);
     });
   } else {
-    archiver_status = PackTransferFile(console, game);
+    archiver_status = PackTransferFile(console, game, installed);
     made = GameFileExists(console, game);
   }
   // The archiver's word is taken only for why nothing came of it.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -301,6 +303,52 @@ TEST(ConvertCommandTest, NamesAndTextsBeyondAsciiAreTakenAsTyped) {
       Vellicor(dir, {"import", "bank.csv", "--title", "Caf\u00E9", "--author", "Zo\u00EB", "CAFE"});
   EXPECT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(dir.Read("CAFE.TTF").substr(0, 15), "t>Caf\x82\r\nb>Zo\x89\r\n");
+}
+
+// A folder without an archiver of its own: the command takes the one installed with the
+// program, found from the program's place, so that a staged or moved install works as well;
+// the folder keeps no name of the archiver's. The Unix program is installed into a prefix of
+// the test's and moved; the program that VELLICOR_PROGRAM names (the Windows one under wine,
+// its archiver beside it as in its ZIP) runs where it lies.
+TEST(ConvertCommandTest, WithoutAnArchiverBesideTheFileTheInstalledOneConverts) {
+  TempDir dir;
+  dir.MakeFolder("quiz");
+  dir.Write("quiz/QUIZ.TTF", kWorkedExampleFile);
+  std::vector<std::string> programs;
+  if (std::getenv("VELLICOR_PROGRAM") != nullptr) {
+    programs.push_back(VellicorPath(VELLICOR_PROGRAM_PATH));
+  } else {
+    std::filesystem::create_directories(dir.PathOf("usr/bin"));
+    std::filesystem::create_directories(dir.PathOf("usr/libexec/vellicor"));
+    std::filesystem::copy_file(VELLICOR_PROGRAM_PATH, dir.PathOf("usr/bin/vellicor"));
+    std::filesystem::copy_file(ArchiverPath(), dir.PathOf("usr/libexec/vellicor/quorbelt.dat"));
+    programs.push_back(dir.PathOf("usr/bin/vellicor"));
+    programs.push_back(dir.PathOf("moved/bin/vellicor"));
+  }
+  for (const std::string& program : programs) {
+    SCOPED_TRACE(program);
+    if (program == dir.PathOf("moved/bin/vellicor"))
+      std::filesystem::rename(dir.PathOf("usr"), dir.PathOf("moved"));
+    const ProgramResult result =
+        RunProgramIn(dir.PathOf("quiz"), {program, "convert", "--force", "QUIZ.TTF"});
+    EXPECT_EQ(result.out, "QUIZ.TTF: converted to QUIZ.TRV\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(IsArchive(dir.Read("quiz/QUIZ.TRV")));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.PathOf("quiz")))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF"}));
+    std::filesystem::remove(dir.PathOf("quiz/QUIZ.TRV"));
+  }
+  // Only the installed archiver itself: not one in a folder of another name beside it.
+  if (programs.size() == 2) {
+    std::filesystem::rename(dir.PathOf("moved/libexec/vellicor"),
+                            dir.PathOf("moved/libexec/other"));
+    const ProgramResult result =
+        RunProgramIn(dir.PathOf("quiz"), {programs[1], "convert", "QUIZ.TTF"});
+    EXPECT_EQ(result.out, "QUIZ.TTF: not converted: the quorbelt.dat file is missing\n");
+  }
 }
 
 TEST(ConvertCommandTest, WhatStopsAConversionIsSaidOnItsLine) {

@@ -26,6 +26,16 @@ int RunProgram(FileSystem& files, const std::string& program,
                const std::vector<std::string>& arguments, bool discard_output,
                const ProgramWait& await = {});
 
+// The same for a program installed with this one, named by its full path (never looked for
+// along PATH): its working directory is still the file system's directory.
+int RunInstalledProgram(FileSystem& files, const std::string& path,
+                        const std::vector<std::string>& arguments, bool discard_output,
+                        const ProgramWait& await = {});
+
+// The folder that holds this program's own file, as the system tells it; empty where it
+// cannot.
+std::string OwnProgramFolder();
+
 // The built-in copy: byte for byte, replacing `to` (a link planted under that name is
 // replaced, never written through). Its outcome is not reported, like a command's; when no
 // copy comes of it, `to` is gone, so an old file of that name never passes for the copy.

@@ -178,6 +178,35 @@ TEST_F(RunProgramContractTest, AProgramThatCannotStartIsSilent) {
   }
 }
 
+// A program installed with this one runs by its full path, in the folder, with its exact
+// arguments; a path that is not full is not run, and one that is missing is silent.
+TEST_F(RunProgramContractTest, AnInstalledProgramRunsByItsFullPathInTheFolder) {
+  TempDir installed;
+  Install(installed, "quorbelt.dat");
+  struct Case {
+    const char* label;
+    std::string path;
+    bool runs;
+  };
+  const Case kCases[] = {
+      {"its full path", installed.PathOf("quorbelt.dat"), true},
+      {"a path from the folder", "quorbelt.dat", false},
+      {"a full path with nothing there", installed.PathOf("missing.dat"), false},
+  };
+  Install(dir_, "quorbelt.dat");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<std::string> arguments = {"-ex", "A B.TRV", "trivia.q&a"};
+    EXPECT_EQ(ErrorCodeOf([&] { RunInstalledProgram(files_, c.path, arguments, true); }), 0);
+    EXPECT_EQ(dir_.Exists("argv.out"), c.runs);
+    if (c.runs) {
+      EXPECT_EQ(RecordedArguments(dir_), arguments);
+    }
+    EXPECT_FALSE(installed.Exists("argv.out"));
+    std::filesystem::remove(dir_.PathOf("argv.out"));
+  }
+}
+
 // A name or an argument that would arrive cut short is an error, and nothing runs.
 TEST_F(RunProgramContractTest, ANulInTheNameOrAnArgumentIsRefused) {
   Install(dir_, "prog.exe");

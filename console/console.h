@@ -127,6 +127,9 @@ class Console {
   // has none.
   int RunCommand(const std::string& program, const std::vector<std::string>& arguments,
                  bool discard_output, SourcePlace where = SourcePlace::Here());
+  // A program installed with this one, by its full path, run in the folder; its exit status.
+  int RunInstalledCommand(const std::string& path, const std::vector<std::string>& arguments,
+                          bool discard_output, SourcePlace where = SourcePlace::Here());
 
   // The ends of the run; all close every channel first.
   [[noreturn]] void EndProgram(SourcePlace where = SourcePlace::Here());

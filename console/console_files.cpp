@@ -306,4 +306,19 @@ int Console::RunCommand(const std::string& program, const std::vector<std::strin
   return exit_status;
 }
 
+int Console::RunInstalledCommand(const std::string& path,
+                                 const std::vector<std::string>& arguments, bool discard_output,
+                                 SourcePlace where) {
+  int exit_status = kNoExitStatus;
+  Present();
+  AtPlace(where, [&] {
+    exit_status = RunInstalledProgram(
+        files_, path, arguments, discard_output,
+        [this](const std::function<bool()>& ended) { terminal_.AwaitProgram(ended); });
+  });
+  terminal_.TakeBack();
+  if (screen_.CursorRow() == kRows) screen_.WriterLineEnd(attribute_);
+  return exit_status;
+}
+
 }  // namespace vellicor

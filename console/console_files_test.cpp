@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -434,11 +436,28 @@ TEST_F(ConsoleFilesTest, WildcardsAreCharactersOfANameForFindExactAndDelete) {
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a?b.ttf", "axb.ttf"}));
 }
 
+// The error code of CALL made by a user whom permissions bind: this process, or where it is
+// the superuser's, a child that owns FOLDER and has become the user nobody (65534).
+int ErrorCodeAsAUser(const std::string& folder, const std::function<void()>& call) {
+  if (::geteuid() != 0) return ErrorCodeOf(call);
+  constexpr uid_t kNobody = 65534;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chown(folder.c_str(), kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 ||
+        ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || ::geteuid() == 0) {
+      ::_exit(255);
+    }
+    ::_exit(ErrorCodeOf(call));
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 TEST_F(ConsoleFilesTest, DeleteInAWriteProtectedDirectoryIsAnAccessError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   dir_.Write("trivia.q&a", "x");
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0500), 0);
-  EXPECT_EQ(ErrorCodeOf([&] { console_.DeleteFile("trivia.q&a"); }),
+  EXPECT_EQ(ErrorCodeAsAUser(dir_.path(), [&] { console_.DeleteFile("trivia.q&a"); }),
             static_cast<int>(ErrorCode::kPathFileAccessError));
   ::chmod(dir_.path().c_str(), 0700);
   EXPECT_TRUE(dir_.Exists("trivia.q&a"));

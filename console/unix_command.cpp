@@ -124,15 +124,13 @@ bool Ended(pid_t pid, int& exit_status) {
 
 }  // namespace
 
-int RunProgram(FileSystem& files, const std::string& program,
-               const std::vector<std::string>& arguments, bool discard_output,
-               const ProgramWait& await) {
-  if (program.empty()) return kNoExitStatus;
-  RefuseCutArguments(program, arguments);
-  // A path is no program of the directory: it is not run, like a program that is missing.
-  if (!IsHostFileName(program)) return kNoExitStatus;
+namespace {
 
-  std::string file = ProgramFile(program);
+// FILE (relative to the directory, or a full path) started as PROGRAM with the arguments;
+// its exit status.
+int Spawn(FileSystem& files, const std::string& file, const std::string& program,
+           const std::vector<std::string>& arguments, bool discard_output,
+          const ProgramWait& await) {
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -167,6 +165,34 @@ int RunProgram(FileSystem& files, const std::string& program,
     }
   }
   return exit_status;
+}
+
+}  // namespace
+
+int RunProgram(FileSystem& files, const std::string& program,
+               const std::vector<std::string>& arguments, bool discard_output,
+               const ProgramWait& await) {
+  if (program.empty()) return kNoExitStatus;
+  RefuseCutArguments(program, arguments);
+  // A path is no program of the directory: it is not run, like a program that is missing.
+  if (!IsHostFileName(program)) return kNoExitStatus;
+  return Spawn(files, ProgramFile(program), program, arguments, discard_output, await);
+}
+
+int RunInstalledProgram(FileSystem& files, const std::string& path,
+                        const std::vector<std::string>& arguments, bool discard_output,
+                        const ProgramWait& await) {
+  if (path.empty() || path[0] != '/') return kNoExitStatus;
+  RefuseCutArguments(path, arguments);
+  return Spawn(files, path, path.substr(path.rfind('/') + 1), arguments, discard_output, await);
+}
+
+std::string OwnProgramFolder() {
+  std::string path(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+  path.resize(static_cast<std::size_t>(length));
+  return path.substr(0, path.rfind('/'));
 }
 
 }  // namespace vellicor

@@ -3,6 +3,7 @@
 // run-time of every program splits it back into exactly our arguments.
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -106,21 +107,17 @@ class NullStreams {
 
 }  // namespace
 
-int RunProgram(FileSystem& files, const std::string& program,
-               const std::vector<std::string>& arguments, bool discard_output,
-               const ProgramWait& /*await*/) {
-  if (program.empty()) return kNoExitStatus;
-  RefuseCutArguments(program, arguments);
-  // A path is no program of the folder: it is not run, like a program that is missing.
-  if (!IsHostFileName(program)) return kNoExitStatus;
+namespace {
+
+// The program NAME started from its file: FULL_PATH where it is given, else FILE in the
+// folder; its exit status.
+int Spawn(FileSystem& files, const std::wstring* full_path, const std::wstring& file,
+          const std::wstring& name, const std::vector<std::string>& arguments,
+          bool discard_output) {
   // The arguments are names and text in the folder's own text for names.
   const NameText text = files.Names();
-  const auto file = WideName(ProgramFile(program), text);
-  const auto name = WideName(program, text);
-  if (!file || !name) return kNoExitStatus;
-
   std::wstring line;
-  if (!AppendProgramName(*name, line)) return kNoExitStatus;
+  if (!AppendProgramName(name, line)) return kNoExitStatus;
   for (const auto& argument : arguments) {
     line += L' ';
     if (text == NameText::kUtf8) {
@@ -134,9 +131,14 @@ int RunProgram(FileSystem& files, const std::string& program,
 
   const std::wstring folder = PlainFolderOf(files.DirectoryHandle());
   if (folder.empty()) ThrowErrno(EIO, FileAction::kRunProgram);
-  std::wstring application = folder;
-  if (application.back() != L'\\') application += L'\\';
-  application += *file;
+  std::wstring application;
+  if (full_path != nullptr) {
+    application = *full_path;
+  } else {
+    application = folder;
+    if (application.back() != L'\\') application += L'\\';
+    application += file;
+  }
   // A folder is no program. Asked first: wine's answer to starting one (an invalid handle)
   // is no error of a program that cannot be started.
   const DWORD attributes = ::GetFileAttributesW(application.c_str());
@@ -169,6 +171,42 @@ int RunProgram(FileSystem& files, const std::string& program,
   ::CloseHandle(process.hProcess);
   // A status beyond what a program gives itself is the system's word for an end it forced.
   return told && exit_code <= 255 ? static_cast<int>(exit_code) : kNoExitStatus;
+}
+
+}  // namespace
+
+int RunProgram(FileSystem& files, const std::string& program,
+               const std::vector<std::string>& arguments, bool discard_output,
+               const ProgramWait& /*await*/) {
+  if (program.empty()) return kNoExitStatus;
+  RefuseCutArguments(program, arguments);
+  // A path is no program of the folder: it is not run, like a program that is missing.
+  if (!IsHostFileName(program)) return kNoExitStatus;
+  const NameText text = files.Names();
+  const auto file = WideName(ProgramFile(program), text);
+  const auto name = WideName(program, text);
+  if (!file || !name) return kNoExitStatus;
+  return Spawn(files, nullptr, *file, *name, arguments, discard_output);
+}
+
+int RunInstalledProgram(FileSystem& files, const std::string& path,
+                        const std::vector<std::string>& arguments, bool discard_output,
+                        const ProgramWait& /*await*/) {
+  if (path.empty()) return kNoExitStatus;
+  RefuseCutArguments(path, arguments);
+  const auto full = WideFromUtf8(path);
+  // A path from the folder would be taken from the process's own working folder instead.
+  if (!full || !std::filesystem::path(*full).is_absolute()) return kNoExitStatus;
+  const std::wstring name = full->substr(full->find_last_of(L"\\/") + 1);
+  return Spawn(files, &*full, name, name, arguments, discard_output);
+}
+
+std::string OwnProgramFolder() {
+  std::wstring path(32768, L'\0');
+  const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size()) return {};
+  path.resize(length);
+  return Utf8FromWide(path.substr(0, path.find_last_of(L"\\/")));
 }
 
 }  // namespace vellicor

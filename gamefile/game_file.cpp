@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "console/command.h"
 #include "gamefile/fixed_names.h"
 
 namespace vellicor {
@@ -64,12 +65,17 @@ void PackGameFile(Console& console, const std::string& source, const std::string
   PackTransferFile(console, game);
 }
 
-int PackTransferFile(Console& console, const std::string& game) {
+int PackTransferFile(Console& console, const std::string& game, const std::string& installed) {
   FolderLock lock = console.LockFolder();
-  console.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
-  const int exit_status =
-      console.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
-  console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
+  int exit_status = kNoExitStatus;
+  if (installed.empty()) {
+    console.RenameFile(kArchiverDataFile, kArchiverWorkingName, kArchiverLinks);
+    exit_status = console.RunCommand("zip", {"-ex", ArgumentFor(game), kTransferFile}, true);
+    console.RenameFile(kArchiverWorkingName, kArchiverDataFile, kArchiverLinks);
+  } else {
+    exit_status =
+        console.RunInstalledCommand(installed, {"-ex", ArgumentFor(game), kTransferFile}, true);
+  }
   console.DeleteFile(kTransferFile);
   // The names back in order on the disk before any success is told: after a power cut the
   // next start finds the archiver under its stored name.

@@ -361,11 +361,10 @@ TEST(NewFileTest, ExistingFileIsUntouchedUntilTheHeaderIsWritten) {
   EXPECT_EQ(result.dir->Read("QUIZ.TTF"), kOldFile);
 }
 
+// Windows names do not differ in case alone: the case is the Unix build's.
+#ifndef _WIN32
 TEST(NewFileTest, FileDifferingOnlyInCaseIsAnotherFile) {
   // On a file system that tells cases apart, quiz.ttf is not the file QUIZ.TTF would empty.
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows names do not differ in case alone";
-#endif
   KeyScript keys;
   keys.Keys("1").Line("quiz");
   const std::size_t title = NextWait(keys);
@@ -377,6 +376,7 @@ TEST(NewFileTest, FileDifferingOnlyInCaseIsAnotherFile) {
   EXPECT_EQ(result.dir->Read("quiz.ttf"), kOldFile);
   EXPECT_EQ(result.dir->Read("QUIZ.TTF"), "t>New\r\nb>Me\r\n");
 }
+#endif
 
 TEST(NewFileTest, FailedHeaderLeavesNoPartOfIt) {
   // The new file appears whole with its header or not at all: when the header fails no new

@@ -110,7 +110,8 @@ TEST_F(EndToEndTest, WithoutTheArchiverTheMessageStaysAndTheShellGoesOnBelowIt) 
 // Only a program that can be started so here (the Windows one under wine) has the case.
 TEST_F(EndToEndTest, InAConsoleOfItsOwnTheLastMessageWaitsForAKey) {
   if (std::getenv("VELLICOR_OWN_CONSOLE_RUNS") == nullptr) {
-    GTEST_SKIP() << "this program has no console of its own to start in";
+    GTEST_SKIP() << "needs a program that can start in a console of its own, as the Windows "
+                    "one under wine can (VELLICOR_OWN_CONSOLE_RUNS=1, which scripts/windows sets)";
   }
   ProgramRun s;
   s.Start({"VELLICOR_OWN_CONSOLE=1"});
