@@ -306,9 +306,8 @@ int Console::RunCommand(const std::string& program, const std::vector<std::strin
   return exit_status;
 }
 
-int Console::RunInstalledCommand(const std::string& path,
-                                 const std::vector<std::string>& arguments, bool discard_output,
-                                 SourcePlace where) {
+int Console::RunInstalledCommand(const std::string& path, const std::vector<std::string>& arguments,
+                                 bool discard_output, SourcePlace where) {
   int exit_status = kNoExitStatus;
   Present();
   AtPlace(where, [&] {

@@ -129,7 +129,7 @@ namespace {
 // FILE (relative to the directory, or a full path) started as PROGRAM with the arguments;
 // its exit status.
 int Spawn(FileSystem& files, const std::string& file, const std::string& program,
-           const std::vector<std::string>& arguments, bool discard_output,
+          const std::vector<std::string>& arguments, bool discard_output,
           const ProgramWait& await) {
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);

@@ -41,8 +41,7 @@ void PackGameFile(Console& console, const std::string& source, const std::string
 // (kNoExitStatus when it did not run or did not end by itself), which only names a cause.
 // With an INSTALLED archiver (its full path), for a folder that has none of its own, that one
 // packs under its own name, and no name of the folder's archiver is touched.
-int PackTransferFile(Console& console, const std::string& game,
-                     const std::string& installed = {});
+int PackTransferFile(Console& console, const std::string& game, const std::string& installed = {});
 
 // The name of its own under which a new game file is packed while the old one keeps its name:
 // the game file's and ".new", or a fixed name where that would be too long for the folder.
