@@ -284,7 +284,14 @@ void JsonPushParser::Escaped(char c) {
     return;
   }
   const std::size_t escape = kEscapes.find(c);
-  if (escape == std::string_view::npos) return Fail("\\" + Shown(c) + " is no escape of JSON");
+  if (escape == std::string_view::npos) {
+    // Put together piece by piece: g++ 12 at -O3 warns of an overlap that the one
+    // expression cannot have.
+    std::string message = "\\";
+    message += Shown(c);
+    message += " is no escape of JSON";
+    return Fail(message);
+  }
   if (token_.size() == max_string_) {
     return Fail("a string longer than any question holds", token_place_);
   }

@@ -13,14 +13,21 @@ class Trace : public XmlEvents {
  public:
   void Start(const XmlName& name, std::span<const XmlAttribute> attributes) override {
     Flush();
-    out += "<" + Shown(name);
-    for (const XmlAttribute& a : attributes)
-      out += " " + Shown(a.name) + "=" + std::string(a.value);
+    out += "<";
+    out += Shown(name);
+    for (const XmlAttribute& a : attributes) {
+      out += " ";
+      out += Shown(a.name);
+      out += "=";
+      out += a.value;
+    }
     out += ">";
   }
   void End(const XmlName& name) override {
     Flush();
-    out += "</" + Shown(name) + ">";
+    out += "</";
+    out += Shown(name);
+    out += ">";
   }
   void Text(std::string_view piece) override { text += piece; }
   void Flush() {
@@ -32,8 +39,14 @@ class Trace : public XmlEvents {
 
  private:
   static std::string Shown(const XmlName& name) {
-    if (name.space.empty()) return std::string(name.local);
-    return "{" + std::string(name.space) + "}" + std::string(name.local);
+    std::string shown;
+    if (!name.space.empty()) {
+      shown += "{";
+      shown += name.space;
+      shown += "}";
+    }
+    shown += name.local;
+    return shown;
   }
 };
 

@@ -54,8 +54,12 @@ TEST(CommandLineTest, TheHelpGivesTheFormsOfTheTable) {
   const ProgramResult help = Vellicor(dir, {"--help"});
   std::string read, written;
   for (const BankForm& form : BankForms()) {
-    read += (read.empty() ? "" : "|") + std::string(form.name);
-    if (form.writer) written += (written.empty() ? "" : "|") + std::string(form.name);
+    if (!read.empty()) read += "|";
+    read += form.name;
+    if (form.writer) {
+      if (!written.empty()) written += "|";
+      written += form.name;
+    }
     if (form.ending.empty() || &form == &FormByEnding("")) continue;
     SCOPED_TRACE(form.ending);
     const std::size_t at = help.out.find(std::string(form.ending));

@@ -19,8 +19,12 @@ std::string ArgumentFor(const std::string& name) {
 
 bool IsLeftNewGameFile(std::string_view name, std::string_view game_file_ending) {
   if (name == kNewGameFileOfLongName) return true;
-  const std::string tail = "." + std::string(game_file_ending) + kNewGameFileEnding;
-  return name.size() > tail.size() && name.ends_with(tail);
+  // Taken apart from its end: "NAME", ".", the ending, ".new".
+  if (!name.ends_with(kNewGameFileEnding)) return false;
+  name.remove_suffix(kNewGameFileEnding.size());
+  if (!name.ends_with(game_file_ending)) return false;
+  name.remove_suffix(game_file_ending.size());
+  return name.size() > 1 && name.back() == '.';
 }
 
 void PutLeftArchiverBack(Console& console) {
