@@ -181,7 +181,9 @@ TEST(GameFileKeptTest, NoFailingCallOfTheReplacingLosesTheGameFile) {
   });
   ASSERT_EQ(clean.status, 0) << clean.Dump();
   ASSERT_GT(calls[FileOp::kRename], 0);
-  for (const auto& [op, count] : calls) {
+  for (const auto& [each_op, count] : calls) {
+    // A copy the lambda below can take: clang 14 takes no structured binding into one.
+    const FileOp op = each_op;
     for (int nth = 1; nth <= count; ++nth) {
       SCOPED_TRACE(::testing::Message()
                    << "call " << nth << " of operation " << static_cast<int>(op) << " fails");
