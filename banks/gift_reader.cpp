@@ -232,7 +232,8 @@ bool GiftBankReader::MakePlain() {
     return false;
   std::vector<BankText> answer;
   for (BankText& given : question_.answers) {
-    answer.assign(1, std::move(given));
+    answer.clear();
+    answer.push_back(std::move(given));
     if (!MakePlain(answer, true)) return false;
     given = std::move(answer.front());
   }

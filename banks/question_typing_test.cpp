@@ -51,8 +51,8 @@ TEST(ShuffledTypingTest, AFaultyQuestionHasTheSameProblemsShuffled) {
       {"an empty answer before another", "question,answer 1,answer 2,answer 3,correct\nq,a,,d,1\n",
        true},
       {"a comment too long for its sixteen lines",
-       "question,answer 1,answer 2,correct,comment\nq,a,b,1,\"ok\n" + std::string(16 * 78, 'c') +
-           "\"\n",
+       "question,answer 1,answer 2,correct,comment\nq,a,b,1,\"ok\n" +
+           std::string(std::size_t{16} * 78, 'c') + "\"\n",
        true},
   };
   for (const Case& c : kCases) {

@@ -67,16 +67,16 @@ std::string Xlsx(const std::vector<std::pair<std::string, std::string>>& sheets,
         "<sheet name=\"" + sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"r" + n + "\"/>";
     relations += "<Relationship Id=\"r" + n + "\" Type=\"" + kRelations +
                  "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
-    entries.push_back({"xl/worksheets/sheet" + n + ".xml",
-                       std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>" +
-                           sheets[i].second + "</sheetData></worksheet>"});
+    entries.emplace_back("xl/worksheets/sheet" + n + ".xml",
+                         std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>" +
+                             sheets[i].second + "</sheetData></worksheet>");
   }
-  entries.push_back({"xl/workbook.xml", workbook + "</sheets></workbook>"});
-  entries.push_back({"xl/_rels/workbook.xml.rels", relations + "</Relationships>"});
-  entries.push_back(
-      {"xl/sharedStrings.xml", std::string("<sst xmlns=\"") + kMain + "\">" + shared + "</sst>"});
-  entries.push_back({"xl/styles.xml", std::string("<styleSheet xmlns=\"") + kMain + "\">" + styles +
-                                          "</styleSheet>"});
+  entries.emplace_back("xl/workbook.xml", workbook + "</sheets></workbook>");
+  entries.emplace_back("xl/_rels/workbook.xml.rels", relations + "</Relationships>");
+  entries.emplace_back("xl/sharedStrings.xml",
+                       std::string("<sst xmlns=\"") + kMain + "\">" + shared + "</sst>");
+  entries.emplace_back("xl/styles.xml", std::string("<styleSheet xmlns=\"") + kMain + "\">" +
+                                            styles + "</styleSheet>");
   return MadeZip(entries);
 }
 
@@ -107,7 +107,7 @@ std::string Ods(const std::vector<std::pair<std::string, std::string>>& tables,
   std::vector<MadeEntry> entries = {
       {"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
       {"content.xml", content}};
-  if (!manifest.empty()) entries.push_back({"META-INF/manifest.xml", manifest});
+  if (!manifest.empty()) entries.emplace_back("META-INF/manifest.xml", manifest);
   return MadeZip(entries);
 }
 
@@ -407,7 +407,7 @@ TEST(WorkbookReaderTest, CellsFarOrRepeatedCostNoMoreThanTheColumnsABankHas) {
                       "table:number-columns-repeated=\"16384\" office:value-type=\"string\">"
                       "<text:p>x</text:p></table:table-cell></table:table-row>"}}),
        // Each row: 61 fields past the four of the header, and its correct answer "x".
-       2000 * 62, "T!E2: more fields than the header row names"},
+       std::size_t{2000} * 62, "T!E2: more fields than the header row names"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -145,7 +145,7 @@ class Styles : public WorkbookPart {
       int id = 0;
       const std::string_view text = Attribute(attributes, "numFmtId").value_or("");
       std::from_chars(text.data(), text.data() + text.size(), id);
-      codes_.push_back({id, CodeKind(Attribute(attributes, "formatCode").value_or(""))});
+      codes_.emplace_back(id, CodeKind(Attribute(attributes, "formatCode").value_or("")));
     } else if (name.local == "cellXfs") {
       in_cells_ = true;
     } else if (name.local == "xf" && in_cells_) {
