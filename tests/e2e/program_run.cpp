@@ -100,9 +100,17 @@ pid_t ProgramRun::Pid() const {
   return static_cast<pid_t>(std::atoi(results_.Read("pid").c_str()));
 }
 
-std::optional<int> ProgramRun::WaitForEnd() const {
-  if (!WaitForFile(results_.PathOf("status"))) return std::nullopt;
+std::optional<int> ProgramRun::WaitForEnd(std::chrono::milliseconds limit) const {
+  if (!WaitForFile(results_.PathOf("status"), limit)) return std::nullopt;
   return std::atoi(results_.Read("status").c_str());
+}
+
+std::optional<int> ProgramRun::PressUntilEnd(const std::string& key) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    pane_.Press(key);
+    if (auto status = WaitForEnd(std::chrono::milliseconds(3000))) return status;
+  }
+  return std::nullopt;
 }
 
 bool ProgramRun::Ended() const { return results_.Exists("status"); }

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,7 +72,13 @@ class ProgramRun {
   // The program's process id; -1 when it is not known in time.
   pid_t Pid() const;
   // The exit status as the shell reports it (128 + n after signal n); none on time-out.
-  std::optional<int> WaitForEnd() const;
+  std::optional<int> WaitForEnd(
+      std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
+  // Presses `key` at the last prompt of a run until the run ends; its exit status, none on
+  // time-out. A prompt drops what was typed before it waits, as it must, and the prompt's
+  // text shows a moment before that: a key sent on sight of it may be dropped, and under a
+  // slow console (wine's) now and then is. A key taken ends the run, so none is taken twice.
+  std::optional<int> PressUntilEnd(const std::string& key);
   bool Ended() const;
   std::string ModesBefore() const { return results_.Read("before"); }
   std::string ModesAfter() const { return results_.Read("after"); }

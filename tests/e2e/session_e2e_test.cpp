@@ -206,7 +206,7 @@ TEST_F(SessionEndToEndTest, TheWorkedExampleIsWrittenAndConverted) {
       {kSavePrompt, {}, "y"},
       {kMenuPrompt, {}, "c"},
       {" would you like to delete it now Y or N", {}, "n"},
-      {" press E to exit program or any other key to continue", {}, "e"},
+      {" press E to exit program or any other key to continue", {}, ""},
   };
   ProgramRun run;
   run.work().Write("quorbelt.dat", ReadAll(testing::ArchiverPath()));
@@ -215,7 +215,7 @@ TEST_F(SessionEndToEndTest, TheWorkedExampleIsWrittenAndConverted) {
   for (const Reply& reply : replies) {
     ASSERT_TRUE(run.Play(reply, Echo::kAwaited)) << reply.prompt << "\n" << run.pane().Dump();
   }
-  ASSERT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
+  ASSERT_EQ(run.PressUntilEnd("e"), 0) << run.pane().Dump();
   EXPECT_EQ(run.work().Read("QUIZ.TTF"), testing::kWorkedExampleFile);
   EXPECT_EQ(run.work().Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
   const Finished tested = RunProgram({kUnzip, "-t", run.work().PathOf("QUIZ.TRV")}, {});
