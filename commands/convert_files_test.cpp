@@ -490,8 +490,8 @@ TEST(ConvertCommandTest, ANearlyFullDiskIsADiskFull) {
     std::size_t bytes;  // of the question file, on a disk of 64 KiB
   };
   const Case kCases[] = {
-      {"no room for the copy", 40 * 1024},
-      {"room for the copy, none for its archive", 20 * 1024},
+      {"no room for the copy", std::size_t{40} * 1024},
+      {"room for the copy, none for its archive", std::size_t{20} * 1024},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -53,19 +53,19 @@ TEST(LeftoversTest, TheNextRunClearsDeadRunsTemporaryFilesAndNothingElse) {
     CountedListings(FileSystem& real, std::vector<std::string>& log)
         : FileSystemWrapper(real), log_(log) {}
     int ListRegularFiles(std::unique_ptr<DirectoryListing>& listing) override {
-      log_.push_back("ordinary");
+      log_.emplace_back("ordinary");
       return FileSystemWrapper::ListRegularFiles(listing);
     }
     int ListHiddenFiles(std::unique_ptr<DirectoryListing>& listing) override {
-      log_.push_back("hidden");
+      log_.emplace_back("hidden");
       return FileSystemWrapper::ListHiddenFiles(listing);
     }
     int ListAllFiles(std::unique_ptr<DirectoryListing>& listing) override {
-      log_.push_back("all");
+      log_.emplace_back("all");
       return FileSystemWrapper::ListAllFiles(listing);
     }
     int LockFolder(bool wait) override {
-      log_.push_back("lock");
+      log_.emplace_back("lock");
       return FileSystemWrapper::LockFolder(wait);
     }
 
