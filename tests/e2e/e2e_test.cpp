@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/program_run.h"
 #include "testing/session.h"
 #include "testing/temp_dir.h"
 #include "tests/e2e/conversion_road.h"
@@ -251,7 +252,11 @@ TEST_F(EndToEndTest, AWindowTooSmallFromTheStartShowsTheSizeNeededAndTakesNoKey)
   s.pane().Press("y");
   std::this_thread::sleep_for(milliseconds(1500));
   EXPECT_FALSE(s.Ended()) << s.pane().Dump();
-  EXPECT_EQ(s.pane().Screen()[1], "60x20.") << s.pane().Dump();
+  std::string row = s.pane().Screen()[1];
+  // Wine's console takes the pane's terminal from its echo only once the program first reads
+  // keys, which a slow start may leave after the Esc: that echo is wine's, not the program's.
+  if (vellicor::testing::RunsTheWindowsProgram() && row.ends_with("^[")) row.resize(row.size() - 2);
+  EXPECT_EQ(row, "60x20.") << s.pane().Dump();
 }
 
 TEST_F(EndToEndTest, TypedCharactersShowAndCtrlCBreaks) {
