@@ -179,12 +179,11 @@ TEST(DurableImportTest, AnImportClearsOnlyTheExactNamesDeadRunsLeave) {
   for (const std::string& name : users) EXPECT_EQ(dir.Read(name), "the user's own");
 }
 
-// The program run as the user nobody, through setpriv.
-std::vector<std::string> AsNobody(const std::vector<std::string>& arguments) {
+// The command run as the user nobody, through setpriv.
+std::vector<std::string> AsNobody(const std::vector<std::string>& command) {
   std::vector<std::string> all = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                   "--clear-groups"};
-  const std::vector<std::string> program = Program(arguments);
-  all.insert(all.end(), program.begin(), program.end());
+  all.insert(all.end(), command.begin(), command.end());
   return all;
 }
 
@@ -266,7 +265,7 @@ TEST(DurableImportTest, AsAnotherUserForceReplacesNothingItMayNotWriteOrKeep) {
     const FileOwner before = OwnerOf(path);
     std::vector<std::string> forced = Import("bank.csv", "small");
     forced.emplace_back("--force");
-    const ProgramResult result = RunProgramIn(dir.path(), AsNobody(forced));
+    const ProgramResult result = RunProgramIn(dir.path(), AsNobody(Program(forced)));
     if (c.written) {
       EXPECT_EQ(result.status, 0) << result.err;
       EXPECT_EQ(dir.Read("SMALL.TTF"), kSmallFile);
@@ -284,9 +283,9 @@ TEST(DurableImportTest, AsAnotherUserForceReplacesNothingItMayNotWriteOrKeep) {
   }
 }
 
-// The program under a file-size limit of `bytes`, as a shell's ulimit sets it: the signal of
+// A command under a file-size limit of `bytes`, as a shell's ulimit sets it: the signal of
 // the limit at its default, which ends a program that does not see to it.
-std::vector<std::string> Limited(std::size_t bytes, const std::vector<std::string>& arguments) {
+std::vector<std::string> LimitedCommand(std::size_t bytes, const std::vector<std::string>& command) {
   std::vector<std::string> all = {PYTHON3_PATH, "-c",
                                   "import os, resource, signal, sys\n"
                                   "signal.signal(signal.SIGXFSZ, signal.SIG_DFL)\n"
@@ -294,9 +293,13 @@ std::vector<std::string> Limited(std::size_t bytes, const std::vector<std::strin
                                   "resource.setrlimit(resource.RLIMIT_FSIZE, (n, n))\n"
                                   "os.execv(sys.argv[2], sys.argv[2:])\n",
                                   std::to_string(bytes)};
-  const std::vector<std::string> program = Program(arguments);
-  all.insert(all.end(), program.begin(), program.end());
+  all.insert(all.end(), command.begin(), command.end());
   return all;
+}
+
+// The program so.
+std::vector<std::string> Limited(std::size_t bytes, const std::vector<std::string>& arguments) {
+  return LimitedCommand(bytes, Program(arguments));
 }
 
 TEST(DurableImportTest, AFileSizeLimitIsAFullDiskAndLeavesNothingHalfDone) {
@@ -329,6 +332,73 @@ TEST(DurableImportTest, UnderAFileSizeLimitConvertGoesOnToTheNextFile) {
   EXPECT_TRUE(dir.Exists("SMALL.TRV")) << result.out << result.err;
   EXPECT_EQ(dir.Read("BIG.TTF"), big);
   for (const std::string& name : dir.Names()) EXPECT_FALSE(name.starts_with(".")) << name;
+}
+
+// As the user nobody in root's folder, which it may not write: its own private file, and
+// root's file that everyone may write, are written over in place, but only once the whole
+// bank is read, and stay the same files with their owners and modes; a bank with a problem
+// leaves them as they were, a file-size limit met while writing is told as what it did, and a
+// file the user may not write is left alone.
+TEST(DurableImportTest, AsAnotherUserInAFolderItMayNotWriteForceWritesTheFileOverInPlace) {
+  if (::geteuid() != 0) {
+    std::cout << "needs the superuser, to run the program as the user nobody\n";
+    GTEST_SKIP() << "needs the superuser";
+  }
+  const std::string kOld = "t>old\r\nb>A\r\n";
+  struct Case {
+    const char* label;
+    uid_t owner;
+    mode_t mode;
+    const char* bank;
+    std::size_t size_limit;  // 0 for none
+    int status;
+    std::string err;
+    std::string content;
+  };
+  const std::string cut_short =
+      "vellicor: SMALL.TTF: written over in place, as no file can be made beside it, and it may "
+      "hold only part of the new file: Disk full\n";
+  const Case kCases[] = {
+      {"its own, private", 65534, 0600, "bank.csv", 0, 0, "", kSmallFile},
+      {"root's, everyone writes", 0, 0666, "bank.csv", 0, 0, "", kSmallFile},
+      {"a bank with a problem", 65534, 0600, "bad.csv", 0, 1,
+       "bad.csv:3: fewer than 2 answers\nbad.csv:3: no correct answer given\n"
+       "vellicor: import: SMALL.TTF not written: 2 problems in bad.csv\n",
+       kOld},
+      {"a file-size limit", 65534, 0600, "big.csv", 100000, 1, cut_short, ""},
+      {"root's, everyone reads", 0, 0644, "bank.csv", 0, 1,
+       "vellicor: SMALL.TTF: no temporary file can be made beside it: Path/File access error\n",
+       kOld},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    dir.Write("bank.csv", kSmallBank);
+    dir.Write("bad.csv", std::string(kSmallBank) + "bad\r\n");
+    dir.Write("big.csv", LargeBank());
+    dir.Write("SMALL.TTF", kOld);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string path = dir.PathOf("SMALL.TTF");
+    ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const FileOwner before = OwnerOf(path);
+    std::vector<std::string> forced = Import(c.bank, "small");
+    forced.emplace_back("--force");
+    // The limit set before the change of user, by a helper the user may not run.
+    const std::vector<std::string> as_nobody = AsNobody(Program(forced));
+    const ProgramResult result = RunProgramIn(
+        dir.path(), c.size_limit > 0 ? LimitedCommand(c.size_limit, as_nobody) : as_nobody);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(result.err, c.err);
+    if (c.size_limit > 0) {
+      EXPECT_EQ(dir.Read("SMALL.TTF").size(), c.size_limit);
+    } else {
+      EXPECT_EQ(dir.Read("SMALL.TTF"), c.content);
+    }
+    EXPECT_EQ(OwnerOf(path), before);
+    EXPECT_EQ(dir.Names(),
+              (std::vector<std::string>{"SMALL.TTF", "bad.csv", "bank.csv", "big.csv"}));
+  }
 }
 
 }  // namespace

@@ -405,7 +405,7 @@ CommandStatus ImportCommand(const Arguments& arguments, CommandContext& context)
 
   NewFile file(*files.folder, files.name);
   file.SettleRunAtCommit();
-  if (auto error = file.Create()) {
+  if (auto error = file.Create(request.force)) {
     Complain(context, files.name + ": " + *error);
     return kProblemFound;
   }

@@ -246,8 +246,7 @@ bool Console::WriteWholeFile(const std::string& name, std::string_view bytes, bo
   WholeFile file(files_);
   std::optional<WholeFileFailure> failure = file.Create();
   using Step = WholeFileFailure::Step;
-  if (failure && replace && (failure->error_number == EACCES || failure->error_number == EPERM) &&
-      files_.MayWrite(name) == 1) {
+  if (failure && replace && InPlaceInstead(files_, *failure, name)) {
     // The user may write the file but not the folder: as by hand, the file is written over.
     failure = WriteInPlace(files_, name, bytes);
     if (!failure) return true;

@@ -75,7 +75,7 @@ std::optional<WholeFileFailure> OverwriteInPlace(FileSystem& files, const std::s
                                                  WriteContent write) {
   // Never created, never followed through a link: the file that the user may write.
   const int fd = files.Open(name, O_WRONLY, 0);
-  if (fd < 0) return WholeFileFailure{Step::kInPlace, -fd};
+  if (fd < 0) return WholeFileFailure{Step::kInPlaceOpen, -fd};
   auto failure = OverwriteOpen(files, fd, [&] { return write(fd); });
   const int closed = files.Close(fd);
   if (!failure && closed < 0) failure = WholeFileFailure{Step::kInPlace, -closed};
@@ -210,6 +210,13 @@ std::optional<WholeFileFailure> WholeFile::CopyInPlace(const std::string& name) 
 std::optional<WholeFileFailure> WriteInPlace(FileSystem& files, const std::string& name,
                                              std::string_view bytes) {
   return OverwriteInPlace(files, name, [&](int fd) { return WriteAll(files, fd, bytes); });
+}
+
+bool InPlaceInstead(FileSystem& files, const WholeFileFailure& create_failure,
+                    const std::string& name) {
+  const int error = create_failure.error_number;
+  return create_failure.step == Step::kCreate && (error == EACCES || error == EPERM) &&
+         files.MayWrite(name) == 1;
 }
 
 bool IsTemporaryName(std::string_view name) {

@@ -46,8 +46,9 @@ struct WholeFileFailure {
     kProtected,  // the name holds a file that this run may not write (no errno)
     kRename,     // the temporary file cannot take the name (EEXIST: the name is taken), or
                  // the name cannot be looked up
-    kInPlace,    // the file written over in place cannot be opened (it is as it was), or a
-                 // write or sync of it failed (it may hold part of the new bytes)
+    kInPlaceOpen,  // the file to write over in place cannot be opened (it is as it was)
+    kInPlace,      // a write or sync of the file written over in place failed (it may hold
+                   // only part of the new bytes)
     kSyncFolder  // the file is in place, but its name may not survive a power cut
   };
   Step step;
@@ -91,9 +92,14 @@ class WholeFile {
 
 // Writes `bytes` over the regular file of `name` in place (emptied, written, synced): for a
 // file that this run may write where no temporary file can be made beside it. A file that
-// cannot be opened is left as it was (Step::kInPlace with its errno).
+// cannot be opened is left as it was (Step::kInPlaceOpen with its errno).
 std::optional<WholeFileFailure> WriteInPlace(FileSystem& files, const std::string& name,
                                              std::string_view bytes);
+// Whether a replacement whose temporary file could not be made (`create_failure`) may write
+// the file of `name` over in place instead: the folder refused the new file, and the file is
+// one this run may write, as its user could by hand.
+bool InPlaceInstead(FileSystem& files, const WholeFileFailure& create_failure,
+                    const std::string& name);
 
 // The exact form of this program's temporary files: the prefix, a process number, "-", a
 // count and the suffix; of the built-in copy's older ones (".copy-", the same numbers,

@@ -414,7 +414,7 @@ TEST_P(WholeFileContractTest, WriteInPlaceWritesTheSameFileOver) {
   EXPECT_EQ(dir_.Read("QUIZ.TTF"), "t>New\r\nb>Me\r\n");
   const auto missing = WriteInPlace(files(), "NONE.TTF", "x");
   ASSERT_TRUE(missing.has_value());
-  EXPECT_EQ(missing->step, Step::kInPlace);
+  EXPECT_EQ(missing->step, Step::kInPlaceOpen);
   EXPECT_EQ(missing->error_number, ENOENT);
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{"QUIZ.TTF"});
 }
