@@ -285,7 +285,8 @@ TEST(DurableImportTest, AsAnotherUserForceReplacesNothingItMayNotWriteOrKeep) {
 
 // A command under a file-size limit of `bytes`, as a shell's ulimit sets it: the signal of
 // the limit at its default, which ends a program that does not see to it.
-std::vector<std::string> LimitedCommand(std::size_t bytes, const std::vector<std::string>& command) {
+std::vector<std::string> LimitedCommand(std::size_t bytes,
+                                        const std::vector<std::string>& command) {
   std::vector<std::string> all = {PYTHON3_PATH, "-c",
                                   "import os, resource, signal, sys\n"
                                   "signal.signal(signal.SIGXFSZ, signal.SIG_DFL)\n"

@@ -4,9 +4,8 @@
 
 #include "commands/new_file.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -97,7 +96,10 @@ TEST(NewFileTest, WhereNoFileCanBeMadeBesideItTheFileIsWrittenOverInPlaceOnceWho
   const Case kCases[] = {
       {"written over", true, NewFile::kInPlaceLimit, {}, std::nullopt, false},
       {"without --force", false, NewFile::kInPlaceLimit, {}, refused, true},
-      {"beyond what is held", true, 1 << 20, {},
+      {"beyond what is held",
+       true,
+       1 << 20,
+       {},
        refused + ", and the new file is larger than the 1 MB held to write it over in place",
        true},
       {"write-protected meanwhile", true, NewFile::kInPlaceLimit,
@@ -105,8 +107,7 @@ TEST(NewFileTest, WhereNoFileCanBeMadeBesideItTheFileIsWrittenOverInPlaceOnceWho
        "write-protected; it is never replaced", true},
       {"cannot be opened", true, NewFile::kInPlaceLimit,
        [](FaultyFileSystem& f, TempDir&) { f.FailCall(FileOp::kOpen, 2, EIO); },
-       "cannot be written over in place, as no file can be made beside it: Device I/O error",
-       true},
+       "cannot be written over in place, as no file can be made beside it: Device I/O error", true},
       {"a full disk", true, NewFile::kInPlaceLimit,
        [](FaultyFileSystem& f, TempDir&) { f.FailWritesAfter(5000); },
        "written over in place, as no file can be made beside it, and it may hold only part of "

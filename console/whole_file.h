@@ -40,16 +40,16 @@ enum class Replace {
 // The step at which a whole file failed, with the errno of its call.
 struct WholeFileFailure {
   enum class Step {
-    kCreate,     // the temporary file cannot be made
-    kWrite,      // a write or the sync of the temporary file
-    kClose,      // the close of the file once it has its name (it is in place)
-    kProtected,  // the name holds a file that this run may not write (no errno)
-    kRename,     // the temporary file cannot take the name (EEXIST: the name is taken), or
-                 // the name cannot be looked up
+    kCreate,       // the temporary file cannot be made
+    kWrite,        // a write or the sync of the temporary file
+    kClose,        // the close of the file once it has its name (it is in place)
+    kProtected,    // the name holds a file that this run may not write (no errno)
+    kRename,       // the temporary file cannot take the name (EEXIST: the name is taken), or
+                   // the name cannot be looked up
     kInPlaceOpen,  // the file to write over in place cannot be opened (it is as it was)
     kInPlace,      // a write or sync of the file written over in place failed (it may hold
                    // only part of the new bytes)
-    kSyncFolder  // the file is in place, but its name may not survive a power cut
+    kSyncFolder    // the file is in place, but its name may not survive a power cut
   };
   Step step;
   int error_number;
