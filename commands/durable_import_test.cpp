@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/call_hold.h"
 #include "testing/commands_run.h"
 #include "testing/session.h"
 #include "testing/worked_example.h"
@@ -158,6 +159,31 @@ TEST(DurableImportTest, AnEndingSignalAsTheFileTakesItsNameEndsInSuccess) {
       EXPECT_EQ(dir.Names(), (std::vector<std::string>{"SMALL.TTF", "bank.csv"}));
     }
   }
+}
+
+// One import held at the rename that puts its file in place while another starts in the same
+// folder and clears what dead runs left there: the held run's temporary file is a live run's
+// and stays, and the first import still makes its file and reports it.
+TEST(DurableImportTest, AnImportStartingWhileAnotherRenamesItsFileLeavesThatFileToIt) {
+  TempDir dir;
+  dir.Write("bank.csv", kSmallBank);
+  CallHold hold("rename", VELLICOR_CALL_HOLD_PATH);
+  ProgramRun first(dir.path(), hold.Command(Program(Import("bank.csv", "first"))));
+  ASSERT_TRUE(hold.WaitUntilHeld(first.Pid())) << first.Wait().err;
+  const std::vector<std::string> held = dir.Names();
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_TRUE(held.front().starts_with(".vellicor-")) << held.front();
+
+  const ProgramResult second = Vellicor(dir, Import("bank.csv", "second"));
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{held.front(), "SECOND.TTF", "bank.csv"}));
+
+  hold.Release();
+  const ProgramResult result = first.Wait();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "FIRST.TTF: 1 question\n");
+  EXPECT_EQ(dir.Read("FIRST.TTF"), kSmallFile);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"FIRST.TTF", "SECOND.TTF", "bank.csv"}));
 }
 
 // A user's hidden files whose names look like the program's temporary files, but are not of
