@@ -14,7 +14,8 @@ namespace vellicor::testing {
 
 class CallHold {
  public:
-  // `call`: "rename" or "append"; `library`: the built call_hold_library.
+  // `call`: "rename" (of a temporary file) or "append" (the first read of a file opened for
+  // appending); `library`: the built call_hold_library.
   CallHold(const std::string& call, const std::string& library);
   ~CallHold();
   CallHold(const CallHold&) = delete;

@@ -1,7 +1,8 @@
 // Preloaded into a run of the built program, it holds the run at one call until the test lets
 // it go, so that another run can be started at exactly that point. VELLICOR_HOLD_AT names the
 // call: "rename" (the rename of one of the program's temporary files, made before it) or
-// "append" (the opening of a file for appending, made before it returns). The run then opens
+// "append" (the first read of a file opened for appending: the open has taken the file's size
+// by then, and the record is not yet written). The run then opens
 // VELLICOR_HOLD_REACHED for writing and writes a byte to it, and waits for a byte on
 // VELLICOR_HOLD_RELEASE; both are FIFOs the test made (CallHold, call_hold.h). Only the first
 // such call is held.
@@ -19,6 +20,7 @@
 namespace {
 
 std::atomic<bool> g_held{false};
+std::atomic<int> g_appended_fd{-1};
 
 bool HoldsAt(const char* call) {
   const char* at = std::getenv("VELLICOR_HOLD_AT");
@@ -52,8 +54,14 @@ Function Next(const char* name) {
 int OpenAt(const char* symbol, int dir_fd, const char* path, int flags, mode_t mode) {
   using Open = int (*)(int, const char*, int, ...);
   const int fd = Next<Open>(symbol)(dir_fd, path, flags, mode);
-  if (fd >= 0 && (flags & O_APPEND) != 0 && HoldsAt("append")) Hold();
+  if (fd >= 0 && (flags & O_APPEND) != 0 && !g_held.load()) g_appended_fd.store(fd);
   return fd;
+}
+
+ssize_t ReadAt(const char* symbol, int fd, void* data, size_t size, off_t offset) {
+  using Read = ssize_t (*)(int, void*, size_t, off_t);
+  if (fd == g_appended_fd.load() && HoldsAt("append")) Hold();
+  return Next<Read>(symbol)(fd, data, size, offset);
 }
 
 }  // namespace
@@ -94,6 +102,14 @@ int openat64(int dir_fd, const char* path, int flags, ...) {
     va_end(arguments);
   }
   return OpenAt("openat64", dir_fd, path, flags, mode);
+}
+
+ssize_t pread(int fd, void* data, size_t size, off_t offset) {
+  return ReadAt("pread", fd, data, size, offset);
+}
+
+ssize_t pread64(int fd, void* data, size_t size, off_t offset) {
+  return ReadAt("pread64", fd, data, size, offset);
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/call_hold.h"
 #include "testing/session.h"
 #include "testing/system_call_trace.h"
 #include "testing/temp_dir.h"
@@ -178,6 +179,61 @@ TEST(SavingEndToEndTest, TheDeletedQuestionFileIsGoneOnTheDiskBeforeTheNextScree
   });
   ASSERT_LT(next_screen, trace.size()) << "the next screen never reached the terminal";
   EXPECT_LT(synced, next_screen) << "no folder sync between the delete and the next screen";
+}
+
+// The question of `text` with the answers y and n, the first correct, added to the first saved
+// file and saved, up to the next-action menu.
+bool AddAQuestion(ProgramRun& run, const std::string& text) {
+  const std::vector<Reply> replies = {
+      {" 1 = create a new question and answer file", {}, "2"},
+      {" 2 =  add to an existing question and answer file", {}, "2"},
+      {" Please enter the number of the saved question and answer file to add to", {"1"}, ""},
+      {kQuestionPrompt, {text, ""}, ""},
+      {kAnswersPrompt, {"y", "n", ""}, ""},
+      {kNumberPrompt, {"1"}, ""},
+      {kNumberConfirmation, {}, "y"},
+      {kCommentsPrompt, {""}, ""},
+      {kReviewPrompt, {}, "Space"},
+      {kSavePrompt, {}, "y"},
+  };
+  for (const Reply& reply : replies) {
+    if (!run.Play(reply)) return false;
+  }
+  return true;
+}
+
+// Two runs add to one file: A opens it for its record and is held there, once the open has
+// taken the file's size (by a preloaded library), while B adds a question of its own and saves
+// it; then A's record meets a file-size limit. A's failure takes back only what A wrote: B's
+// record stays.
+TEST(SavingEndToEndTest, ARecordThatFailsLeavesTheRecordAnotherRunAddedMeanwhile) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  const std::string old_file = "t>A quiz\r\nb>Someone\r\n";
+  const std::string b_record = "q>B?\r\n1>y\r\n2>n\r\na>1\r\nc>\r\n";
+  ProgramRun a;
+  a.work().Write("quorbelt.dat", "stand-in");
+  a.work().Write("QUIZ.TTF", old_file);
+  // Room for B's record and part of A's, as long as it.
+  const std::string limit = std::to_string(old_file.size() + b_record.size() + 10);
+  testing::CallHold hold("append", VELLICOR_CALL_HOLD_PATH);
+  a.Start(hold.Environment(), {"/usr/bin/prlimit", "--fsize=" + limit + ":" + limit});
+  ASSERT_TRUE(AddAQuestion(a, "A?")) << a.pane().Dump();
+  const pid_t a_pid = a.Pid();
+  ASSERT_GT(a_pid, 0);
+  ASSERT_TRUE(hold.WaitUntilHeld(a_pid)) << a.pane().Dump();
+
+  ProgramRun b(a.work());
+  b.Start();
+  ASSERT_TRUE(AddAQuestion(b, "B?")) << b.pane().Dump();
+  ASSERT_TRUE(b.Play({kMenuPrompt, {}, "e"})) << b.pane().Dump();
+  ASSERT_EQ(b.WaitForEnd(), 0) << b.pane().Dump();
+  ASSERT_EQ(a.work().Read("QUIZ.TTF"), old_file + b_record);
+
+  hold.Release();
+  ASSERT_TRUE(a.pane().WaitForText("Hit any key to return to system")) << a.pane().Dump();
+  EXPECT_TRUE(a.pane().WaitForText("Disk full in line")) << a.pane().Dump();
+  EXPECT_EQ(a.PressUntilEnd("Space"), 255) << a.pane().Dump();
+  EXPECT_EQ(a.work().Read("QUIZ.TTF"), old_file + b_record);
 }
 
 }  // namespace
