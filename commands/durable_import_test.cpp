@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -227,6 +228,13 @@ FileOwner OwnerOf(const std::string& path) {
   return {st.st_uid, st.st_gid, st.st_mode & 07777, st.st_ino};
 }
 
+// The file's access list as the system keeps it, empty for none.
+std::string AccessListOf(const std::string& path) {
+  char list[1024];
+  const ssize_t size = ::lgetxattr(path.c_str(), "system.posix_acl_access", list, sizeof list);
+  return size > 0 ? std::string(list, static_cast<std::size_t>(size)) : std::string();
+}
+
 // A forced import keeps what the replaced file's user set: a private quiz stays private, and
 // another user's file stays theirs when the superuser replaces it.
 TEST(DurableImportTest, ForceKeepsTheReplacedFilesModeAndOwner) {
@@ -259,8 +267,9 @@ TEST(DurableImportTest, ForceKeepsTheReplacedFilesModeAndOwner) {
 }
 
 // As the user nobody in a folder everyone may write: a file it may not write is never
-// replaced, whatever the reason; one it may write but cannot keep the owner of is written over
-// in place and stays its owner's; its own is replaced.
+// replaced, whatever the reason (its mode, its owner, its access list); one it may write but
+// cannot keep the owner of is written over in place and stays its owner's; its own is
+// replaced, keeping its access list.
 TEST(DurableImportTest, AsAnotherUserForceReplacesNothingItMayNotWriteOrKeep) {
   if (::geteuid() != 0) {
     std::cout << "needs the superuser, to run the program as the user nobody\n";
@@ -270,14 +279,18 @@ TEST(DurableImportTest, AsAnotherUserForceReplacesNothingItMayNotWriteOrKeep) {
     const char* label;
     uid_t owner;
     mode_t mode;
+    const char* access_list;  // an entry of it as setfacl -m takes it, or none
     bool written;
     bool same_file;
   };
   const Case kCases[] = {
-      {"root's, everyone reads", 0, 0644, false, true},
-      {"root's, private", 0, 0600, false, true},
-      {"root's, everyone writes", 0, 0666, true, true},
-      {"its own, private", 65534, 0600, true, false},
+      {"root's, everyone reads", 0, 0644, nullptr, false, true},
+      {"root's, private", 0, 0600, nullptr, false, true},
+      {"root's, everyone writes", 0, 0666, nullptr, true, true},
+      {"its own, private", 65534, 0600, nullptr, true, false},
+      {"root's, everyone writes, its list keeps nobody out", 0, 0666, "u:nobody:r--", false, true},
+      {"root's, private, its list lets nobody write", 0, 0600, "u:nobody:rw-", true, true},
+      {"its own, its list lets root's group read", 65534, 0600, "g:root:r--", true, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -288,7 +301,11 @@ TEST(DurableImportTest, AsAnotherUserForceReplacesNothingItMayNotWriteOrKeep) {
     const std::string path = dir.PathOf("SMALL.TTF");
     ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (c.access_list) {
+      ASSERT_EQ(RunProgramIn(dir.path(), {SETFACL_PATH, "-m", c.access_list, path}).status, 0);
+    }
     const FileOwner before = OwnerOf(path);
+    const std::string list_before = AccessListOf(path);
     std::vector<std::string> forced = Import("bank.csv", "small");
     forced.emplace_back("--force");
     const ProgramResult result = RunProgramIn(dir.path(), AsNobody(Program(forced)));
@@ -305,6 +322,7 @@ TEST(DurableImportTest, AsAnotherUserForceReplacesNothingItMayNotWriteOrKeep) {
     EXPECT_EQ(after.gid, before.gid);
     EXPECT_EQ(after.mode, before.mode);
     EXPECT_EQ(after.inode == before.inode, c.same_file);
+    EXPECT_EQ(AccessListOf(path), list_before);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"SMALL.TTF", "bank.csv"}));
   }
 }

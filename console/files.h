@@ -57,9 +57,9 @@ class FileSystem {
   // answer is then the target's).
   virtual int StatRegularThroughLink(const std::string& name) = 0;
   // 1 when this run may write the regular file of the exact name, 0 when it may not for any
-  // reason (no write permission bit at all, whoever runs the program; a mode or owner that
-  // keeps this user out; on Windows the read-only attribute or the file's security), -errno
-  // when that cannot be told (-ENOENT: no regular file has the name).
+  // reason (no write permission bit at all, whoever runs the program; a mode, owner or
+  // access list that keeps this user out; on Windows the read-only attribute or the file's
+  // security), -errno when that cannot be told (-ENOENT: no regular file has the name).
   virtual int MayWrite(const std::string& name) = 0;
   // 1 when anything at all has the exact name (a file, a link, a folder, a pipe, a device),
   // 0 when nothing has, -errno when it cannot be told. A link is not followed.
@@ -92,8 +92,9 @@ class FileSystem {
   virtual int RemoveUnheld(const std::string& name) = 0;
 
   // Gives the open file (a new one about to take the name) the mode, owner and group of the
-  // regular file of that name: 0, -ENOENT when no regular file has it, -EPERM when this run
-  // may not give it that owner or group (nothing is changed then), another -errno when it
+  // regular file of that name, and on Unix its access list (or none, as it had none): 0,
+  // -ENOENT when no regular file has it, -EPERM when this run may not give it that owner,
+  // group or access list (the new file is then not to take the name), another -errno when it
   // cannot be told. On Windows a new file takes the folder's security and there is nothing to
   // give: 0 for a file of the name.
   virtual int KeepOwnerAndMode(int fd, const std::string& name) = 0;

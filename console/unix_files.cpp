@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,20 +146,67 @@ bool InGroup(gid_t gid) {
   return std::find(groups, groups + std::max(count, 0), gid) != groups + std::max(count, 0);
 }
 
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// The access list of the file of `name` (empty for none), read through a descriptor of its
+// own, or through its path in /proc where this user may not open it; -errno when it cannot be.
+int ReadAccessList(int dir_fd, const std::string& name, std::string& list) {
+  list.clear();
+  const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const std::string path = "/proc/self/fd/" + std::to_string(dir_fd) + "/" + name;
+  for (;;) {
+    const ssize_t size = fd >= 0 ? ::fgetxattr(fd, kAccessList, nullptr, 0)
+                                 : ::lgetxattr(path.c_str(), kAccessList, nullptr, 0);
+    if (size < 0) break;
+    list.resize(static_cast<std::size_t>(size));
+    const ssize_t got = fd >= 0 ? ::fgetxattr(fd, kAccessList, list.data(), list.size())
+                                : ::lgetxattr(path.c_str(), kAccessList, list.data(), list.size());
+    if (got >= 0) {
+      list.resize(static_cast<std::size_t>(got));
+      if (fd >= 0) ::close(fd);
+      return 0;
+    }
+    // ERANGE: it grew meanwhile.
+    if (errno != ERANGE) break;
+  }
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  list.clear();
+  // None, or a file system that keeps none.
+  return error == ENODATA || error == ENOTSUP ? 0 : -error;
+}
+
+// Gives the new file the old one's access list, or none where it had none (a list the folder
+// gave the new file by default would let others in); -EPERM when it cannot be read or given,
+// so that the file is written over in place, which keeps it.
+int KeepAccessList(int dir_fd, const std::string& name, int fd) {
+  std::string list;
+  if (ReadAccessList(dir_fd, name, list) < 0) return -EPERM;
+  if (list.empty()) {
+    if (::fremovexattr(fd, kAccessList) == 0 || errno == ENODATA || errno == ENOTSUP) return 0;
+  } else if (::fsetxattr(fd, kAccessList, list.data(), list.size(), 0) == 0) {
+    return 0;
+  }
+  return -EPERM;
+}
+
 }  // namespace
 
-// Told from the mode bits, as the system would decide for this user: the superuser may write
-// any file that has a write bit at all, and only its owner's protection stands against it.
+// A file without any write bit is nobody's to write, the superuser's neither; the superuser may
+// write any other. For anyone else the system decides, by the mode and the file's access
+// list; the mode alone decides where the system cannot be asked so.
 int DirectoryFileSystem::MayWrite(const std::string& name) {
   if (!IsHostFileName(name)) return -ENOENT;
   struct stat st;
   if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -errno;
   if (!S_ISREG(st.st_mode)) return -ENOENT;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return 0;
   const uid_t user = ::geteuid();
+  if (user == 0) return 1;
+  if (::faccessat(dir_fd_, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return 1;
+  if (errno == EACCES || errno == EPERM) return 0;
   mode_t bit = S_IWOTH;
-  if (user == 0) {
-    bit = S_IWUSR | S_IWGRP | S_IWOTH;
-  } else if (st.st_uid == user) {
+  if (st.st_uid == user) {
     bit = S_IWUSR;
   } else if (InGroup(st.st_gid)) {
     bit = S_IWGRP;
@@ -259,7 +307,8 @@ int DirectoryFileSystem::RemoveUnheld(const std::string& name) {
   return result;
 }
 
-// The owner and group first: a change of owner may clear the mode's set-id bits.
+// The owner and group first: a change of owner may clear the mode's set-id bits; the access
+// list before the mode, which it would change.
 int DirectoryFileSystem::KeepOwnerAndMode(int fd, const std::string& name) {
   if (!IsHostFileName(name)) return -ENOENT;
   struct stat old_file;
@@ -271,6 +320,7 @@ int DirectoryFileSystem::KeepOwnerAndMode(int fd, const std::string& name) {
       ::fchown(fd, old_file.st_uid, old_file.st_gid) != 0) {
     return errno == EPERM || errno == EINVAL ? -EPERM : -errno;
   }
+  if (const int kept = KeepAccessList(dir_fd_, name, fd); kept < 0) return kept;
   if (::fchmod(fd, old_file.st_mode & 07777) != 0) return -errno;
   return 0;
 }

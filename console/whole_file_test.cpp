@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "console/files.h"
+#include "testing/child_process.h"
 #include "testing/faulty_files.h"
 #include "testing/recording_files.h"
 #include "testing/temp_dir.h"
@@ -477,6 +479,18 @@ Owner OwnerOf(const std::string& path) {
 
 constexpr uid_t kNobody = 65534;
 
+// Gives the file or folder at `path` the access list entry `entry` as setfacl -m takes it.
+bool SetAccessList(const std::string& path, const std::string& entry) {
+  return testing::RunToEnd(SETFACL_PATH, {"-m", entry, path}) == 0;
+}
+
+// The file's access list as the system keeps it, empty for none.
+std::string AccessListOf(const std::string& path) {
+  char list[1024];
+  const ssize_t size = ::lgetxattr(path.c_str(), "system.posix_acl_access", list, sizeof list);
+  return size > 0 ? std::string(list, static_cast<std::size_t>(size)) : std::string();
+}
+
 // The replaced file's user keeps it as theirs: nobody gains a look at a private file, and its
 // owner can still write it after the superuser replaced it.
 TEST_P(WholeFileContractTest, AReplacedFileKeepsItsModeAndOwner) {
@@ -530,16 +544,21 @@ TEST(WholeFileAsAnotherUserTest, WhatTheUserMayNotWriteIsNeverReplacedOrTakenOve
     const char* label;
     uid_t owner;
     mode_t mode;
+    const char* access_list;  // an entry of it, or none
     std::optional<Step> failure;
     bool replaced;  // else the old file, written over or not
   };
   const Case kCases[] = {
-      {"root's, everyone reads", 0, 0644, Step::kProtected, false},
-      {"root's, private", 0, 0600, Step::kProtected, false},
-      {"root's, nobody may write", 0, 0444, Step::kProtected, false},
-      {"root's, everyone writes", 0, 0666, std::nullopt, false},
-      {"its own, private", kNobody, 0600, std::nullopt, true},
-      {"its own, write-protected", kNobody, 0400, Step::kProtected, false},
+      {"root's, everyone reads", 0, 0644, nullptr, Step::kProtected, false},
+      {"root's, private", 0, 0600, nullptr, Step::kProtected, false},
+      {"root's, nobody may write", 0, 0444, nullptr, Step::kProtected, false},
+      {"root's, everyone writes", 0, 0666, nullptr, std::nullopt, false},
+      {"its own, private", kNobody, 0600, nullptr, std::nullopt, true},
+      {"its own, write-protected", kNobody, 0400, nullptr, Step::kProtected, false},
+      {"root's, everyone writes, its list keeps nobody out", 0, 0666, "u:nobody:r--",
+       Step::kProtected, false},
+      {"root's, everyone reads, its list lets nobody write", 0, 0644, "u:nobody:rw-", std::nullopt,
+       false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -549,7 +568,11 @@ TEST(WholeFileAsAnotherUserTest, WhatTheUserMayNotWriteIsNeverReplacedOrTakenOve
     const std::string path = dir.PathOf("QUIZ.TTF");
     ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner == 0 ? 0 : kNobody), 0);
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (c.access_list) {
+      ASSERT_TRUE(SetAccessList(path, c.access_list));
+    }
     const Owner before = OwnerOf(path);
+    const std::string list_before = AccessListOf(path);
     struct stat old_identity {};
     ASSERT_EQ(::stat(path.c_str(), &old_identity), 0);
     const pid_t child = ::fork();
@@ -575,7 +598,53 @@ TEST(WholeFileAsAnotherUserTest, WhatTheUserMayNotWriteIsNeverReplacedOrTakenOve
     struct stat identity {};
     ASSERT_EQ(::stat(path.c_str(), &identity), 0);
     EXPECT_EQ(identity.st_ino != old_identity.st_ino, c.replaced);
+    EXPECT_EQ(AccessListOf(path), list_before);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"QUIZ.TTF"});
+  }
+}
+
+// A replaced file keeps the access list its user gave it, and gains none: a list that the
+// folder gives new files by default is not the old file's.
+TEST(WholeFileAccessListTest, AReplacedFileKeepsItsAccessListAndGainsNone) {
+  struct Case {
+    const char* label;
+    const char* file_list;    // an entry of the file's list, or none
+    const char* folder_list;  // an entry of the folder's default list, or none
+  };
+  const Case kCases[] = {
+      {"a list that lets another user write", "u:nobody:rw-", nullptr},
+      {"a list that keeps another user out", "u:nobody:---", nullptr},
+      {"none, in a folder that gives one", nullptr, "d:u:nobody:rwx"},
+      {"its own, in a folder that gives another", "u:nobody:r--", "d:u:nobody:rwx"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    if (c.folder_list) {
+      ASSERT_TRUE(SetAccessList(dir.path(), c.folder_list));
+    }
+    dir.Write("QUIZ.TTF", "old");
+    const std::string path = dir.PathOf("QUIZ.TTF");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    if (c.file_list) {
+      ASSERT_TRUE(SetAccessList(path, c.file_list));
+    } else {
+      ASSERT_EQ(::removexattr(path.c_str(), "system.posix_acl_access"), 0);
+    }
+    const Owner before = OwnerOf(path);
+    const std::string list_before = AccessListOf(path);
+    ASSERT_EQ(list_before.empty(), c.file_list == nullptr);
+    struct stat old_identity {};
+    ASSERT_EQ(::stat(path.c_str(), &old_identity), 0);
+    DirectoryFileSystem files(dir.path());
+    const auto failure = WriteWhole(files, "QUIZ.TTF", "new", Replace::kUnlessProtected);
+    EXPECT_EQ(failure, std::nullopt) << Describe(failure);
+    EXPECT_EQ(dir.Read("QUIZ.TTF"), "new");
+    struct stat identity {};
+    ASSERT_EQ(::stat(path.c_str(), &identity), 0);
+    EXPECT_NE(identity.st_ino, old_identity.st_ino) << "replaced";
+    EXPECT_EQ(AccessListOf(path), list_before);
+    EXPECT_EQ(OwnerOf(path).mode, before.mode);
   }
 }
 #endif
