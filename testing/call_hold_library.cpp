@@ -7,6 +7,10 @@
 // VELLICOR_HOLD_RELEASE; both are FIFOs the test made (CallHold, call_hold.h). Only the first
 // such call is held.
 
+// The calls are defined here; a hardened build's inline checking versions of them would be
+// definitions too.
+#undef _FORTIFY_SOURCE
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
