@@ -120,6 +120,24 @@ class SheetBank : public SheetRows, public BankHandler {
   std::string empty_;
 };
 
+// Whether the bytes hold `mark` anywhere, read a piece at a time.
+bool Holds(ArchiveBytes& bytes, std::string_view mark) {
+  constexpr std::size_t kPiece = 1 << 16;
+  std::string piece;
+  for (std::uint64_t at = 0; at < bytes.size();) {
+    // Each piece begins with the last bytes of the one before, so that no mark is cut.
+    const std::size_t kept = piece.size() < mark.size() ? piece.size() : mark.size() - 1;
+    piece.erase(0, piece.size() - kept);
+    const std::size_t part =
+        static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() - at, kPiece));
+    piece.resize(kept + part);
+    if (!bytes.ReadAt(at, std::span(piece).subspan(kept))) return false;
+    if (piece.find(mark) != std::string::npos) return true;
+    at += part;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool LooksLikeContainer(std::string_view first_bytes) {
@@ -129,18 +147,32 @@ bool LooksLikeContainer(std::string_view first_bytes) {
 void WorkbookReader::Feed(std::string_view bytes) {
   if (refusal_) return;
   if (bytes_.size() + bytes.size() > kMostWorkbookBytes) {
-    refusal_ = "the workbook is larger than " + std::to_string(kMostWorkbookBytes >> 20) +
-               " MiB; " + kSaveAs;
     bytes_ = {};
-    return;
+    return TooLarge();
   }
   bytes_.append(bytes);
 }
 
+void WorkbookReader::TooLarge() {
+  refusal_ = "the workbook is larger than " + std::to_string(kMostWorkbookBytes >> 20) + " MiB; " +
+             kSaveAs;
+}
+
 void WorkbookReader::Finish() {
   if (refusal_) return;
-  if (std::string_view(bytes_).starts_with(kOleMark)) {
-    refusal_ = bytes_.find(kEncryptedPackage) != std::string::npos
+  BytesInMemory bytes(bytes_);
+  Read(bytes);
+  bytes_ = {};
+}
+
+void WorkbookReader::Read(ArchiveBytes& bytes) {
+  if (refusal_) return;
+  if (bytes.size() > kMostWorkbookBytes) return TooLarge();
+  std::string head(
+      static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), kContainerMarkSize)), '\0');
+  if (!bytes.ReadAt(0, head)) head.clear();
+  if (head.starts_with(kOleMark)) {
+    refusal_ = Holds(bytes, kEncryptedPackage)
                    ? std::string(
                          "an encrypted (password-protected) workbook, which cannot be "
                          "read: save it without a password, as .xlsx, .ods or CSV UTF-8")
@@ -150,13 +182,13 @@ void WorkbookReader::Finish() {
                          kSaveAs;
     return;
   }
-  if (!LooksLikeZip(bytes_)) {
+  if (!LooksLikeZip(head)) {
     refusal_ = std::string("no workbook (not a ZIP archive): give the .xlsx or .ods itself, or ") +
                kSaveAs;
     return;
   }
   std::string fault;
-  const std::optional<ZipArchive> archive = ZipArchive::Open(bytes_, fault);
+  const std::optional<ZipArchive> archive = ZipArchive::Open(bytes, fault);
   if (!archive) {
     refusal_ = fault + "; " + kSaveAs;
     return;
@@ -220,7 +252,6 @@ void WorkbookReader::Finish() {
   } else {
     bank.End();
   }
-  bytes_ = {};
 }
 
 }  // namespace vellicor

@@ -193,37 +193,62 @@ class StringText {
   bool in_text_ = false;
 };
 
+// The shared strings, their texts end to end in one block, so that a string costs its text
+// and its end's four bytes, not a string of its own.
 class SharedStrings : public WorkbookPart {
  public:
-  std::vector<std::string> strings;
+  // The part's size, which the texts cannot be larger than: the block is taken once, and
+  // only what is written into it is memory.
+  void Reserve(std::uint64_t size) {
+    text_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, kMostSharedText)));
+  }
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t index) const {
+    const std::uint32_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(text_).substr(begin, ends_[index] - begin);
+  }
+
   void Start(const XmlName& name, std::span<const XmlAttribute>) override {
     if (stopped) return;
     if (name.local == "si") {
-      // Each string costs its own keeping too: a million empty ones are no small table.
-      Count(sizeof(std::string));
-      strings.emplace_back();
+      // Each string counts for more than its end's four bytes, so that millions of empty
+      // ones are no small table either.
+      Count(kStringCost);
+      in_item_ = true;
+      item_.clear();
     }
-    text_.Start(name);
+    item_text_.Start(name);
   }
   void End(const XmlName& name) override {
-    text_.End(name);
-    if (name.local == "si" && !strings.empty()) CellText(strings.back());
+    item_text_.End(name);
+    if (stopped || name.local != "si" || !in_item_) return;
+    in_item_ = false;
+    CellText(item_);
+    text_.append(item_);
+    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
   }
   void Text(std::string_view piece) override {
-    if (stopped || strings.empty()) return;
-    if (text_.Text(piece, strings.back())) Count(piece.size());
+    if (stopped || !in_item_) return;
+    if (item_text_.Text(piece, item_)) Count(piece.size());
   }
 
  private:
+  static constexpr std::size_t kStringCost = 32;
+
   void Count(std::size_t bytes) {
     size_ += bytes;
     if (size_ <= kMostSharedText) return;
     stopped = "the shared strings hold more than " + std::to_string(kMostSharedText >> 20) +
               " MiB of text";
-    strings = {};
+    text_ = {};
+    ends_ = {};
   }
 
-  StringText text_;
+  StringText item_text_;
+  bool in_item_ = false;
+  std::string item_;
+  std::string text_;
+  std::vector<std::uint32_t> ends_;
   std::size_t size_ = 0;
 };
 
@@ -242,8 +267,7 @@ bool ColumnOf(std::string_view reference, int& column) {
 
 class SheetCells : public WorkbookPart {
  public:
-  SheetCells(SheetRows& rows, const std::vector<std::string>& strings,
-             const std::vector<CellKind>& styles)
+  SheetCells(SheetRows& rows, const SharedStrings& strings, const std::vector<CellKind>& styles)
       : rows_(rows), strings_(strings), styles_(styles) {}
 
   void Start(const XmlName& name, std::span<const XmlAttribute> attributes) override {
@@ -321,7 +345,7 @@ class SheetCells : public WorkbookPart {
         stopped = CellName(row_, column_) + " names a shared string that is not there";
         return;
       }
-      value_ = strings_[index];
+      value_.assign(strings_[index]);
     } else if (type_ == "inlineStr" || type_ == "str") {
       CellText(value_);
     } else if (type_ == "b") {
@@ -349,7 +373,7 @@ class SheetCells : public WorkbookPart {
   }
 
   SheetRows& rows_;
-  const std::vector<std::string>& strings_;
+  const SharedStrings& strings_;
   const std::vector<CellKind>& styles_;
   int row_ = 0;
   int column_ = 0;
@@ -406,16 +430,16 @@ std::optional<std::string> ReadXlsxSheet(const ZipArchive& archive,
 
   SharedStrings strings;
   if (const Relation* r = relations.OfType("/sharedStrings")) {
-    if (auto fault =
-            ReadPart(archive, Relations::EntryOf(r->target), kMostSheetXml, strings, false))
-      return fault;
+    const std::string entry = Relations::EntryOf(r->target);
+    if (const ArchiveEntry* found = archive.Find(entry)) strings.Reserve(found->size);
+    if (auto fault = ReadPart(archive, entry, kMostSheetXml, strings, false)) return fault;
   }
   Styles styles;
   if (const Relation* r = relations.OfType("/styles")) {
     if (auto fault = ReadPart(archive, Relations::EntryOf(r->target), kMostPartXml, styles, false))
       return fault;
   }
-  SheetCells cells(rows, strings.strings, styles.kinds);
+  SheetCells cells(rows, strings, styles.kinds);
   return ReadPart(archive, sheet_entry, kMostSheetXml, cells, true);
 }
 

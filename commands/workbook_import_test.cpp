@@ -311,5 +311,61 @@ TEST(WorkbookHostileTest, EachIsRefusedOrReadInBoundedTimeAndMemory) {
   }
 }
 
+// A workbook's rows cost no memory as they grow, whether the bank is named or comes through a
+// pipe (kept in a temporary file that goes with the run): a sheet of 20 MB stored unpacked
+// takes what a sheet of one question takes.
+TEST(WorkbookImportTest, MemoryDoesNotGrowWithTheRowsNamedOrFromAPipe) {
+  const auto sheet = [](int questions) {
+    std::string xml =
+        "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>question</t></is></c><c "
+        "t=\"inlineStr\"><is><t>answer 1</t></is></c><c t=\"inlineStr\"><is><t>answer "
+        "2</t></is></c><c t=\"inlineStr\"><is><t>correct</t></is></c></row>";
+    for (int i = 1; i <= questions; ++i) {
+      const std::string n = std::to_string(i);
+      xml += "<row><c t=\"inlineStr\"><is><t>Which is question number " + n +
+             " of the bank?</t></is></c><c t=\"inlineStr\"><is><t>number " + n +
+             "</t></is></c><c t=\"inlineStr\"><is><t>another number than " + n +
+             "</t></is></c><c><v>1</v></c></row>";
+    }
+    return xml + "</sheetData></worksheet>";
+  };
+  const auto stored = [&](int questions) {
+    return [&, questions] {
+      const std::string relations =
+          "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+      return MadeZip({{"xl/workbook.xml",
+                       "<workbook xmlns:r=\"" + relations +
+                           "\"><sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>"},
+                      {"xl/_rels/workbook.xml.rels",
+                       "<Relationships><Relationship Id=\"r1\" Type=\"" + relations +
+                           "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                      {"xl/worksheets/sheet1.xml", sheet(questions), false}});
+    };
+  };
+  TempDir dir;
+  WriteApart(dir.PathOf("small.xlsx"), stored(1));
+  WriteApart(dir.PathOf("large.xlsx"), stored(100000));
+  ASSERT_GT(std::ifstream(dir.PathOf("large.xlsx"), std::ios::ate).tellg(), 20 << 20);
+  const ProgramResult small = Vellicor(dir, Import("small.xlsx"));
+  ASSERT_EQ(small.status, 0) << small.err;
+  const ProgramResult named = Vellicor(dir, Import("large.xlsx", {"--force"}));
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "QUIZ.TTF: 100000 questions\n");
+  // This process holds no file's text until the last run: a started program counts its
+  // starter's memory until it runs.
+  const ProgramResult piped =
+      Vellicor(dir, {"import", "-", "--from", "xlsx", "--title", "T", "--author", "A", "piped"},
+               ProgramStreams{dir.PathOf("large.xlsx"), ""});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(dir.Read("PIPED.TTF"), dir.Read("QUIZ.TTF"));
+  // Nothing is left of the temporary file in the folder.
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"PIPED.TTF", "QUIZ.TTF", "large.xlsx", "small.xlsx"}));
+  if (!kAddressSanitizer && !RunsTheWindowsProgram()) {
+    EXPECT_LT(named.peak_memory_kb, small.peak_memory_kb + 2048);
+    EXPECT_LT(piped.peak_memory_kb, small.peak_memory_kb + 2048);
+  }
+}
+
 }  // namespace
 }  // namespace vellicor::testing
