@@ -32,7 +32,8 @@ std::string SheetPlace(const std::string& name) {
   return quoted + "'";
 }
 
-const char* KindProblem(CellKind kind) {
+// What a cell of the bank's column holds that is no text, and what to do; none for text.
+std::optional<std::string> KindProblem(CellKind kind, int column) {
   switch (kind) {
     case CellKind::kDate:
       return "holds a date: format the column as text";
@@ -40,8 +41,15 @@ const char* KindProblem(CellKind kind) {
       return "holds a time: format the column as text";
     case CellKind::kError:
       return "holds an error value: correct its formula or type the text";
+    case CellKind::kImage: {
+      const char* what = column == kQuestionColumn  ? "the question"
+                         : column == kCorrectColumn ? "the correct answer"
+                         : column == kCommentColumn ? "the comment"
+                                                    : "the answer";
+      return std::string("holds an image: give ") + what + " as text";
+    }
     default:
-      return nullptr;
+      return std::nullopt;
   }
 }
 
@@ -62,8 +70,11 @@ class SheetBank : public SheetRows, public BankHandler {
       empty_.clear();
       Hand(row, c, empty_);
     }
-    if (const char* problem = KindProblem(kind); problem && header_done_) {
-      handler_.Problem(Place(row, column), CellName(row, column) + " " + problem);
+    // Only in a column the bank takes: a template's "Time limit" may well hold times.
+    if (const std::optional<int> bank_column =
+            csv_.ColumnOf(static_cast<std::size_t>(column - 1))) {
+      if (const std::optional<std::string> problem = KindProblem(kind, *bank_column))
+        handler_.Problem(Place(row, column), CellName(row, column) + " " + *problem);
     }
     Hand(row, column, text);
     next_column_ = column + 1;
@@ -71,7 +82,6 @@ class SheetBank : public SheetRows, public BankHandler {
 
   void RowEnd(int) override {
     csv_.RowEnd();
-    header_done_ = csv_.header_read();
     cells_.clear();
     next_column_ = 1;
   }
@@ -116,7 +126,6 @@ class SheetBank : public SheetRows, public BankHandler {
   std::vector<CellLines> cells_;  // of the row being read
   int next_line_ = 1;
   int next_column_ = 1;
-  bool header_done_ = false;
   std::string empty_;
 };
 

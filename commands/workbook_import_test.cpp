@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -113,6 +114,23 @@ TEST(WorkbookImportTest, EveryProblemNamesItsSheetAndCell) {
                               ": Questions!B4: B4 holds an error value: correct its formula or "
                               "type the text\nvellicor: import: QUIZ.TTF not written: 4 problems "
                               "in " +
+                              name + "\n");
+    EXPECT_FALSE(dir.Exists("QUIZ.TTF"));
+  }
+  // Pictures as LibreOffice anchors them at cells: one where an answer should be, one in a
+  // column the bank leaves out.
+  for (const std::string name : {"pictures.xlsx", "pictures.ods"}) {
+    SCOPED_TRACE(name);
+    dir.Write(name, Fixture(name));
+    const ProgramResult result = Vellicor(dir, Import(name));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "vellicor: import: " + name + ": the column \"Image\" is left out\n" +
+                              name +
+                              ": Questions!C2: C2 holds an image: give the answer as text\n" +
+                              name + ": Questions!A2: fewer than 2 answers\n" + name +
+                              ": Questions!D2: correct answer \"2\" names no answer and is the "
+                              "text of none: give a number 1-1, a letter A-A or the text of one "
+                              "answer\nvellicor: import: QUIZ.TTF not written: 3 problems in " +
                               name + "\n");
     EXPECT_FALSE(dir.Exists("QUIZ.TTF"));
   }
@@ -351,13 +369,18 @@ TEST(WorkbookImportTest, MemoryDoesNotGrowWithTheRowsNamedOrFromAPipe) {
   const ProgramResult named = Vellicor(dir, Import("large.xlsx", {"--force"}));
   ASSERT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(named.out, "QUIZ.TTF: 100000 questions\n");
-  // This process holds no file's text until the last run: a started program counts its
-  // starter's memory until it runs.
+  // This process holds no file's text: a started program counts its starter's memory until
+  // it runs.
   const ProgramResult piped =
       Vellicor(dir, {"import", "-", "--from", "xlsx", "--title", "T", "--author", "A", "piped"},
                ProgramStreams{dir.PathOf("large.xlsx"), ""});
   ASSERT_EQ(piped.status, 0) << piped.err;
-  EXPECT_EQ(dir.Read("PIPED.TTF"), dir.Read("QUIZ.TTF"));
+  // Compared a buffer at a time: a test process that held them would pass on its memory to
+  // the programs the later tests start.
+  std::ifstream quiz(dir.PathOf("QUIZ.TTF"), std::ios::binary);
+  std::ifstream piped_file(dir.PathOf("PIPED.TTF"), std::ios::binary);
+  EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(quiz), {},
+                         std::istreambuf_iterator<char>(piped_file), {}));
   // Nothing is left of the temporary file in the folder.
   EXPECT_EQ(dir.Names(),
             (std::vector<std::string>{"PIPED.TTF", "QUIZ.TTF", "large.xlsx", "small.xlsx"}));
