@@ -8,13 +8,12 @@
 #include <new>
 #include <span>
 
+#include "console/zip_records.h"
+
 namespace vellicor {
 
 namespace {
 
-constexpr std::uint32_t kLocalHeader = 0x04034b50;
-constexpr std::uint32_t kDirectoryHeader = 0x02014b50;
-constexpr std::uint32_t kDirectoryEnd = 0x06054b50;
 constexpr std::size_t kDirectoryEndSize = 22;
 constexpr std::size_t kMostCommentSize = 0xFFFF;
 // More entries than any workbook has: a directory that claims more is refused before its
@@ -56,8 +55,8 @@ bool TakeZip64(std::string_view extra, ArchiveEntry& entry, bool size, bool pack
 }  // namespace
 
 bool LooksLikeZip(std::string_view first_bytes) {
-  return first_bytes.size() >= 4 &&
-         (Little(first_bytes, 0, 4) == kLocalHeader || Little(first_bytes, 0, 4) == kDirectoryEnd);
+  return first_bytes.size() >= 4 && (Little(first_bytes, 0, 4) == kZipLocalHeader ||
+                                     Little(first_bytes, 0, 4) == kZipDirectoryEnd);
 }
 
 std::optional<ZipArchive> ZipArchive::Open(ArchiveBytes& bytes, std::string& fault) {
@@ -72,7 +71,7 @@ std::optional<ZipArchive> ZipArchive::Open(ArchiveBytes& bytes, std::string& fau
   if (!bytes.ReadAt(tail_at, tail)) return std::nullopt;
   std::size_t found = std::string_view::npos;
   for (std::size_t at = tail.size() - kDirectoryEndSize + 1; at-- > 0;) {
-    if (Little(tail, at, 4) == kDirectoryEnd) {
+    if (Little(tail, at, 4) == kZipDirectoryEnd) {
       found = at;
       break;
     }
@@ -85,10 +84,11 @@ std::optional<ZipArchive> ZipArchive::Open(ArchiveBytes& bytes, std::string& fau
   // ZIP64: the record before the end record's locator gives the true values.
   std::string zip64(56, '\0');
   if ((count == 0xFFFF || directory == 0xFFFFFFFF) && end >= 20 &&
-      bytes.ReadAt(end - 20, std::span(zip64).first(20)) && Little(zip64, 0, 4) == 0x07064b50) {
+      bytes.ReadAt(end - 20, std::span(zip64).first(20)) &&
+      Little(zip64, 0, 4) == kZip64DirectoryLocator) {
     const std::uint64_t record = Little(zip64, 8, 4) | std::uint64_t{Little(zip64, 12, 4)} << 32;
     if (size < 56 || record > size - 56 || !bytes.ReadAt(record, zip64) ||
-        Little(zip64, 0, 4) != 0x06064b50)
+        Little(zip64, 0, 4) != kZip64DirectoryEnd)
       return std::nullopt;
     const auto eight = [&](std::size_t at) {
       return Little(zip64, at, 4) | std::uint64_t{Little(zip64, at + 4, 4)} << 32;
@@ -112,7 +112,8 @@ std::optional<ZipArchive> ZipArchive::Open(ArchiveBytes& bytes, std::string& fau
   if (!bytes.ReadAt(directory, listing)) return std::nullopt;
   std::size_t at = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
-    if (at + 46 > listing.size() || Little(listing, at, 4) != kDirectoryHeader) return std::nullopt;
+    if (at + 46 > listing.size() || Little(listing, at, 4) != kZipDirectoryHeader)
+      return std::nullopt;
     ArchiveEntry entry;
     entry.encrypted = (Little(listing, at + 8, 2) & 1) != 0;
     entry.method = static_cast<std::uint16_t>(Little(listing, at + 10, 2));
@@ -164,7 +165,7 @@ std::optional<std::string> ZipArchive::Read(
   const std::uint64_t header = entry.header_offset;
   std::array<char, 30> local;
   if (header > size || size - header < local.size() || !bytes_->ReadAt(header, local) ||
-      Little(std::string_view(local.data(), local.size()), 0, 4) != kLocalHeader)
+      Little(std::string_view(local.data(), local.size()), 0, 4) != kZipLocalHeader)
     return damaged;
   const std::string_view fixed(local.data(), local.size());
   const std::uint64_t data = header + 30 + Little(fixed, 26, 2) + Little(fixed, 28, 2);
