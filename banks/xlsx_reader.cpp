@@ -266,7 +266,10 @@ constexpr const char kTooManyPictures[] = "the sheet's drawings hold more than 6
 struct SheetCell {
   int row;
   int column;
-  auto operator<=>(const SheetCell&) const = default;
+  bool operator==(const SheetCell&) const = default;
+  bool operator<(const SheetCell& other) const {
+    return row != other.row ? row < other.row : column < other.column;
+  }
 };
 
 // The cells that a drawing's pictures are anchored at (a chart or a shape is no picture).

@@ -19,8 +19,9 @@ namespace vellicor {
 
 namespace {
 
-std::string SpoolError(int error_number) {
-  return "the workbook cannot be kept in a temporary file: " +
+std::string SpoolError(int error_number, const std::string& folder = "") {
+  return "the workbook cannot be kept in a temporary file" +
+         (folder.empty() ? std::string() : " in " + folder) + ": " +
          FileErrorText(error_number, FileAction::kWrite);
 }
 
@@ -113,7 +114,7 @@ bool SpoolFile::Make() {
   std::string name = folder + "/vellicor-workbook.XXXXXX";
   fd_ = ::mkstemp(name.data());
   if (fd_ < 0) {
-    error_ = SpoolError(errno);
+    error_ = SpoolError(errno, folder);
     return false;
   }
   ::unlink(name.c_str());

@@ -390,5 +390,23 @@ TEST(WorkbookImportTest, MemoryDoesNotGrowWithTheRowsNamedOrFromAPipe) {
   }
 }
 
+// Where no temporary file can be made for a workbook from a pipe, the run says so and writes
+// nothing; the same workbook by its name needs none. The Unix program's own: the Windows one
+// keeps it in the folder that Windows names.
+TEST(UnixWorkbookImportTest, AWorkbookFromAPipeThatCannotBeKeptIsTold) {
+  TempDir dir;
+  dir.Write("quiz.xlsx", Fixture("quiz.xlsx"));
+  const ProgramResult piped = VellicorInShell(
+      dir, "TMPDIR=/nonexistent \"$0\" import - --from xlsx --title T --author A quiz <quiz.xlsx");
+  EXPECT_EQ(piped.status, 2);
+  EXPECT_EQ(piped.err,
+            "vellicor: -: the workbook cannot be kept in a temporary file in /nonexistent: File "
+            "not found\n");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"quiz.xlsx"});
+  const ProgramResult named =
+      VellicorInShell(dir, "TMPDIR=/nonexistent \"$0\" import quiz.xlsx --title T --author A quiz");
+  EXPECT_EQ(named.status, 0) << named.err;
+}
+
 }  // namespace
 }  // namespace vellicor::testing
