@@ -63,6 +63,13 @@ TEST(ZipEntriesTest, ADamagedOrLyingArchiveIsAFault) {
   bad_method[8] = 9;  // the local header's method; the directory's is read
   std::string directory_method = sound;
   directory_method[directory_method.size() - 22 - 46 - 5 + 10] = 12;
+  // A directory that claims 17 MiB of the archive's bytes, which are there, is refused before
+  // they are read.
+  std::string vast = MadeZip({{"x.xml", std::string(std::size_t{17} << 20, 'x'), false}});
+  for (int i = 0; i < 4; ++i) {
+    vast[vast.size() - 22 + 12 + i] = static_cast<char>((std::uint32_t{17} << 20) >> (8 * i));
+    vast[vast.size() - 22 + 16 + i] = '\0';
+  }
   struct Case {
     const char* what;
     std::string bytes;
@@ -70,6 +77,8 @@ TEST(ZipEntriesTest, ADamagedOrLyingArchiveIsAFault) {
     const char* fault;
   };
   const Case kCases[] = {
+      {"a directory larger than any workbook's", vast, 1 << 20,
+       "the ZIP archive's directory is larger than 16 MiB"},
       {"cut short", sound.substr(0, sound.size() - 30), 1 << 20,
        "the ZIP archive is damaged (its directory cannot be read)"},
       {"no directory", sound.substr(0, 40), 1 << 20,
