@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "console/zip_records.h"
+
 namespace vellicor {
 
 namespace {
@@ -32,9 +34,6 @@ constexpr std::uint16_t kVersion = 20;
 constexpr std::uint16_t kDeflated = 8;
 constexpr std::uint16_t kHighestLevelFlag = 1u << 1;
 constexpr std::uint16_t kUtf8NameFlag = 1u << 11;
-constexpr std::uint32_t kLocalSignature = 0x04034B50;
-constexpr std::uint32_t kCentralSignature = 0x02014B50;
-constexpr std::uint32_t kEndSignature = 0x06054B50;
 constexpr int kRawDeflateWindow = -15;  // negative: no zlib wrapper around the data
 constexpr int kMemoryLevel = 8;
 constexpr int kFirstDosYear = 1980;
@@ -101,14 +100,14 @@ std::string ZipOneEntry(const ZipEntry& entry) {
   const std::uint16_t flags = kHighestLevelFlag | (entry.utf8_name ? kUtf8NameFlag : 0);
 
   std::string out;
-  Put32(out, kLocalSignature);
+  Put32(out, kZipLocalHeader);
   PutCommonFields(out, flags, entry, crc, data.size());
   out += entry.name;
   out += data;
   if (out.size() >= kLimit) return {};
 
   const auto directory_offset = static_cast<std::uint32_t>(out.size());
-  Put32(out, kCentralSignature);
+  Put32(out, kZipDirectoryHeader);
   Put16(out, kVersion);  // made by: host 0 in the high byte
   PutCommonFields(out, flags, entry, crc, data.size());
   Put16(out, 0);  // comment length
@@ -119,7 +118,7 @@ std::string ZipOneEntry(const ZipEntry& entry) {
   out += entry.name;
   const auto directory_size = static_cast<std::uint32_t>(out.size() - directory_offset);
 
-  Put32(out, kEndSignature);
+  Put32(out, kZipDirectoryEnd);
   Put16(out, 0);
   Put16(out, 0);
   Put16(out, 1);

@@ -186,6 +186,12 @@ void CsvBankReader::HeaderCell(std::string_view text, int line) {
   }
 }
 
+std::optional<int> CsvBankReader::ColumnOf(std::size_t position) const {
+  if (!header_done_ || position >= columns_.size() || columns_[position] == kLeftOutColumn)
+    return std::nullopt;
+  return columns_[position];
+}
+
 void CsvBankReader::HeaderEnd() {
   header_done_ = true;
   const std::vector<std::optional<int>> columns = HeaderColumns(names_);

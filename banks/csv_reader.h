@@ -9,6 +9,7 @@
 // A workbook's rows come here too, cell by cell (workbook_reader.h).
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,8 +53,9 @@ class CsvBankReader : public CsvFieldReader::Handler, public BankColumns {
   bool NamesColumn(std::string_view field) const override;
   // By the fields of the row before that place on its line.
   int CharacterColumn(int line, int byte_column) const override;
-  // Whether the header row has been read: rows before it are titles.
-  bool header_read() const { return header_done_; }
+  // The bank's column of a row's field (from 0) once the header is read; none for a field of
+  // a column left out, or past the header's.
+  std::optional<int> ColumnOf(std::size_t position) const;
 
  private:
   struct Field {

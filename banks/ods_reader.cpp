@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr std::string_view kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr std::string_view kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kDraw = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
 constexpr std::string_view kCalcExtension =
     "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 // More blanks than a cell's text:s could mean for a question.
@@ -67,7 +68,9 @@ class Content : public WorkbookPart {
       return;
     }
     if (!reading_ || table_depth_ != 1) return;
-    if (annotation_ > 0 || n.Is(kOffice, "annotation")) {
+    // A note, or a frame anchored to the cell (a picture, a text box): none of the cell's text.
+    if (annotation_ > 0 || n.Is(kOffice, "annotation") || (in_cell_ && n.Is(kDraw, "frame"))) {
+      if (in_cell_ && n.Is(kDraw, "image")) picture_ = true;
       ++annotation_;
       return;
     }
@@ -81,6 +84,7 @@ class Content : public WorkbookPart {
       repeated_cells_ = Count(attributes, "number-columns-repeated", kMostSheetColumns);
       text_.clear();
       kind_ = CellKind::kText;
+      picture_ = false;
       value_.reset();
       const std::string_view type = Attribute(attributes, kOffice, "value-type").value_or("");
       if (type == "float") {
@@ -145,6 +149,7 @@ class Content : public WorkbookPart {
 
   void EndCell() {
     const int first = column_ + 1;
+    if (picture_) kind_ = CellKind::kImage;
     column_ = std::min(column_ + repeated_cells_, kMostSheetColumns);
     if (value_ && kind_ == CellKind::kNumber) {
       double number = 0;
@@ -154,7 +159,7 @@ class Content : public WorkbookPart {
     } else if (value_) {
       text_ = *value_;
     }
-    if (text_.empty()) return;
+    if (text_.empty() && !picture_) return;
     for (int c = first; c <= std::min(column_, kMostBankColumns + 1); ++c)
       cells_.push_back({c, kind_, text_});
   }
@@ -185,6 +190,7 @@ class Content : public WorkbookPart {
   bool in_cell_ = false;
   int paragraphs_ = 0;
   CellKind kind_ = CellKind::kText;
+  bool picture_ = false;
   std::optional<std::string> value_;
   std::string text_;
   std::vector<Cell> cells_;

@@ -9,7 +9,8 @@
 
 namespace vellicor {
 
-enum class CellKind { kText, kNumber, kBoolean, kDate, kTime, kError };
+// An image is a picture anchored at the cell, whatever text the cell may hold beneath it.
+enum class CellKind { kText, kNumber, kBoolean, kDate, kTime, kError, kImage };
 
 // The most rows and columns a sheet may have; a repeated row or cell counts each time.
 inline constexpr int kMostSheetRows = 1 << 20;

@@ -32,7 +32,8 @@ std::string SheetPlace(const std::string& name) {
   return quoted + "'";
 }
 
-const char* KindProblem(CellKind kind) {
+// What a cell of the bank's column holds that is no text, and what to do; none for text.
+std::optional<std::string> KindProblem(CellKind kind, int column) {
   switch (kind) {
     case CellKind::kDate:
       return "holds a date: format the column as text";
@@ -40,8 +41,15 @@ const char* KindProblem(CellKind kind) {
       return "holds a time: format the column as text";
     case CellKind::kError:
       return "holds an error value: correct its formula or type the text";
+    case CellKind::kImage: {
+      const char* what = column == kQuestionColumn  ? "the question"
+                         : column == kCorrectColumn ? "the correct answer"
+                         : column == kCommentColumn ? "the comment"
+                                                    : "the answer";
+      return std::string("holds an image: give ") + what + " as text";
+    }
     default:
-      return nullptr;
+      return std::nullopt;
   }
 }
 
@@ -62,8 +70,11 @@ class SheetBank : public SheetRows, public BankHandler {
       empty_.clear();
       Hand(row, c, empty_);
     }
-    if (const char* problem = KindProblem(kind); problem && header_done_) {
-      handler_.Problem(Place(row, column), CellName(row, column) + " " + problem);
+    // Only in a column the bank takes: a template's "Time limit" may well hold times.
+    if (const std::optional<int> bank_column =
+            csv_.ColumnOf(static_cast<std::size_t>(column - 1))) {
+      if (const std::optional<std::string> problem = KindProblem(kind, *bank_column))
+        handler_.Problem(Place(row, column), CellName(row, column) + " " + *problem);
     }
     Hand(row, column, text);
     next_column_ = column + 1;
@@ -71,7 +82,6 @@ class SheetBank : public SheetRows, public BankHandler {
 
   void RowEnd(int) override {
     csv_.RowEnd();
-    header_done_ = csv_.header_read();
     cells_.clear();
     next_column_ = 1;
   }
@@ -116,9 +126,26 @@ class SheetBank : public SheetRows, public BankHandler {
   std::vector<CellLines> cells_;  // of the row being read
   int next_line_ = 1;
   int next_column_ = 1;
-  bool header_done_ = false;
   std::string empty_;
 };
+
+// Whether the bytes hold `mark` anywhere, read a piece at a time.
+bool Holds(ArchiveBytes& bytes, std::string_view mark) {
+  constexpr std::size_t kPiece = 1 << 16;
+  std::string piece;
+  for (std::uint64_t at = 0; at < bytes.size();) {
+    // Each piece begins with the last bytes of the one before, so that no mark is cut.
+    const std::size_t kept = piece.size() < mark.size() ? piece.size() : mark.size() - 1;
+    piece.erase(0, piece.size() - kept);
+    const std::size_t part =
+        static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() - at, kPiece));
+    piece.resize(kept + part);
+    if (!bytes.ReadAt(at, std::span(piece).subspan(kept))) return false;
+    if (piece.find(mark) != std::string::npos) return true;
+    at += part;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -129,18 +156,32 @@ bool LooksLikeContainer(std::string_view first_bytes) {
 void WorkbookReader::Feed(std::string_view bytes) {
   if (refusal_) return;
   if (bytes_.size() + bytes.size() > kMostWorkbookBytes) {
-    refusal_ = "the workbook is larger than " + std::to_string(kMostWorkbookBytes >> 20) +
-               " MiB; " + kSaveAs;
     bytes_ = {};
-    return;
+    return TooLarge();
   }
   bytes_.append(bytes);
 }
 
+void WorkbookReader::TooLarge() {
+  refusal_ = "the workbook is larger than " + std::to_string(kMostWorkbookBytes >> 20) + " MiB; " +
+             kSaveAs;
+}
+
 void WorkbookReader::Finish() {
   if (refusal_) return;
-  if (std::string_view(bytes_).starts_with(kOleMark)) {
-    refusal_ = bytes_.find(kEncryptedPackage) != std::string::npos
+  BytesInMemory bytes(bytes_);
+  Read(bytes);
+  bytes_ = {};
+}
+
+void WorkbookReader::Read(ArchiveBytes& bytes) {
+  if (refusal_) return;
+  if (bytes.size() > kMostWorkbookBytes) return TooLarge();
+  std::string head(
+      static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), kContainerMarkSize)), '\0');
+  if (!bytes.ReadAt(0, head)) head.clear();
+  if (head.starts_with(kOleMark)) {
+    refusal_ = Holds(bytes, kEncryptedPackage)
                    ? std::string(
                          "an encrypted (password-protected) workbook, which cannot be "
                          "read: save it without a password, as .xlsx, .ods or CSV UTF-8")
@@ -150,13 +191,13 @@ void WorkbookReader::Finish() {
                          kSaveAs;
     return;
   }
-  if (!LooksLikeZip(bytes_)) {
+  if (!LooksLikeZip(head)) {
     refusal_ = std::string("no workbook (not a ZIP archive): give the .xlsx or .ods itself, or ") +
                kSaveAs;
     return;
   }
   std::string fault;
-  const std::optional<ZipArchive> archive = ZipArchive::Open(bytes_, fault);
+  const std::optional<ZipArchive> archive = ZipArchive::Open(bytes, fault);
   if (!archive) {
     refusal_ = fault + "; " + kSaveAs;
     return;
@@ -220,7 +261,6 @@ void WorkbookReader::Finish() {
   } else {
     bank.End();
   }
-  bytes_ = {};
 }
 
 }  // namespace vellicor

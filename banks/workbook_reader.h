@@ -1,20 +1,21 @@
 #pragma once
 
-// A bank kept as a workbook (.xlsx or .ods): the archive gathered whole (its directory is at
-// its end), its kind told by what it holds, the chosen sheet's rows taken as the CSV reader
-// takes a CSV's rows, and every problem named by its sheet and cell. What is no workbook that
-// can be read (an old binary .xls, an encrypted workbook, a Numbers file, a ZIP that holds no
+// A bank kept as a workbook (.xlsx or .ods): the archive read where its bytes lie (its
+// directory is at its end), its kind told by what it holds, the chosen sheet's rows taken as the
+// CSV reader takes a CSV's rows, and every problem named by its sheet and cell. What is no workbook
+// that can be read (an old binary .xls, an encrypted workbook, a Numbers file, a ZIP that holds no
 // workbook) is refused with one line that says what it is and what to do.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "banks/archive_bytes.h"
 #include "banks/question_typing.h"
 
 namespace vellicor {
 
-// The most bytes of a workbook gathered.
+// The most bytes of a workbook gathered or read.
 inline constexpr std::size_t kMostWorkbookBytes = std::size_t{256} << 20;
 
 // Whether a bank's first bytes are an archive's or an old binary Office file's, which no bank
@@ -38,12 +39,16 @@ class WorkbookReader {
   WorkbookReader(WorkbookHandler& handler, const TypingRules& rules, bool shuffle,
                  std::optional<std::string> sheet)
       : handler_(handler), rules_(rules), shuffle_(shuffle), sheet_(std::move(sheet)) {}
+  // The workbook's bytes as they come, gathered (up to kMostWorkbookBytes), and read at the
+  // end; where they can be read where they lie, Read alone serves, in the memory of its pieces.
   void Feed(std::string_view bytes);
   void Finish();
+  void Read(ArchiveBytes& bytes);
   // Why the bank was not read, where it could not be: one line.
   const std::optional<std::string>& refusal() const { return refusal_; }
 
  private:
+  void TooLarge();
   WorkbookHandler& handler_;
   TypingRules rules_;
   bool shuffle_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <tuple>
 
 #include "banks/bank_collector_test.h"
 #include "banks/csv_reader.h"
@@ -49,9 +50,11 @@ constexpr const char kMain[] = "http://schemas.openxmlformats.org/spreadsheetml/
 constexpr const char kRelations[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-// An .xlsx of sheets (name, sheetData's rows), with its shared strings and cell styles.
+// An .xlsx of sheets (name, sheetData's rows), with its shared strings and cell styles, and
+// more entries.
 std::string Xlsx(const std::vector<std::pair<std::string, std::string>>& sheets,
-                 const std::string& shared = "", const std::string& styles = "") {
+                 const std::string& shared = "", const std::string& styles = "",
+                 std::vector<MadeEntry> entries = {}) {
   std::string workbook =
       std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRelations + "\"><sheets>";
   std::string relations =
@@ -60,7 +63,6 @@ std::string Xlsx(const std::vector<std::pair<std::string, std::string>>& sheets,
       std::string(kRelations) +
       "/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rT\" Type=\"" +
       kRelations + "/styles\" Target=\"/xl/styles.xml\"/>";
-  std::vector<MadeEntry> entries;
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     const std::string n = std::to_string(i + 1);
     workbook +=
@@ -90,6 +92,43 @@ std::string InlineRow(int row, const std::vector<std::string>& texts) {
 
 const std::string kHeaderRow = InlineRow(1, {"question", "answer 1", "answer 2", "correct"});
 
+// The first sheet's drawing, as a spreadsheet writes it beside the sheet: each anchor's
+// upper left cell (column and row from 0) and whether it holds a picture or a chart.
+std::vector<MadeEntry> Drawing(const std::vector<std::tuple<int, int, bool>>& anchors) {
+  std::string drawing =
+      "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+      "spreadsheetDrawing\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+      "xmlns:r=\"" +
+      std::string(kRelations) + "\">";
+  for (const auto& [column, row, picture] : anchors) {
+    drawing += "<xdr:twoCellAnchor editAs=\"oneCell\"><xdr:from><xdr:col>" +
+               std::to_string(column) + "</xdr:col><xdr:colOff>38100</xdr:colOff><xdr:row>" +
+               std::to_string(row) +
+               "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>" +
+               std::to_string(column + 1) + "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+               std::to_string(row + 3) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>" +
+               (picture ? "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Picture 1\"/>"
+                          "</xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rId1\"/></xdr:blipFill>"
+                          "</xdr:pic>"
+                        : "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"3\" "
+                          "name=\"Chart 1\"/></xdr:nvGraphicFramePr></xdr:graphicFrame>") +
+               "<xdr:clientData/></xdr:twoCellAnchor>";
+  }
+  return {{"xl/worksheets/_rels/sheet1.xml.rels",
+           std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                       "relationships\"><Relationship Id=\"rId1\" Type=\"") +
+               kRelations + "/drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>"},
+          {"xl/drawings/drawing1.xml", drawing + "</xdr:wsDr>"}};
+}
+
+// An .ods cell that holds a picture anchored to it, with the text the cell has beneath.
+std::string OdsPictureCell(const std::string& text) {
+  return "<table:table-cell office:value-type=\"string\"><draw:frame draw:name=\"Image 1\" "
+         "svg:width=\"2cm\" svg:height=\"1cm\"><draw:image xlink:href=\"Pictures/1.png\">"
+         "<text:p>caption</text:p></draw:image></draw:frame>" +
+         (text.empty() ? "" : "<text:p>" + text + "</text:p>") + "</table:table-cell>";
+}
+
 constexpr const char kOffice[] = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 
 // An .ods of tables (name, rows).
@@ -99,8 +138,10 @@ std::string Ods(const std::vector<std::pair<std::string, std::string>>& tables,
       std::string("<office:document-content xmlns:office=\"") + kOffice +
       "\" xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
       "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\">"
-      "<office:body><office:spreadsheet>";
+      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
+      "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+      "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><office:body><office:spreadsheet>";
   for (const auto& [name, rows] : tables)
     content += "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
   content += "</office:spreadsheet></office:body></office:document-content>";
@@ -276,6 +317,38 @@ TEST(WorkbookReaderTest, EachProblemIsNamedByItsSheetAndCell) {
        {"T!A2: A2 holds a date: format the column as text",
         "T!B2: B2 holds a time: format the column as text",
         "T!C2: C2 holds an error value: correct its formula or type the text"}},
+      {"pictures anchored at cells of the bank's columns, over text or over none; in a row of "
+       "its own; a chart; a picture and a date in a column left out",
+       Xlsx(
+           {{"S", InlineRow(1, {"question", "answer 1", "answer 2", "correct", "Image"}) +
+                      InlineRow(2, {"Q?", "a", "b", "1"}) + InlineRow(3, {"R?", "a", "", "1"}) +
+                      "<row r=\"6\"><c t=\"inlineStr\"><is><t>T?</t></is></c><c t=\"inlineStr\">"
+                      "<is><t>a</t></is></c><c t=\"inlineStr\"><is><t>b</t></is></c><c><v>2</v></c>"
+                      "<c s=\"1\"><v>45000</v></c></row>"}},
+           "", styles,
+           Drawing({{0, 1, true}, {2, 2, true}, {3, 3, true}, {1, 5, false}, {4, 5, true}})),
+       // The row whose answer is a picture alone has one answer fewer, and is told so too.
+       {"S!A2: A2 holds an image: give the question as text",
+        "S!C3: C3 holds an image: give the answer as text", "S!A3: fewer than 2 answers",
+        "S!D4: D4 holds an image: give the correct answer as text"}},
+      {"a picture placed in a cell",
+       Xlsx({{"S", kHeaderRow + "<row r=\"2\"><c t=\"inlineStr\"><is><t>Q?</t></is></c><c "
+                                "t=\"inlineStr\"><is><t>a</t></is></c><c t=\"e\" "
+                                "vm=\"1\"><v>#VALUE!</v></c><c><v>1</v></c></row>"}}),
+       {"S!C2: C2 holds an image: give the answer as text"}},
+      {"an .ods: pictures in cells, over text or over none, the frame's caption no text of the "
+       "cell; a picture in a column left out",
+       Ods({{"T", OdsRow({"question", "answer 1", "answer 2", "correct", "Image", "comment"}) +
+                      "<table:table-row>" + OdsPictureCell("Q?") +
+                      "<table:table-cell office:value-type=\"string\"><text:p>a</text:p>"
+                      "</table:table-cell>" +
+                      OdsPictureCell("") +
+                      "<table:table-cell office:value-type=\"float\" office:value=\"1\">"
+                      "<text:p>1</text:p></table:table-cell>" +
+                      OdsPictureCell("") + OdsPictureCell("") + "</table:table-row>"}}),
+       {"T!A2: A2 holds an image: give the question as text",
+        "T!C2: C2 holds an image: give the answer as text",
+        "T!F2: F2 holds an image: give the comment as text", "T!A2: fewer than 2 answers"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

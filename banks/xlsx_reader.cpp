@@ -88,10 +88,16 @@ class Relations : public WorkbookPart {
   }
   void End(const XmlName&) override {}
   void Text(std::string_view) override {}
-  // The entry a relation's target names, from the workbook's folder.
-  static std::string EntryOf(std::string_view target) {
+  // The entry a relation's target names, from the folder of the part whose relations they
+  // are ("xl" for the workbook's).
+  static std::string EntryOf(std::string_view target, std::string_view folder = "xl") {
     if (target.starts_with("/")) return std::string(target.substr(1));
-    return "xl/" + std::string(target);
+    std::string entry(folder);
+    for (; target.starts_with("../"); target.remove_prefix(3)) {
+      const std::size_t up = entry.rfind('/');
+      entry.erase(up == std::string::npos ? 0 : up);
+    }
+    return (entry.empty() ? "" : entry + "/") + std::string(target);
   }
   const Relation* OfType(std::string_view ending) const {
     for (const Relation& r : relations) {
@@ -193,38 +199,134 @@ class StringText {
   bool in_text_ = false;
 };
 
+// The shared strings, their texts end to end in one block, so that a string costs its text
+// and its end's four bytes, not a string of its own.
 class SharedStrings : public WorkbookPart {
  public:
-  std::vector<std::string> strings;
+  // The part's size, which the texts cannot be larger than: the block is taken once, and
+  // only what is written into it is memory.
+  void Reserve(std::uint64_t size) {
+    text_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, kMostSharedText)));
+  }
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t index) const {
+    const std::uint32_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(text_).substr(begin, ends_[index] - begin);
+  }
+
   void Start(const XmlName& name, std::span<const XmlAttribute>) override {
     if (stopped) return;
     if (name.local == "si") {
-      // Each string costs its own keeping too: a million empty ones are no small table.
-      Count(sizeof(std::string));
-      strings.emplace_back();
+      // Each string counts for more than its end's four bytes, so that millions of empty
+      // ones are no small table either.
+      Count(kStringCost);
+      in_item_ = true;
+      item_.clear();
     }
-    text_.Start(name);
+    item_text_.Start(name);
   }
   void End(const XmlName& name) override {
-    text_.End(name);
-    if (name.local == "si" && !strings.empty()) CellText(strings.back());
+    item_text_.End(name);
+    if (stopped || name.local != "si" || !in_item_) return;
+    in_item_ = false;
+    CellText(item_);
+    text_.append(item_);
+    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
   }
   void Text(std::string_view piece) override {
-    if (stopped || strings.empty()) return;
-    if (text_.Text(piece, strings.back())) Count(piece.size());
+    if (stopped || !in_item_) return;
+    if (item_text_.Text(piece, item_)) Count(piece.size());
   }
 
  private:
+  static constexpr std::size_t kStringCost = 32;
+
   void Count(std::size_t bytes) {
     size_ += bytes;
     if (size_ <= kMostSharedText) return;
     stopped = "the shared strings hold more than " + std::to_string(kMostSharedText >> 20) +
               " MiB of text";
-    strings = {};
+    text_ = {};
+    ends_ = {};
   }
 
-  StringText text_;
+  StringText item_text_;
+  bool in_item_ = false;
+  std::string item_;
+  std::string text_;
+  std::vector<std::uint32_t> ends_;
   std::size_t size_ = 0;
+};
+
+// More pictures than any bank's cells could want.
+constexpr std::size_t kMostPictures = 1 << 16;
+constexpr const char kTooManyPictures[] = "the sheet's drawings hold more than 65536 pictures";
+
+// A place on the sheet, row and column from 1.
+struct SheetCell {
+  int row;
+  int column;
+  bool operator==(const SheetCell&) const = default;
+  bool operator<(const SheetCell& other) const {
+    return row != other.row ? row < other.row : column < other.column;
+  }
+};
+
+// The cells that a drawing's pictures are anchored at (a chart or a shape is no picture).
+class DrawingAnchors : public WorkbookPart {
+ public:
+  std::vector<SheetCell> pictures;
+  void Start(const XmlName& name, std::span<const XmlAttribute>) override {
+    if (stopped) return;
+    const std::string_view local = name.local;
+    if (local == "twoCellAnchor" || local == "oneCellAnchor") {
+      in_anchor_ = true;
+      picture_ = false;
+      row_ = column_ = -1;
+    } else if (in_anchor_ && local == "from") {
+      in_from_ = true;
+    } else if (in_from_ && (local == "row" || local == "col")) {
+      number_ = local == "row" ? &row_ : &column_;
+      digits_.clear();
+    } else if (in_anchor_ && local == "pic") {
+      picture_ = true;
+    }
+  }
+  void End(const XmlName& name) override {
+    if (stopped) return;
+    const std::string_view local = name.local;
+    if (number_ != nullptr && (local == "row" || local == "col")) {
+      int value = -1;
+      if (std::from_chars(digits_.data(), digits_.data() + digits_.size(), value).ptr !=
+              digits_.data() + digits_.size() ||
+          value < 0 || value >= kMostSheetRows)
+        value = -1;
+      *number_ = value;
+      number_ = nullptr;
+    } else if (local == "from") {
+      in_from_ = false;
+    } else if (in_anchor_ && (local == "twoCellAnchor" || local == "oneCellAnchor")) {
+      in_anchor_ = false;
+      if (!picture_ || row_ < 0 || column_ < 0 || column_ >= kMostSheetColumns) return;
+      if (pictures.size() == kMostPictures) {
+        stopped = kTooManyPictures;
+        return;
+      }
+      pictures.push_back({row_ + 1, column_ + 1});
+    }
+  }
+  void Text(std::string_view piece) override {
+    if (number_ != nullptr && digits_.size() < 16) digits_.append(piece);
+  }
+
+ private:
+  bool in_anchor_ = false;
+  bool in_from_ = false;
+  bool picture_ = false;
+  int row_ = -1;
+  int column_ = -1;
+  int* number_ = nullptr;
+  std::string digits_;
 };
 
 // The column a cell's reference ("B7") names.
@@ -242,14 +344,16 @@ bool ColumnOf(std::string_view reference, int& column) {
 
 class SheetCells : public WorkbookPart {
  public:
-  SheetCells(SheetRows& rows, const std::vector<std::string>& strings,
-             const std::vector<CellKind>& styles)
-      : rows_(rows), strings_(strings), styles_(styles) {}
+  // `pictures`: the cells pictures are anchored at, in order.
+  SheetCells(SheetRows& rows, const SharedStrings& strings, const std::vector<CellKind>& styles,
+             const std::vector<SheetCell>& pictures)
+      : rows_(rows), strings_(strings), styles_(styles), pictures_(pictures) {}
 
   void Start(const XmlName& name, std::span<const XmlAttribute> attributes) override {
     if (stopped) return;
     const std::string_view local = name.local;
     if (local == "row") {
+      const int before = row_;
       int r = 0;
       const std::string_view text = Attribute(attributes, "r").value_or("");
       if (std::from_chars(text.data(), text.data() + text.size(), r).ptr ==
@@ -259,11 +363,15 @@ class SheetCells : public WorkbookPart {
       else
         ++row_;
       if (row_ > kMostSheetRows) stopped = "the sheet has more than 1048576 rows";
+      // Rows of pictures alone, between the rows the sheet has.
+      PictureRowsBefore(row_, before);
       column_ = 0;
       row_has_cells_ = false;
     } else if (local == "c") {
       in_cell_ = true;
       type_ = Attribute(attributes, "t").value_or("n");
+      // An error value with metadata of its own: a picture placed in the cell.
+      in_cell_picture_ = Attribute(attributes, "vm").has_value();
       style_ = 0;
       if (const auto s = Attribute(attributes, "s"))
         std::from_chars(s->data(), s->data() + s->size(), style_);
@@ -294,7 +402,10 @@ class SheetCells : public WorkbookPart {
       in_cell_ = false;
       TakeCell();
     } else if (local == "row") {
+      PicturesBefore(SheetCell{row_, kMostSheetColumns + 1});
       if (row_has_cells_) rows_.RowEnd(row_);
+    } else if (local == "sheetData") {
+      PictureRowsBefore(kMostSheetRows + 1, row_);
     }
   }
 
@@ -311,7 +422,40 @@ class SheetCells : public WorkbookPart {
  private:
   static constexpr std::size_t kMostCellText = 1 << 20;
 
+  // Hands the pictures of the row being read anchored left of `cell`.
+  void PicturesBefore(SheetCell cell) {
+    for (; next_picture_ < pictures_.size() && pictures_[next_picture_] < cell; ++next_picture_) {
+      if (pictures_[next_picture_].row < row_) continue;
+      no_text_.clear();
+      row_has_cells_ = true;
+      rows_.Cell(row_, pictures_[next_picture_].column, CellKind::kImage, no_text_);
+    }
+  }
+
+  // Hands the rows between `after` and `row` that hold pictures alone.
+  void PictureRowsBefore(int row, int after) {
+    while (next_picture_ < pictures_.size() && pictures_[next_picture_].row < row) {
+      const int picture_row = pictures_[next_picture_].row;
+      if (picture_row <= after) {
+        ++next_picture_;
+        continue;
+      }
+      for (; next_picture_ < pictures_.size() && pictures_[next_picture_].row == picture_row;
+           ++next_picture_) {
+        no_text_.clear();
+        rows_.Cell(picture_row, pictures_[next_picture_].column, CellKind::kImage, no_text_);
+      }
+      rows_.RowEnd(picture_row);
+    }
+  }
+
   void TakeCell() {
+    PicturesBefore(SheetCell{row_, column_});
+    const bool picture =
+        (in_cell_picture_ && type_ == "e") ||
+        (next_picture_ < pictures_.size() && pictures_[next_picture_] == SheetCell{row_, column_});
+    if (next_picture_ < pictures_.size() && pictures_[next_picture_] == SheetCell{row_, column_})
+      ++next_picture_;
     CellKind kind = CellKind::kText;
     if (type_ == "s") {
       std::size_t index = 0;
@@ -321,7 +465,7 @@ class SheetCells : public WorkbookPart {
         stopped = CellName(row_, column_) + " names a shared string that is not there";
         return;
       }
-      value_ = strings_[index];
+      value_.assign(strings_[index]);
     } else if (type_ == "inlineStr" || type_ == "str") {
       CellText(value_);
     } else if (type_ == "b") {
@@ -343,14 +487,18 @@ class SheetCells : public WorkbookPart {
                  : CellKind::kNumber;
       value_ = GeneralNumber(number);
     }
-    if (value_.empty()) return;
+    if (picture) kind = CellKind::kImage;
+    if (value_.empty() && !picture) return;
     row_has_cells_ = true;
     rows_.Cell(row_, column_, kind, value_);
   }
 
   SheetRows& rows_;
-  const std::vector<std::string>& strings_;
+  const SharedStrings& strings_;
   const std::vector<CellKind>& styles_;
+  const std::vector<SheetCell>& pictures_;
+  std::size_t next_picture_ = 0;
+  bool in_cell_picture_ = false;
   int row_ = 0;
   int column_ = 0;
   bool row_has_cells_ = false;
@@ -361,6 +509,7 @@ class SheetCells : public WorkbookPart {
   std::string type_;
   int style_ = 0;
   std::string value_;
+  std::string no_text_;  // of a picture over no cell
 };
 
 std::optional<std::string> ReadPart(const ZipArchive& archive, std::string_view entry_name,
@@ -370,6 +519,32 @@ std::optional<std::string> ReadPart(const ZipArchive& archive, std::string_view 
     return needed ? std::optional<std::string>("the workbook has no " + std::string(entry_name))
                   : std::nullopt;
   return ReadXmlEntry(archive, *entry, most, part);
+}
+
+// The cells of the sheet that its drawings anchor pictures at, in order; why not, where a
+// drawing cannot be read.
+std::optional<std::string> ReadPictures(const ZipArchive& archive, const std::string& sheet_entry,
+                                        std::vector<SheetCell>& pictures) {
+  const std::size_t slash = sheet_entry.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : sheet_entry.substr(0, slash);
+  const std::string name = sheet_entry.substr(slash == std::string::npos ? 0 : slash + 1);
+  Relations relations;
+  if (auto fault =
+          ReadPart(archive, (folder.empty() ? "" : folder + "/") + "_rels/" + name + ".rels",
+                   kMostPartXml, relations, false))
+    return fault;
+  for (const Relation& r : relations.relations) {
+    if (!r.type.ends_with("/drawing")) continue;
+    DrawingAnchors drawing;
+    if (auto fault =
+            ReadPart(archive, Relations::EntryOf(r.target, folder), kMostPartXml, drawing, false))
+      return fault;
+    pictures.insert(pictures.end(), drawing.pictures.begin(), drawing.pictures.end());
+    if (pictures.size() > kMostPictures) return std::string(kTooManyPictures);
+  }
+  std::sort(pictures.begin(), pictures.end());
+  pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+  return std::nullopt;
 }
 
 }  // namespace
@@ -406,16 +581,18 @@ std::optional<std::string> ReadXlsxSheet(const ZipArchive& archive,
 
   SharedStrings strings;
   if (const Relation* r = relations.OfType("/sharedStrings")) {
-    if (auto fault =
-            ReadPart(archive, Relations::EntryOf(r->target), kMostSheetXml, strings, false))
-      return fault;
+    const std::string entry = Relations::EntryOf(r->target);
+    if (const ArchiveEntry* found = archive.Find(entry)) strings.Reserve(found->size);
+    if (auto fault = ReadPart(archive, entry, kMostSheetXml, strings, false)) return fault;
   }
   Styles styles;
   if (const Relation* r = relations.OfType("/styles")) {
     if (auto fault = ReadPart(archive, Relations::EntryOf(r->target), kMostPartXml, styles, false))
       return fault;
   }
-  SheetCells cells(rows, strings.strings, styles.kinds);
+  std::vector<SheetCell> pictures;
+  if (auto fault = ReadPictures(archive, sheet_entry, pictures)) return fault;
+  SheetCells cells(rows, strings, styles.kinds, pictures);
   return ReadPart(archive, sheet_entry, kMostSheetXml, cells, true);
 }
 

@@ -1,6 +1,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -14,11 +15,13 @@ namespace {
 // Expat joins a namespace's URI and a local name with this byte, which no URI holds.
 constexpr char kSpaceEnd = '\x01';
 
+// A name in the namespace is a long URI and a short local name: strchr finds the separator
+// in one pass; a name of none (an attribute's, mostly) is short enough to pass over twice.
 XmlName NameOf(const XML_Char* joined) {
-  const std::string_view whole(joined);
-  const std::size_t end = whole.find(kSpaceEnd);
-  if (end == std::string_view::npos) return {{}, whole};
-  return {whole.substr(0, end), whole.substr(end + 1)};
+  const char* end = std::strchr(joined, kSpaceEnd);
+  if (end == nullptr) return {{}, std::string_view(joined)};
+  return {std::string_view(joined, static_cast<std::size_t>(end - joined)),
+          std::string_view(end + 1)};
 }
 
 }  // namespace

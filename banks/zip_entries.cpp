@@ -6,19 +6,21 @@
 #include <array>
 #include <limits>
 #include <new>
+#include <span>
+
+#include "console/zip_records.h"
 
 namespace vellicor {
 
 namespace {
 
-constexpr std::uint32_t kLocalHeader = 0x04034b50;
-constexpr std::uint32_t kDirectoryHeader = 0x02014b50;
-constexpr std::uint32_t kDirectoryEnd = 0x06054b50;
 constexpr std::size_t kDirectoryEndSize = 22;
 constexpr std::size_t kMostCommentSize = 0xFFFF;
 // More entries than any workbook has: a directory that claims more is refused before its
 // names are kept.
 constexpr std::size_t kMostEntries = 1 << 16;
+// Far more than any workbook's directory needs; a larger one is refused before it is read.
+constexpr std::uint64_t kMostDirectoryBytes = std::uint64_t{16} << 20;
 constexpr std::size_t kPiece = 1 << 16;
 
 std::uint32_t Little(std::string_view bytes, std::size_t at, int size) {
@@ -53,50 +55,65 @@ bool TakeZip64(std::string_view extra, ArchiveEntry& entry, bool size, bool pack
 }  // namespace
 
 bool LooksLikeZip(std::string_view first_bytes) {
-  return first_bytes.size() >= 4 &&
-         (Little(first_bytes, 0, 4) == kLocalHeader || Little(first_bytes, 0, 4) == kDirectoryEnd);
+  return first_bytes.size() >= 4 && (Little(first_bytes, 0, 4) == kZipLocalHeader ||
+                                     Little(first_bytes, 0, 4) == kZipDirectoryEnd);
 }
 
-std::optional<ZipArchive> ZipArchive::Open(std::string_view bytes, std::string& fault) {
+std::optional<ZipArchive> ZipArchive::Open(ArchiveBytes& bytes, std::string& fault) {
   fault = "the ZIP archive is damaged (its directory cannot be read)";
-  if (bytes.size() < kDirectoryEndSize) return std::nullopt;
+  const std::uint64_t size = bytes.size();
+  if (size < kDirectoryEndSize) return std::nullopt;
   // The directory's end record, found from the archive's end back over a comment.
-  std::size_t end = std::string_view::npos;
-  const std::size_t lowest = bytes.size() - kDirectoryEndSize -
-                             std::min(kMostCommentSize, bytes.size() - kDirectoryEndSize);
-  for (std::size_t at = bytes.size() - kDirectoryEndSize + 1; at-- > lowest;) {
-    if (Little(bytes, at, 4) == kDirectoryEnd) {
-      end = at;
+  std::string tail(
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, kDirectoryEndSize + kMostCommentSize)),
+      '\0');
+  const std::uint64_t tail_at = size - tail.size();
+  if (!bytes.ReadAt(tail_at, tail)) return std::nullopt;
+  std::size_t found = std::string_view::npos;
+  for (std::size_t at = tail.size() - kDirectoryEndSize + 1; at-- > 0;) {
+    if (Little(tail, at, 4) == kZipDirectoryEnd) {
+      found = at;
       break;
     }
   }
-  if (end == std::string_view::npos) return std::nullopt;
-  std::uint64_t count = Little(bytes, end + 10, 2);
-  std::uint64_t directory_size = Little(bytes, end + 12, 4);
-  std::uint64_t directory = Little(bytes, end + 16, 4);
+  if (found == std::string_view::npos) return std::nullopt;
+  const std::uint64_t end = tail_at + found;
+  std::uint64_t count = Little(tail, found + 10, 2);
+  std::uint64_t directory_size = Little(tail, found + 12, 4);
+  std::uint64_t directory = Little(tail, found + 16, 4);
   // ZIP64: the record before the end record's locator gives the true values.
+  std::string zip64(56, '\0');
   if ((count == 0xFFFF || directory == 0xFFFFFFFF) && end >= 20 &&
-      Little(bytes, end - 20, 4) == 0x07064b50) {
-    const std::uint64_t record =
-        Little(bytes, end - 12, 4) | std::uint64_t{Little(bytes, end - 8, 4)} << 32;
-    if (record > bytes.size() - 56 || Little(bytes, record, 4) != 0x06064b50) return std::nullopt;
+      bytes.ReadAt(end - 20, std::span(zip64).first(20)) &&
+      Little(zip64, 0, 4) == kZip64DirectoryLocator) {
+    const std::uint64_t record = Little(zip64, 8, 4) | std::uint64_t{Little(zip64, 12, 4)} << 32;
+    if (size < 56 || record > size - 56 || !bytes.ReadAt(record, zip64) ||
+        Little(zip64, 0, 4) != kZip64DirectoryEnd)
+      return std::nullopt;
     const auto eight = [&](std::size_t at) {
-      return Little(bytes, at, 4) | std::uint64_t{Little(bytes, at + 4, 4)} << 32;
+      return Little(zip64, at, 4) | std::uint64_t{Little(zip64, at + 4, 4)} << 32;
     };
-    count = eight(record + 32);
-    directory_size = eight(record + 40);
-    directory = eight(record + 48);
+    count = eight(32);
+    directory_size = eight(40);
+    directory = eight(48);
   }
-  if (directory > bytes.size() || directory_size > bytes.size() - directory) return std::nullopt;
+  if (directory > size || directory_size > size - directory) return std::nullopt;
   if (count > kMostEntries) {
     fault = "the ZIP archive holds more than " + std::to_string(kMostEntries) + " entries";
     return std::nullopt;
   }
+  if (directory_size > kMostDirectoryBytes) {
+    fault = "the ZIP archive's directory is larger than " +
+            std::to_string(kMostDirectoryBytes >> 20) + " MiB";
+    return std::nullopt;
+  }
   ZipArchive archive(bytes);
-  const std::string_view listing = bytes.substr(directory, directory_size);
+  std::string listing(static_cast<std::size_t>(directory_size), '\0');
+  if (!bytes.ReadAt(directory, listing)) return std::nullopt;
   std::size_t at = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
-    if (at + 46 > listing.size() || Little(listing, at, 4) != kDirectoryHeader) return std::nullopt;
+    if (at + 46 > listing.size() || Little(listing, at, 4) != kZipDirectoryHeader)
+      return std::nullopt;
     ArchiveEntry entry;
     entry.encrypted = (Little(listing, at + 8, 2) & 1) != 0;
     entry.method = static_cast<std::uint16_t>(Little(listing, at + 10, 2));
@@ -108,14 +125,22 @@ std::optional<ZipArchive> ZipArchive::Open(std::string_view bytes, std::string& 
     const std::size_t comment_size = Little(listing, at + 32, 2);
     entry.header_offset = Little(listing, at + 42, 4);
     if (at + 46 + name_size + extra_size + comment_size > listing.size()) return std::nullopt;
-    entry.name = listing.substr(at + 46, name_size);
-    if (!TakeZip64(listing.substr(at + 46 + name_size, extra_size), entry, entry.size == 0xFFFFFFFF,
-                   entry.packed_size == 0xFFFFFFFF, entry.header_offset == 0xFFFFFFFF))
+    entry.name = std::string_view(listing).substr(at + 46, name_size);
+    if (!TakeZip64(std::string_view(listing).substr(at + 46 + name_size, extra_size), entry,
+                   entry.size == 0xFFFFFFFF, entry.packed_size == 0xFFFFFFFF,
+                   entry.header_offset == 0xFFFFFFFF))
       return std::nullopt;
     archive.entries_.push_back(std::move(entry));
     at += 46 + name_size + extra_size + comment_size;
   }
   fault.clear();
+  return archive;
+}
+
+std::optional<ZipArchive> ZipArchive::Open(std::string_view bytes, std::string& fault) {
+  auto held = std::make_unique<BytesInMemory>(bytes);
+  std::optional<ZipArchive> archive = Open(*held, fault);
+  if (archive) archive->held_ = std::move(held);
   return archive;
 }
 
@@ -136,14 +161,16 @@ std::optional<std::string> ZipArchive::Read(
   if (entry.size > most)
     return "the ZIP entry " + entry.name + " holds more than " + std::to_string(most >> 20) +
            " MiB";
+  const std::uint64_t size = bytes_->size();
   const std::uint64_t header = entry.header_offset;
-  if (header > bytes_.size() || bytes_.size() - header < 30 ||
-      Little(bytes_, header, 4) != kLocalHeader)
+  std::array<char, 30> local;
+  if (header > size || size - header < local.size() || !bytes_->ReadAt(header, local) ||
+      Little(std::string_view(local.data(), local.size()), 0, 4) != kZipLocalHeader)
     return damaged;
-  const std::uint64_t data =
-      header + 30 + Little(bytes_, header + 26, 2) + Little(bytes_, header + 28, 2);
-  if (data > bytes_.size() || entry.packed_size > bytes_.size() - data) return damaged;
-  const std::string_view packed = bytes_.substr(data, entry.packed_size);
+  const std::string_view fixed(local.data(), local.size());
+  const std::uint64_t data = header + 30 + Little(fixed, 26, 2) + Little(fixed, 28, 2);
+  if (data > size || entry.packed_size > size - data) return damaged;
+  if (entry.method == 0 && entry.packed_size != entry.size) return damaged;
   std::uint32_t crc = 0;
   std::uint64_t given = 0;
   bool wanted = true;
@@ -153,23 +180,36 @@ std::optional<std::string> ZipArchive::Read(
     given += piece.size();
     wanted = take(piece);
   };
+  // The packed bytes are read a piece at a time where they lie.
+  std::vector<char> in(kPiece);
+  std::uint64_t offered = 0;
+  const auto next_in = [&]() -> std::optional<std::string_view> {
+    const std::size_t part =
+        static_cast<std::size_t>(std::min<std::uint64_t>(entry.packed_size - offered, kPiece));
+    if (!bytes_->ReadAt(data + offered, std::span(in).first(part))) return std::nullopt;
+    offered += part;
+    return std::string_view(in.data(), part);
+  };
   if (entry.method == 0) {
-    if (entry.packed_size != entry.size) return damaged;
-    for (std::size_t at = 0; at < packed.size() && wanted; at += kPiece)
-      hand(packed.substr(at, kPiece));
+    while (offered < entry.packed_size && wanted) {
+      const std::optional<std::string_view> piece = next_in();
+      if (!piece) return damaged;
+      hand(*piece);
+    }
   } else {
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-    std::array<char, kPiece> out;
-    std::size_t offered = 0;
+    std::vector<char> out(kPiece);
     int status = Z_OK;
     while (status != Z_STREAM_END && wanted) {
-      if (stream.avail_in == 0 && offered < packed.size()) {
-        const std::size_t part =
-            std::min<std::size_t>(packed.size() - offered, std::numeric_limits<uInt>::max());
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data() + offered));
-        stream.avail_in = static_cast<uInt>(part);
-        offered += part;
+      if (stream.avail_in == 0 && offered < entry.packed_size) {
+        const std::optional<std::string_view> piece = next_in();
+        if (!piece) {
+          inflateEnd(&stream);
+          return damaged;
+        }
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece->data()));
+        stream.avail_in = static_cast<uInt>(piece->size());
       }
       stream.next_out = reinterpret_cast<Bytef*>(out.data());
       stream.avail_out = static_cast<uInt>(out.size());
@@ -177,7 +217,7 @@ std::optional<std::string> ZipArchive::Read(
       const std::size_t made = out.size() - stream.avail_out;
       // A bomb is stopped at its stated size, which was checked against the bound.
       if ((status != Z_OK && status != Z_STREAM_END) || given + made > entry.size ||
-          (made == 0 && status == Z_OK && stream.avail_in == 0 && offered == packed.size())) {
+          (made == 0 && status == Z_OK && stream.avail_in == 0 && offered == entry.packed_size)) {
         inflateEnd(&stream);
         return damaged;
       }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <span>
 
 #include "banks/zip_maker_test.h"
 
@@ -61,6 +63,13 @@ TEST(ZipEntriesTest, ADamagedOrLyingArchiveIsAFault) {
   bad_method[8] = 9;  // the local header's method; the directory's is read
   std::string directory_method = sound;
   directory_method[directory_method.size() - 22 - 46 - 5 + 10] = 12;
+  // A directory that claims 17 MiB of the archive's bytes, which are there, is refused before
+  // they are read.
+  std::string vast = MadeZip({{"x.xml", std::string(std::size_t{17} << 20, 'x'), false}});
+  for (int i = 0; i < 4; ++i) {
+    vast[vast.size() - 22 + 12 + i] = static_cast<char>((std::uint32_t{17} << 20) >> (8 * i));
+    vast[vast.size() - 22 + 16 + i] = '\0';
+  }
   struct Case {
     const char* what;
     std::string bytes;
@@ -68,6 +77,8 @@ TEST(ZipEntriesTest, ADamagedOrLyingArchiveIsAFault) {
     const char* fault;
   };
   const Case kCases[] = {
+      {"a directory larger than any workbook's", vast, 1 << 20,
+       "the ZIP archive's directory is larger than 16 MiB"},
       {"cut short", sound.substr(0, sound.size() - 30), 1 << 20,
        "the ZIP archive is damaged (its directory cannot be read)"},
       {"no directory", sound.substr(0, 40), 1 << 20,
@@ -132,6 +143,57 @@ TEST(ZipEntriesTest, TheReaderMayStopTheInflating) {
     return false;
   }));
   EXPECT_EQ(pieces, 1);
+}
+
+// Bytes in memory that count what is asked of them, as a file read at offsets would be.
+class CountedBytes : public BytesInMemory {
+ public:
+  using BytesInMemory::BytesInMemory;
+  bool ReadAt(std::uint64_t offset, std::span<char> into) override {
+    largest = std::max(largest, into.size());
+    total += into.size();
+    return BytesInMemory::ReadAt(offset, into);
+  }
+  std::size_t largest = 0;
+  std::uint64_t total = 0;
+};
+
+TEST(ZipEntriesTest, AnArchiveIsReadWhereItsBytesLieAPieceAtATime) {
+  std::string sheet;
+  for (int i = 0; sheet.size() < (std::size_t{8} << 20); ++i)
+    sheet +=
+        "<row r=\"" + std::to_string(i) + "\"><c><v>" + std::to_string(i * 7919) + "</v></c></row>";
+  for (const bool deflated : {false, true}) {
+    SCOPED_TRACE(deflated ? "deflated" : "stored");
+    const std::string bytes = MadeZip({{"xl/workbook.xml", "<workbook/>", deflated},
+                                       {"xl/worksheets/sheet1.xml", sheet, deflated}});
+    CountedBytes counted(bytes);
+    std::string fault;
+    const std::optional<ZipArchive> archive = ZipArchive::Open(counted, fault);
+    ASSERT_TRUE(archive) << fault;
+    // The directory alone: the end record's search and the listing, nothing of the entries.
+    EXPECT_LE(counted.total, std::uint64_t{(1 << 16) + 22 + 256});
+    counted.total = 0;
+    counted.largest = 0;
+    std::string read;
+    EXPECT_FALSE(archive->Read(*archive->Find("xl/worksheets/sheet1.xml"), std::uint64_t{1} << 30,
+                               [&](std::string_view piece) {
+                                 read.append(piece);
+                                 return true;
+                               }));
+    EXPECT_EQ(read, sheet);
+    EXPECT_LE(counted.largest, std::size_t{1} << 16);
+    // Each packed byte once, and the entry's header.
+    EXPECT_LE(counted.total, bytes.size());
+  }
+  // A source that cannot give its bytes is a damaged archive, not a crash.
+  struct Failing : ArchiveBytes {
+    std::uint64_t size() const override { return 4096; }
+    bool ReadAt(std::uint64_t, std::span<char>) override { return false; }
+  } failing;
+  std::string fault;
+  EXPECT_FALSE(ZipArchive::Open(failing, fault));
+  EXPECT_EQ(fault, "the ZIP archive is damaged (its directory cannot be read)");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/zip_records.h"
+
 namespace vellicor {
 
 struct MadeEntry {
@@ -70,11 +72,11 @@ inline std::string MadeZip(const std::vector<MadeEntry>& entries) {
       PutLittle(to, static_cast<std::uint32_t>(entry.name.size()), 2);
       PutLittle(to, 0, 2);  // extra
     };
-    PutLittle(out, 0x04034b50, 4);
+    PutLittle(out, kZipLocalHeader, 4);
     fields(out);
     out += entry.name;
     out += packed;
-    PutLittle(directory, 0x02014b50, 4);
+    PutLittle(directory, kZipDirectoryHeader, 4);
     PutLittle(directory, 20, 2);  // version made by
     fields(directory);
     PutLittle(directory, 0, 2);  // comment
@@ -86,7 +88,7 @@ inline std::string MadeZip(const std::vector<MadeEntry>& entries) {
   }
   const auto start = static_cast<std::uint32_t>(out.size());
   out += directory;
-  PutLittle(out, 0x06054b50, 4);
+  PutLittle(out, kZipDirectoryEnd, 4);
   PutLittle(out, 0, 4);  // disks
   PutLittle(out, static_cast<std::uint32_t>(entries.size()), 2);
   PutLittle(out, static_cast<std::uint32_t>(entries.size()), 2);

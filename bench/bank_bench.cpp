@@ -521,7 +521,7 @@ std::string WorkbookBankImport(const std::string& program, const fs::path& scrat
       "workbook bank of 100,000 questions (%.1f MB of .xlsx), processor time: import %.0f ms, "
       "against the import of the same questions as CSV %.0f ms: ratio %.2f (target at most 3): "
       "%s; peak memory of the workbook import for 10,000 and 100,000 questions: %ld and %ld "
-      "KiB, ratio %.3f (grows with the archive and its shared strings), against the CSV "
+      "KiB, ratio %.3f (grows with the shared strings alone), against the CSV "
       "import's %ld KiB",
       fs::file_size(dir / "bank100000.xlsx") / 1e6, workbook_ms, csv_ms, ratio, verdict(ratio <= 3),
       peak_workbook[0], peak_workbook[1], memory, peak_csv);

@@ -64,6 +64,10 @@ std::optional<std::string> FileInput::Open(const std::string& name, std::string_
   fd_ = files_->Open(name, O_RDONLY, 0);
   if (fd_ < 0) return FileErrorText(-fd_, FileAction::kOpen);
   owned_ = true;
+  if (const off_t size = files_->Size(fd_); size >= 0) {
+    random_access_ = true;
+    size_ = static_cast<std::uint64_t>(size);
+  }
   buffer_.resize(kChunkSize);
   return std::nullopt;
 }
@@ -92,6 +96,8 @@ std::optional<std::string> FileInput::Open(const std::string& name, std::string_
   fd_ = fd;
   owned_ = true;
   sequential_ = true;
+  random_access_ = S_ISREG(status.st_mode);
+  size_ = static_cast<std::uint64_t>(status.st_size);
   buffer_.resize(kChunkSize);
   return std::nullopt;
 }
@@ -115,6 +121,26 @@ std::optional<std::string> FileInput::Read(std::string_view& chunk) {
   if (got < 0) return FileErrorText(static_cast<int>(-got), FileAction::kOpen);
   offset_ += got;
   chunk = std::string_view(buffer_.data(), static_cast<std::size_t>(got));
+  return std::nullopt;
+}
+
+std::optional<std::string> FileInput::ReadAt(std::uint64_t offset, std::span<char> into) {
+  while (!into.empty()) {
+    ssize_t got = 0;
+#ifdef _WIN32
+    got = files_->ReadAt(fd_, into.data(), into.size(), static_cast<off_t>(offset));
+#else
+    do {
+      got = ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) got = -errno;
+#endif
+    if (got < 0) return FileErrorText(static_cast<int>(-got), FileAction::kOpen);
+    // The file was cut short since it was opened.
+    if (got == 0) return FileErrorText(EIO, FileAction::kOpen);
+    offset += static_cast<std::uint64_t>(got);
+    into = into.subspan(static_cast<std::size_t>(got));
+  }
   return std::nullopt;
 }
 

@@ -3,8 +3,10 @@
 // A file named on the command line: its folder, opened through the console's file system,
 // and its bare name there.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +50,13 @@ class FileInput {
   std::optional<std::string> Open(const std::string& name, std::string_view what = kQuestionFile);
   // The next bytes, empty at the end; the error text when the file cannot be read on.
   std::optional<std::string> Read(std::string_view& chunk);
+  // Whether the file can also be read at offsets (a regular file, not a pipe), and then its
+  // size when it was opened.
+  bool random_access() const { return random_access_; }
+  std::uint64_t size() const { return size_; }
+  // Fills `into` from `offset`, apart from the reading front to back; the error text when
+  // the bytes cannot be had.
+  std::optional<std::string> ReadAt(std::uint64_t offset, std::span<char> into);
 
   static constexpr std::string_view kQuestionFile = "a question file";
   static constexpr std::string_view kBank = "a bank";
@@ -58,6 +67,8 @@ class FileInput {
   bool sequential_ = false;  // read as it comes, not at an offset: a pipe, standard input
   bool owned_ = false;       // opened here, closed here
   off_t offset_ = 0;
+  bool random_access_ = false;
+  std::uint64_t size_ = 0;
   std::string buffer_;
 };
 

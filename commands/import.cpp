@@ -15,6 +15,7 @@
 #include "commands/name_fault_text.h"
 #include "commands/new_file.h"
 #include "commands/problem_report.h"
+#include "commands/spool_file.h"
 #include "qafile/file_name.h"
 #include "qafile/format.h"
 
@@ -213,13 +214,30 @@ class WorkbookWriter : public WorkbookHandler {
   BankWriter& writer_;
 };
 
+// A named file read where its bytes lie, for a workbook.
+class FileBytes : public ArchiveBytes {
+ public:
+  explicit FileBytes(FileInput& input) : input_(input) {}
+  std::uint64_t size() const override { return input_.size(); }
+  bool ReadAt(std::uint64_t offset, std::span<char> into) override {
+    if (error_) return false;
+    error_ = input_.ReadAt(offset, into);
+    return !error_;
+  }
+  const std::optional<std::string>& error() const { return error_; }
+
+ private:
+  FileInput& input_;
+  std::optional<std::string> error_;
+};
+
 // A bank whose first bytes are an archive's or an old Office file's is read as a workbook,
 // whatever its name, and never given to a reader of text; so is any bank that --from names
-// a workbook.
+// a workbook. A bank that comes as it is read (a pipe) is kept in a temporary file first.
 class WorkbookOrText {
  public:
-  WorkbookOrText(BankFeed& text, WorkbookReader& workbook, bool workbook_named)
-      : text_(text), workbook_(workbook), workbook_named_(workbook_named) {}
+  WorkbookOrText(BankFeed& text, SpoolFile& spool, bool workbook_named)
+      : text_(text), spool_(spool), workbook_named_(workbook_named) {}
   void Feed(std::string_view chunk) {
     if (decided_) return Hand(chunk);
     head_.append(chunk);
@@ -227,11 +245,7 @@ class WorkbookOrText {
   }
   void Finish() {
     if (!decided_) Decide();
-    if (workbook_read_) {
-      workbook_.Finish();
-    } else {
-      text_.Finish();
-    }
+    if (!workbook_read_) text_.Finish();
   }
   bool workbook_read() const { return workbook_read_; }
 
@@ -244,14 +258,14 @@ class WorkbookOrText {
   }
   void Hand(std::string_view chunk) {
     if (workbook_read_) {
-      workbook_.Feed(chunk);
+      spool_.Append(chunk);
     } else {
       text_.Feed(chunk);
     }
   }
 
   BankFeed& text_;
-  WorkbookReader& workbook_;
+  SpoolFile& spool_;
   bool workbook_named_;
   bool decided_ = false;
   bool workbook_read_ = false;
@@ -349,12 +363,29 @@ std::optional<std::string> ReadBank(const ImportRequest& request, FileInput& inp
   BankFeed feed(writer, text_request, rules);
   WorkbookWriter workbook_writer(writer);
   WorkbookReader workbook(workbook_writer, rules, request.reading.shuffle, request.sheet);
-  WorkbookOrText bank(feed, workbook, request.form->workbook);
-  std::optional<std::string> error = ReadThrough(input, bank);
+  std::optional<std::string> error;
+  if (input.random_access()) {
+    FileBytes bytes(input);
+    std::string head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), kContainerMarkSize)), '\0');
+    writer.read_as_workbook =
+        request.form->workbook || (bytes.ReadAt(0, head) && LooksLikeContainer(head));
+    if (writer.read_as_workbook) workbook.Read(bytes);
+    error = bytes.error();
+    if (!error && !writer.read_as_workbook) error = ReadThrough(input, feed);
+  } else {
+    SpoolFile spool(kMostWorkbookBytes);
+    WorkbookOrText bank(feed, spool, request.form->workbook);
+    error = ReadThrough(input, bank);
+    writer.read_as_workbook = bank.workbook_read();
+    if (!error && writer.read_as_workbook) {
+      workbook.Read(spool);
+      error = spool.error();
+    }
+  }
   writer.BankEnds();
   writer.report().Finish();
   writer.refusal = workbook.refusal();
-  writer.read_as_workbook = bank.workbook_read();
   first_line = feed.first_line();
   writer.left_out_feedback = feed.reader().left_out_feedback();
   return error;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -113,6 +114,23 @@ TEST(WorkbookImportTest, EveryProblemNamesItsSheetAndCell) {
                               ": Questions!B4: B4 holds an error value: correct its formula or "
                               "type the text\nvellicor: import: QUIZ.TTF not written: 4 problems "
                               "in " +
+                              name + "\n");
+    EXPECT_FALSE(dir.Exists("QUIZ.TTF"));
+  }
+  // Pictures as LibreOffice anchors them at cells: one where an answer should be, one in a
+  // column the bank leaves out.
+  for (const std::string name : {"pictures.xlsx", "pictures.ods"}) {
+    SCOPED_TRACE(name);
+    dir.Write(name, Fixture(name));
+    const ProgramResult result = Vellicor(dir, Import(name));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "vellicor: import: " + name + ": the column \"Image\" is left out\n" +
+                              name +
+                              ": Questions!C2: C2 holds an image: give the answer as text\n" +
+                              name + ": Questions!A2: fewer than 2 answers\n" + name +
+                              ": Questions!D2: correct answer \"2\" names no answer and is the "
+                              "text of none: give a number 1-1, a letter A-A or the text of one "
+                              "answer\nvellicor: import: QUIZ.TTF not written: 3 problems in " +
                               name + "\n");
     EXPECT_FALSE(dir.Exists("QUIZ.TTF"));
   }
@@ -309,6 +327,85 @@ TEST(WorkbookHostileTest, EachIsRefusedOrReadInBoundedTimeAndMemory) {
       EXPECT_LT(result.peak_memory_kb, c.most_kib);
     }
   }
+}
+
+// A workbook's rows cost no memory as they grow, whether the bank is named or comes through a
+// pipe (kept in a temporary file that goes with the run): a sheet of 20 MB stored unpacked
+// takes what a sheet of one question takes.
+TEST(WorkbookImportTest, MemoryDoesNotGrowWithTheRowsNamedOrFromAPipe) {
+  const auto sheet = [](int questions) {
+    std::string xml =
+        "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>question</t></is></c><c "
+        "t=\"inlineStr\"><is><t>answer 1</t></is></c><c t=\"inlineStr\"><is><t>answer "
+        "2</t></is></c><c t=\"inlineStr\"><is><t>correct</t></is></c></row>";
+    for (int i = 1; i <= questions; ++i) {
+      const std::string n = std::to_string(i);
+      xml += "<row><c t=\"inlineStr\"><is><t>Which is question number " + n +
+             " of the bank?</t></is></c><c t=\"inlineStr\"><is><t>number " + n +
+             "</t></is></c><c t=\"inlineStr\"><is><t>another number than " + n +
+             "</t></is></c><c><v>1</v></c></row>";
+    }
+    return xml + "</sheetData></worksheet>";
+  };
+  const auto stored = [&](int questions) {
+    return [&, questions] {
+      const std::string relations =
+          "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+      return MadeZip({{"xl/workbook.xml",
+                       "<workbook xmlns:r=\"" + relations +
+                           "\"><sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>"},
+                      {"xl/_rels/workbook.xml.rels",
+                       "<Relationships><Relationship Id=\"r1\" Type=\"" + relations +
+                           "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                      {"xl/worksheets/sheet1.xml", sheet(questions), false}});
+    };
+  };
+  TempDir dir;
+  WriteApart(dir.PathOf("small.xlsx"), stored(1));
+  WriteApart(dir.PathOf("large.xlsx"), stored(100000));
+  ASSERT_GT(std::ifstream(dir.PathOf("large.xlsx"), std::ios::ate).tellg(), 20 << 20);
+  const ProgramResult small = Vellicor(dir, Import("small.xlsx"));
+  ASSERT_EQ(small.status, 0) << small.err;
+  const ProgramResult named = Vellicor(dir, Import("large.xlsx", {"--force"}));
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "QUIZ.TTF: 100000 questions\n");
+  // This process holds no file's text: a started program counts its starter's memory until
+  // it runs.
+  const ProgramResult piped =
+      Vellicor(dir, {"import", "-", "--from", "xlsx", "--title", "T", "--author", "A", "piped"},
+               ProgramStreams{dir.PathOf("large.xlsx"), ""});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  // Compared a buffer at a time: a test process that held them would pass on its memory to
+  // the programs the later tests start.
+  std::ifstream quiz(dir.PathOf("QUIZ.TTF"), std::ios::binary);
+  std::ifstream piped_file(dir.PathOf("PIPED.TTF"), std::ios::binary);
+  EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(quiz), {},
+                         std::istreambuf_iterator<char>(piped_file), {}));
+  // Nothing is left of the temporary file in the folder.
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"PIPED.TTF", "QUIZ.TTF", "large.xlsx", "small.xlsx"}));
+  if (!kAddressSanitizer && !RunsTheWindowsProgram()) {
+    EXPECT_LT(named.peak_memory_kb, small.peak_memory_kb + 2048);
+    EXPECT_LT(piped.peak_memory_kb, small.peak_memory_kb + 2048);
+  }
+}
+
+// Where no temporary file can be made for a workbook from a pipe, the run says so and writes
+// nothing; the same workbook by its name needs none. The Unix program's own: the Windows one
+// keeps it in the folder that Windows names.
+TEST(UnixWorkbookImportTest, AWorkbookFromAPipeThatCannotBeKeptIsTold) {
+  TempDir dir;
+  dir.Write("quiz.xlsx", Fixture("quiz.xlsx"));
+  const ProgramResult piped = VellicorInShell(
+      dir, "TMPDIR=/nonexistent \"$0\" import - --from xlsx --title T --author A quiz <quiz.xlsx");
+  EXPECT_EQ(piped.status, 2);
+  EXPECT_EQ(piped.err,
+            "vellicor: -: the workbook cannot be kept in a temporary file in /nonexistent: File "
+            "not found\n");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"quiz.xlsx"});
+  const ProgramResult named =
+      VellicorInShell(dir, "TMPDIR=/nonexistent \"$0\" import quiz.xlsx --title T --author A quiz");
+  EXPECT_EQ(named.status, 0) << named.err;
 }
 
 }  // namespace
