@@ -62,10 +62,19 @@ std::optional<std::string> Decoded(Encoding encoding, std::string_view text, std
   return std::nullopt;
 }
 
-std::string Undecodable(Encoding encoding, const std::string& refused) {
+std::string UndecodableText(Encoding encoding, const std::string& refused) {
   if (!refused.empty()) return "\"" + refused + "\" names no character";
   static constexpr std::string_view kNames[] = {"HTML", "url3986", "urlLegacy", "base64"};
   return "a text that is not " + std::string(kNames[static_cast<int>(encoding)]) + " as the others";
+}
+
+// Told at the text's line, of the member or of its item `item` (from 1).
+void TellUndecodable(BankProblems& problems, const NumberedProblems& numbered,
+                     const JsonMember& member, int item, Encoding encoding,
+                     const std::string& refused) {
+  const int line = item > 0 ? member.item_places[item - 1].line : member.place.line;
+  problems.Problem(line, numbered.Prefix(MemberLabel(member.name, item)) +
+                             UndecodableText(encoding, refused));
 }
 
 }  // namespace
@@ -83,6 +92,24 @@ std::string ResponseCodeProblem(std::string_view code) {
   if (code == "5")
     return problem + ": rate limit; the database answers each address once in 5 seconds";
   return problem + ", which the database does not give";
+}
+
+// The right answer comes first, then the wrong ones.
+PartMember OpenTdbForm::MemberOfPart(TypedPart part) {
+  switch (part.kind) {
+    case TypedPart::Kind::kAnswer:
+      if (part.number > 1) return {"incorrect_answers", part.number - 1};
+      return {"correct_answer"};
+    case TypedPart::Kind::kAnswers:
+      return {"incorrect_answers"};
+    case TypedPart::Kind::kCorrect:
+      return {"correct_answer"};
+    case TypedPart::Kind::kQuestion:
+    case TypedPart::Kind::kComment:
+    case TypedPart::Kind::kNone:
+      break;
+  }
+  return {"question"};
 }
 
 void OpenTdbForm::OuterMember(const JsonMember& member, int line) {
@@ -127,9 +154,11 @@ void OpenTdbForm::Object(const JsonObject& object) {
   const Encoding encoding = EncodingOf(type->text, texts);
   std::string refused;
   const std::optional<std::string> kind = Decoded(encoding, type->text, refused);
+  if (!kind) return TellUndecodable(handler_, numbered_, *type, 0, encoding, refused);
   const std::optional<std::string> question = Decoded(encoding, text->text, refused);
+  if (!question) return TellUndecodable(handler_, numbered_, *text, 0, encoding, refused);
   std::optional<std::string> right = Decoded(encoding, correct->text, refused);
-  if (!kind || !question || !right) return numbered_.Problem(line, Undecodable(encoding, refused));
+  if (!right) return TellUndecodable(handler_, numbered_, *correct, 0, encoding, refused);
   BankQuestion::AddLines(*question, text->place.line, question_.question_lines);
   if (*kind == "boolean") {
     if (*right != "True" && *right != "False") {
@@ -144,7 +173,7 @@ void OpenTdbForm::Object(const JsonObject& object) {
     for (std::size_t k = 0; k < incorrect->items.size(); ++k) {
       const int at = incorrect->item_places[k].line;
       std::optional<std::string> wrong = Decoded(encoding, incorrect->items[k], refused);
-      if (!wrong) return numbered_.Problem(at, Undecodable(encoding, refused));
+      if (!wrong) return TellUndecodable(handler_, numbered_, *incorrect, static_cast<int>(k + 1), encoding, refused);
       question_.answers.push_back({std::move(*wrong), at});
     }
   } else {

@@ -23,12 +23,15 @@ class JsonBankParser;
 class OpenTdbForm : public JsonForm {
  public:
   OpenTdbForm(BankHandler& handler, const TypingRules& rules)
-      : handler_(handler), numbered_(handler), typing_(numbered_, rules) {}
+      : handler_(handler), numbered_(handler, MemberOfPart), typing_(numbered_, rules) {
+    numbered_.Typing(typing_);
+  }
   bool TakeOuterObject() override { return true; }
   void OuterMember(const JsonMember& member, int line) override;
   void Object(const JsonObject& object) override;
 
  private:
+  static PartMember MemberOfPart(TypedPart part);
   const JsonMember* Text(const JsonObject& object, std::string_view name);
 
   BankHandler& handler_;

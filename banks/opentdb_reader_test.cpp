@@ -129,17 +129,23 @@ TEST(OpenTdbBankTest, AFaultyResultIsRefusedAtTheLineItsObjectBegins) {
       {R"({"type":"multiple","question":"q","correct_answer":"a","incorrect_answers":"b"})",
        {"2: question 1: \"incorrect_answers\" is an array of strings"}},
       {R"({"type":"bXVsdGlwbGU=","question":"!!","correct_answer":"YQ==","incorrect_answers":["Yg=="]})",
-       {"2: question 1: a text that is not base64 as the others"}},
+       {"2: question 1, \"question\": a text that is not base64 as the others"}},
       {R"({"type":"multiple","question":"Nul &#0; here","correct_answer":"a","incorrect_answers":["b"]})",
-       {"2: question 1: \"&#0;\" names no character"}},
+       {"2: question 1, \"question\": \"&#0;\" names no character"}},
       {R"({"type":"multiple","question":"q","correct_answer":"a","incorrect_answers":["&#xDFFF;"]})",
-       {"2: question 1: \"&#xDFFF;\" names no character"}},
+       {"2: question 1, incorrect answer 1: \"&#xDFFF;\" names no character"}},
       {R"({"question":"q","answers":["a","b"],"correct":1})",
        {"2: question 1: this looks like the JSON form for scripts (\"answers\", \"correct\"): "
         "give --from json"}},
       {R"({"type":"multiple","question":"q","correct_answer":")" + std::string(78, 'x') +
            R"(","incorrect_answers":["b"]})",
-       {"2: question 1: answer longer than 77 characters"}},
+       {"2: question 1, \"correct_answer\": answer longer than 77 characters"}},
+      // The wrong answers are numbered as the bank gives them, whatever their order after.
+      {R"({"type":"multiple","question":"q","correct_answer":"a","incorrect_answers":["b",")" +
+           std::string(78, 'x') + R"("]})",
+       {"2: question 1, incorrect answer 2: answer longer than 77 characters"}},
+      {R"({"type":"multiple","question":"q","correct_answer":"a","incorrect_answers":[]})",
+       {"2: question 1, \"incorrect_answers\": fewer than 2 answers"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
