@@ -1,80 +1,51 @@
 #include "banks/opentdb_reader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <vector>
 
 #include "banks/json_events.h"
+#include "banks/opentdb_encoding.h"
 #include "banks/opentdb_text.h"
 
 namespace vellicor {
 
 namespace {
 
-// urlLegacy is url3986 with a + for each blank.
-enum class Encoding { kHtml, kUrl3986, kUrlLegacy, kBase64 };
-
-bool IsType(std::string_view type) { return type == "multiple" || type == "boolean"; }
-
-bool HoldsPercentCode(std::string_view text) {
-  for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
-    if (at + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[at + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[at + 2])))
-      return true;
-  }
-  return false;
-}
-
-// In base64 even the type is encoded. In both url encodings no text holds a blank: url3986
-// writes it %20 and urlLegacy +, and each writes a + of the text %2B, so that a + tells
-// urlLegacy and a %XX alone url3986.
-Encoding EncodingOf(std::string_view type, const std::vector<std::string_view>& texts) {
-  if (!IsType(type)) {
-    const std::optional<std::string> decoded = DecodeBase64(type);
-    if (decoded && IsType(*decoded)) return Encoding::kBase64;
-    return Encoding::kHtml;
-  }
-  bool percent = false, plus = false;
-  for (const std::string_view text : texts) {
-    if (text.find(' ') != std::string_view::npos) return Encoding::kHtml;
-    percent = percent || HoldsPercentCode(text);
-    plus = plus || text.find('+') != std::string_view::npos;
-  }
-  if (plus) return Encoding::kUrlLegacy;
-  return percent ? Encoding::kUrl3986 : Encoding::kHtml;
-}
-
-std::optional<std::string> Decoded(Encoding encoding, std::string_view text, std::string& refused) {
-  switch (encoding) {
-    case Encoding::kHtml:
+// Nothing where the text is not in the bank's encoding.
+std::optional<std::string> Decoded(const OpenTdbBankEncoding& bank, std::string_view text,
+                                   std::string& refused) {
+  if (!bank.Fits(text)) return std::nullopt;
+  switch (bank.Encoding()) {
+    case OpenTdbEncoding::kHtml:
       return DecodeHtmlEntities(text, &refused);
-    case Encoding::kUrl3986:
+    case OpenTdbEncoding::kUrl3986:
       return DecodeUrl3986(text);
-    case Encoding::kUrlLegacy: {
+    case OpenTdbEncoding::kUrlLegacy: {
       std::string blanks(text);
       std::replace(blanks.begin(), blanks.end(), '+', ' ');
       return DecodeUrl3986(blanks);
     }
-    case Encoding::kBase64:
+    case OpenTdbEncoding::kBase64:
       return DecodeBase64(text);
   }
   return std::nullopt;
 }
 
-std::string UndecodableText(Encoding encoding, const std::string& refused) {
+std::string UndecodableText(const OpenTdbBankEncoding& bank, const std::string& refused) {
   if (!refused.empty()) return "\"" + refused + "\" names no character";
-  static constexpr std::string_view kNames[] = {"HTML", "url3986", "urlLegacy", "base64"};
-  return "a text that is not " + std::string(kNames[static_cast<int>(encoding)]) + " as the others";
+  std::string text("a text that is not ");
+  text.append(bank.Name()).append(" as the others");
+  return text;
 }
 
 // Told at the text's line, of the member or of its item `item` (from 1).
 void TellUndecodable(BankProblems& problems, const NumberedProblems& numbered,
-                     const JsonMember& member, int item, Encoding encoding,
+                     const JsonMember& member, int item, const OpenTdbBankEncoding& bank,
                      const std::string& refused) {
   const int line = item > 0 ? member.item_places[item - 1].line : member.place.line;
   problems.Problem(line, numbered.Prefix(MemberLabel(member.name, item)) +
-                             UndecodableText(encoding, refused));
+                             UndecodableText(bank, refused));
 }
 
 }  // namespace
@@ -151,14 +122,14 @@ void OpenTdbForm::Object(const JsonObject& object) {
       category && category->kind == JsonMember::Kind::kString)
     texts.push_back(category->text);
   for (const std::string& answer : incorrect->items) texts.push_back(answer);
-  const Encoding encoding = EncodingOf(type->text, texts);
+  encoding_.Result(type->text, texts);
   std::string refused;
-  const std::optional<std::string> kind = Decoded(encoding, type->text, refused);
-  if (!kind) return TellUndecodable(handler_, numbered_, *type, 0, encoding, refused);
-  const std::optional<std::string> question = Decoded(encoding, text->text, refused);
-  if (!question) return TellUndecodable(handler_, numbered_, *text, 0, encoding, refused);
-  std::optional<std::string> right = Decoded(encoding, correct->text, refused);
-  if (!right) return TellUndecodable(handler_, numbered_, *correct, 0, encoding, refused);
+  const std::optional<std::string> kind = Decoded(encoding_, type->text, refused);
+  if (!kind) return TellUndecodable(handler_, numbered_, *type, 0, encoding_, refused);
+  const std::optional<std::string> question = Decoded(encoding_, text->text, refused);
+  if (!question) return TellUndecodable(handler_, numbered_, *text, 0, encoding_, refused);
+  std::optional<std::string> right = Decoded(encoding_, correct->text, refused);
+  if (!right) return TellUndecodable(handler_, numbered_, *correct, 0, encoding_, refused);
   BankQuestion::AddLines(*question, text->place.line, question_.question_lines);
   if (*kind == "boolean") {
     if (*right != "True" && *right != "False") {
@@ -172,8 +143,8 @@ void OpenTdbForm::Object(const JsonObject& object) {
     question_.correct = {"1", correct->place.line};
     for (std::size_t k = 0; k < incorrect->items.size(); ++k) {
       const int at = incorrect->item_places[k].line;
-      std::optional<std::string> wrong = Decoded(encoding, incorrect->items[k], refused);
-      if (!wrong) return TellUndecodable(handler_, numbered_, *incorrect, static_cast<int>(k + 1), encoding, refused);
+      std::optional<std::string> wrong = Decoded(encoding_, incorrect->items[k], refused);
+      if (!wrong) return TellUndecodable(handler_, numbered_, *incorrect, static_cast<int>(k + 1), encoding_, refused);
       question_.answers.push_back({std::move(*wrong), at});
     }
   } else {

@@ -2,7 +2,7 @@
 
 // The answer of the Open Trivia Database's API, {"response_code": 0, "results": [...]}, or its
 // "results" array alone: each result a multiple-choice or true/false ("boolean") question,
-// in any of the three encodings the API offers, told apart by the texts themselves. The
+// in any of the encodings the API offers, told apart by the texts themselves. The
 // answers are always put in their stable order, since the right one comes apart from the
 // others; true/false questions keep True then False.
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "banks/json_form.h"
+#include "banks/opentdb_encoding.h"
 #include "banks/question.h"
 #include "banks/question_typing.h"
 
@@ -38,8 +39,9 @@ class OpenTdbForm : public JsonForm {
   NumberedProblems numbered_;
   QuestionTyping typing_;
   bool other_form_told_ = false;
-  // The texts that tell the encoding, kept for the next result.
+  // The texts that tell the encoding, kept for the next result, and the bank's encoding.
   std::vector<std::string_view> texts_;
+  OpenTdbBankEncoding encoding_;
   BankQuestion question_;
 };
 
