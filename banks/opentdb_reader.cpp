@@ -12,24 +12,34 @@ namespace vellicor {
 
 namespace {
 
-// Nothing where the text is not in the bank's encoding.
-std::optional<std::string> Decoded(const OpenTdbBankEncoding& bank, std::string_view text,
-                                   std::string& refused) {
+// The text decoded from the bank's encoding: the text itself where that changes nothing, else
+// decoded into `scratch`; nothing where it is not in that encoding.
+std::optional<std::string_view> Decoded(const OpenTdbBankEncoding& bank, std::string_view text,
+                                        std::string& scratch, std::string& refused) {
   if (!bank.Fits(text)) return std::nullopt;
+  std::optional<std::string> decoded;
   switch (bank.Encoding()) {
     case OpenTdbEncoding::kHtml:
-      return DecodeHtmlEntities(text, &refused);
+      if (text.find('&') == std::string_view::npos) return text;
+      decoded = DecodeHtmlEntities(text, &refused);
+      break;
     case OpenTdbEncoding::kUrl3986:
-      return DecodeUrl3986(text);
-    case OpenTdbEncoding::kUrlLegacy: {
-      std::string blanks(text);
-      std::replace(blanks.begin(), blanks.end(), '+', ' ');
-      return DecodeUrl3986(blanks);
-    }
+      if (text.find('%') == std::string_view::npos) return text;
+      decoded = DecodeUrl3986(text);
+      break;
+    case OpenTdbEncoding::kUrlLegacy:
+      if (text.find_first_of("%+") == std::string_view::npos) return text;
+      scratch.assign(text);
+      std::replace(scratch.begin(), scratch.end(), '+', ' ');
+      decoded = DecodeUrl3986(scratch);
+      break;
     case OpenTdbEncoding::kBase64:
-      return DecodeBase64(text);
+      decoded = DecodeBase64(text);
+      break;
   }
-  return std::nullopt;
+  if (!decoded) return std::nullopt;
+  scratch = std::move(*decoded);
+  return scratch;
 }
 
 std::string UndecodableText(const OpenTdbBankEncoding& bank, const std::string& refused) {
@@ -95,7 +105,6 @@ void OpenTdbForm::OuterMember(const JsonMember& member, int line) {
 void OpenTdbForm::Object(const JsonObject& object) {
   const int line = object.line;
   handler_.QuestionBegins(line);
-  question_.Clear(line);
   numbered_.Number(object.number);
   if (!object.Find("type") && (object.Find("answers") || object.Find("correct")) &&
       !other_form_told_) {
@@ -124,34 +133,53 @@ void OpenTdbForm::Object(const JsonObject& object) {
   for (const std::string& answer : incorrect->items) texts.push_back(answer);
   encoding_.Result(type->text, texts);
   std::string refused;
-  const std::optional<std::string> kind = Decoded(encoding_, type->text, refused);
+  // Every text is decoded before the question is typed, so that one that cannot be leaves no
+  // typing begun.
+  if (decoded_.size() < incorrect->items.size() + 3) decoded_.resize(incorrect->items.size() + 3);
+  const std::optional<std::string_view> kind = Decoded(encoding_, type->text, decoded_[0], refused);
   if (!kind) return TellUndecodable(handler_, numbered_, *type, 0, encoding_, refused);
-  const std::optional<std::string> question = Decoded(encoding_, text->text, refused);
+  const std::optional<std::string_view> question =
+      Decoded(encoding_, text->text, decoded_[1], refused);
   if (!question) return TellUndecodable(handler_, numbered_, *text, 0, encoding_, refused);
-  std::optional<std::string> right = Decoded(encoding_, correct->text, refused);
+  const std::optional<std::string_view> right =
+      Decoded(encoding_, correct->text, decoded_[2], refused);
   if (!right) return TellUndecodable(handler_, numbered_, *correct, 0, encoding_, refused);
-  BankQuestion::AddLines(*question, text->place.line, question_.question_lines);
-  if (*kind == "boolean") {
-    if (*right != "True" && *right != "False") {
-      numbered_.Problem(line, "a true/false question's correct answer is \"True\" or \"False\"");
-      return;
-    }
-    question_.answers = {{"True", line}, {"False", line}};
-    question_.correct = {*right == "True" ? "1" : "2", line};
-  } else if (*kind == "multiple") {
-    question_.answers.push_back({std::move(*right), correct->place.line});
-    question_.correct = {"1", correct->place.line};
-    for (std::size_t k = 0; k < incorrect->items.size(); ++k) {
-      const int at = incorrect->item_places[k].line;
-      std::optional<std::string> wrong = Decoded(encoding_, incorrect->items[k], refused);
-      if (!wrong) return TellUndecodable(handler_, numbered_, *incorrect, static_cast<int>(k + 1), encoding_, refused);
-      question_.answers.push_back({std::move(*wrong), at});
-    }
-  } else {
-    numbered_.Problem(line, "the type \"" + *kind + "\" is neither \"multiple\" nor \"boolean\"");
-    return;
+  const bool boolean = *kind == "boolean";
+  if (!boolean && *kind != "multiple") {
+    // Appended rather than joined with +, which GCC's -O3 takes for an overlapping copy.
+    std::string message("the type \"");
+    message.append(*kind).append("\" is neither \"multiple\" nor \"boolean\"");
+    return numbered_.Problem(line, message);
   }
-  TypeQuestion(question_, true, typing_, handler_);
+  if (boolean && *right != "True" && *right != "False")
+    return numbered_.Problem(line, "a true/false question's correct answer is \"True\" or \"False\"");
+  wrong_.clear();
+  for (std::size_t k = 0; boolean ? false : k < incorrect->items.size(); ++k) {
+    const std::optional<std::string_view> wrong =
+        Decoded(encoding_, incorrect->items[k], decoded_[k + 3], refused);
+    if (!wrong)
+      return TellUndecodable(handler_, numbered_, *incorrect, static_cast<int>(k + 1), encoding_,
+                             refused);
+    wrong_.push_back(*wrong);
+  }
+
+  typing_.Begin(line, true);
+  ForEachTextLine(*question, [&](std::string_view part) {
+    typing_.QuestionLine(part, text->place.line, text->place.column + 1);
+  });
+  if (boolean) {
+    typing_.Answer("True", line, 1);
+    typing_.Answer("False", line, 1);
+    typing_.Correct(*right == "True" ? "1" : "2", line);
+  } else {
+    typing_.Answer(*right, correct->place.line, correct->place.column + 1);
+    for (std::size_t k = 0; k < wrong_.size(); ++k) {
+      const JsonPlace at = incorrect->item_places[k];
+      typing_.Answer(wrong_[k], at.line, at.column + 1);
+    }
+    typing_.Correct("1", correct->place.line);
+  }
+  if (const EntryBuffers* typed = typing_.Finish()) handler_.Question(*typed);
 }
 
 const JsonMember* OpenTdbForm::Text(const JsonObject& object, std::string_view name) {

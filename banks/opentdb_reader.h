@@ -42,7 +42,10 @@ class OpenTdbForm : public JsonForm {
   // The texts that tell the encoding, kept for the next result, and the bank's encoding.
   std::vector<std::string_view> texts_;
   OpenTdbBankEncoding encoding_;
-  BankQuestion question_;
+  // The decoded texts of a result (its type, question, right and wrong answers), their storage
+  // kept for the next; the wrong answers as the question takes them.
+  std::vector<std::string> decoded_;
+  std::vector<std::string_view> wrong_;
 };
 
 class OpenTdbBankReader {
