@@ -344,14 +344,16 @@ int QuestionTyping::AnswerOfText(std::string_view text) {
 }
 
 int QuestionTyping::PutInOrder(int correct, int given) {
-  const std::vector<std::string_view> texts(answer_texts_.begin(), answer_texts_.begin() + given);
-  const std::vector<int> order = StableAnswerOrder(question_hash_, texts);
-  std::array<std::string, kMaxAnswers> typed;
-  for (int k = 1; k <= given; ++k) typed[k - 1].assign(TextOf(entry_.AnswerLines[k]));
+  // Every bank of that form takes this road: the storage is kept from question to question.
+  order_texts_.assign(answer_texts_.begin(), answer_texts_.begin() + given);
+  const std::vector<int> order = StableAnswerOrder(question_hash_, order_texts_);
+  for (int k = 1; k <= given; ++k) typed_answers_[k - 1].assign(TextOf(entry_.AnswerLines[k]));
   int placed = correct;
   for (int place = 1; place <= given; ++place) {
     const int answer = order[place - 1];
-    entry_.AnswerLines[place] = AnswerLine(place, typed[answer]);
+    std::string& slot = entry_.AnswerLines[place];
+    StartAnswerLine(place, slot);
+    slot.append(typed_answers_[answer]);
     if (answer + 1 == correct) placed = place;
   }
   return placed;

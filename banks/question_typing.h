@@ -128,6 +128,8 @@ class QuestionTyping {
   // What the order is taken from: the texts as the bank gives them.
   QuestionLinesHash question_hash_;
   std::array<std::string, kMaxAnswers> answer_texts_;
+  std::vector<std::string_view> order_texts_;
+  std::array<std::string, kMaxAnswers> typed_answers_;
 };
 
 }  // namespace vellicor
