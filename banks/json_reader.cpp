@@ -75,8 +75,8 @@ bool JsonScriptsForm::Take(const JsonMember& member) {
     for (std::size_t k = 0; k < member.items.size(); ++k) {
       const JsonPlace place = member.item_places[k];
       if (member.items[k].find_first_of("\r\n") != std::string::npos) {
-        Refuse(place.line,
-               numbered_.Prefix(MemberLabel("answers", static_cast<int>(k + 1))) + "an answer has one line");
+        Refuse(place.line, numbered_.Prefix(MemberLabel("answers", static_cast<int>(k + 1))) +
+                               "an answer has one line");
         question_.answers.push_back({"?", place.line});
       } else {
         question_.answers.push_back({member.items[k], place.line, place.column + 1});

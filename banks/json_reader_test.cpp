@@ -84,7 +84,8 @@ TEST(JsonBankTest, AFaultyQuestionIsRefusedAtTheLineItsObjectBegins) {
            "\"], \"correct\": 1}",
        {"6: question 2, answer 2: answer longer than 77 characters"}},
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 3}",
-       {"3: question 2, \"correct\": correct answer \"3\" names no answer and is the text of none: give a "
+       {"3: question 2, \"correct\": correct answer \"3\" names no answer and is the text of none: "
+        "give a "
         "number 1-2, a "
         "letter A-B or the "
         "text of one answer"}},
@@ -136,14 +137,18 @@ TEST(JsonBankTest, WhatIsNoBankIsOneProblem) {
       {"[]\n[]", "2: column 1: not JSON: `[` after the end of the JSON text"},
       {std::string("[]\0", 3), "1: column 3: not JSON: byte 0x00 after the end of the JSON text"},
       {std::string("[{\"question\": \"a\0b\"}]", 20),
-       "1: column 17: question 1, \"question\": not JSON: byte 0x00 inside a string; a line break in a text is written \\n"},
-      {"[{\"question\": \"\\q\"}]", "1: column 17: question 1, \"question\": not JSON: \\`q` is no escape of JSON"},
+       "1: column 17: question 1, \"question\": not JSON: byte 0x00 inside a string; a line break "
+       "in a text is written \\n"},
+      {"[{\"question\": \"\\q\"}]",
+       "1: column 17: question 1, \"question\": not JSON: \\`q` is no escape of JSON"},
       {"[{\"question\": \"\\ud800x\"}]",
-       "1: column 22: question 1, \"question\": not JSON: a \\u of the first half of a character alone"},
+       "1: column 22: question 1, \"question\": not JSON: a \\u of the first half of a character "
+       "alone"},
       {"[{\"correct\": 01}]", "1: column 14: question 1, \"correct\": not JSON: `01` is no number"},
       {"[{\"question\": \"q", "1: column 16: question 1: not JSON: the text ends inside a string"},
       {"[{\"question\": \"q\"",
-       "1: column 17: question 1: not JSON: the text ends before its arrays and objects are closed"},
+       "1: column 17: question 1: not JSON: the text ends before its arrays and objects are "
+       "closed"},
       {"[{\"question\": \"" + std::string(1 << 17, 'x') + "\"}]",
        "1: column 15: question 1, \"question\": not JSON: a string longer than any question holds"},
   };

@@ -72,8 +72,9 @@ std::string NoQuizRefusal(const XmlName& root, std::span<const XmlAttribute> att
     return "a Word 2003 XML document, which is not read: save it as plain text (.txt)";
   what = "XML whose root is <";
   what.append(root.local);
-  what.append(">, no Moodle XML <quiz> of questions: export the questions from the question "
-              "bank as Moodle XML, or give --from for another form");
+  what.append(
+      ">, no Moodle XML <quiz> of questions: export the questions from the question "
+      "bank as Moodle XML, or give --from for another form");
   return what;
 }
 

@@ -22,8 +22,8 @@ bool IsHex(char c) {
 }
 
 bool IsUnreserved(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '_' || c == '.';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.';
 }
 
 void AddSigns(std::string_view text, Signs& signs) {
@@ -33,8 +33,8 @@ void AddSigns(std::string_view text, Signs& signs) {
     if (c == '+') {
       // A blank begins no text of the database, ends none and never follows another, so that
       // a + there ("C++", "+1") tells nothing.
-      signs.plus = signs.plus || (at > 0 && at + 1 < text.size() && text[at - 1] != '+' &&
-                                  text[at + 1] != '+');
+      signs.plus = signs.plus ||
+                   (at > 0 && at + 1 < text.size() && text[at - 1] != '+' && text[at + 1] != '+');
     } else if (c == '~') {
       signs.rfc3986 = true;
     } else if (c == '%' && at + 2 < text.size() && IsHex(text[at + 1]) && IsHex(text[at + 2])) {

@@ -54,8 +54,8 @@ void TellUndecodable(BankProblems& problems, const NumberedProblems& numbered,
                      const JsonMember& member, int item, const OpenTdbBankEncoding& bank,
                      const std::string& refused) {
   const int line = item > 0 ? member.item_places[item - 1].line : member.place.line;
-  problems.Problem(line, numbered.Prefix(MemberLabel(member.name, item)) +
-                             UndecodableText(bank, refused));
+  problems.Problem(
+      line, numbered.Prefix(MemberLabel(member.name, item)) + UndecodableText(bank, refused));
 }
 
 }  // namespace
@@ -152,7 +152,8 @@ void OpenTdbForm::Object(const JsonObject& object) {
     return numbered_.Problem(line, message);
   }
   if (boolean && *right != "True" && *right != "False")
-    return numbered_.Problem(line, "a true/false question's correct answer is \"True\" or \"False\"");
+    return numbered_.Problem(line,
+                             "a true/false question's correct answer is \"True\" or \"False\"");
   wrong_.clear();
   for (std::size_t k = 0; boolean ? false : k < incorrect->items.size(); ++k) {
     const std::optional<std::string_view> wrong =
