@@ -49,10 +49,16 @@ std::vector<int> StableAnswerOrder(const std::vector<std::string_view>& question
 std::vector<int> StableAnswerOrder(const QuestionLinesHash& question,
                                    const std::vector<std::string_view>& answers) {
   // The answers sorted by text first: their order in the bank then makes no difference.
+  // An insertion sort, stable as the order needs, and of so few answers that it needs nothing
+  // more.
   std::vector<int> order(answers.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return answers[a] < answers[b]; });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const int moved = order[i];
+    std::size_t at = i;
+    for (; at > 0 && answers[moved] < answers[order[at - 1]]; --at) order[at] = order[at - 1];
+    order[at] = moved;
+  }
   if (answers.size() == 2 && answers[order[0]] == "False" && answers[order[1]] == "True") {
     std::swap(order[0], order[1]);
     return order;

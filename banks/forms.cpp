@@ -38,6 +38,10 @@ class Reading : public BankReader {
       return reader_.left_out_feedback();
     return 0;
   }
+  std::optional<std::string> refusal() const override {
+    if constexpr (std::is_same_v<Reader, MoodleBankReader>) return reader_.refusal();
+    return std::nullopt;
+  }
 
  private:
   Reader reader_;

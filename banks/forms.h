@@ -23,6 +23,8 @@ class BankReader {
   virtual void Finish() = 0;
   // The wrong answers' feedback that the bank had and a question file cannot hold.
   virtual int left_out_feedback() const { return 0; }
+  // Why the bank was not read at all, being of another kind than the form's: one line.
+  virtual std::optional<std::string> refusal() const { return std::nullopt; }
 };
 
 struct ReaderOptions {

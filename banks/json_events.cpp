@@ -20,6 +20,7 @@ void JsonBankEvents::Problem(JsonPlace place, const std::string& message) {
 
 void JsonBankEvents::Value(JsonMember::Kind kind, std::string_view text, JsonPlace place) {
   if (skipping_ > 0) return;
+  member_open_ = false;
   switch (places_.back()) {
     case Place::kTop:
       Problem(place, "a JSON bank is an array of questions");
@@ -49,6 +50,7 @@ void JsonBankEvents::Value(JsonMember::Kind kind, std::string_view text, JsonPla
       return;
     }
     case Place::kList: {
+      ++list_values_;
       JsonMember& list = object_.Last();
       if (kind != JsonMember::Kind::kString) {
         list.kind = JsonMember::Kind::kOther;
@@ -85,8 +87,10 @@ void JsonBankEvents::StartObject(JsonPlace place) {
       return;
     case Place::kQuestion:
       Value(JsonMember::Kind::kOther, "", place);
+      member_open_ = true;
       return Skip();
     case Place::kList:
+      ++list_values_;
       object_.Last().kind = JsonMember::Kind::kOther;
       return Skip();
     case Place::kOuter:
@@ -98,14 +102,17 @@ void JsonBankEvents::StartObject(JsonPlace place) {
 }
 
 void JsonBankEvents::Key(std::string_view name, JsonPlace) {
-  if (skipping_ == 0) key_.assign(name);
+  if (skipping_ > 0) return;
+  key_.assign(name);
+  member_open_ = places_.back() == Place::kQuestion;
+}
+
+void JsonBankEvents::EndSkipped() {
+  if (--skipping_ == 0 && places_.back() == Place::kQuestion) member_open_ = false;
 }
 
 void JsonBankEvents::EndObject() {
-  if (skipping_ > 0) {
-    --skipping_;
-    return;
-  }
+  if (skipping_ > 0) return EndSkipped();
   const Place place = places_.back();
   if (place == Place::kDone) return;
   places_.pop_back();
@@ -135,11 +142,14 @@ void JsonBankEvents::StartArray(JsonPlace place) {
     case Place::kQuestion: {
       const std::size_t members = object_.size();
       Value(JsonMember::Kind::kStrings, "", place);
+      member_open_ = true;
       if (object_.size() == members) return Skip();
+      list_values_ = 0;
       places_.push_back(Place::kList);
       return;
     }
     case Place::kList:
+      ++list_values_;
       object_.Last().kind = JsonMember::Kind::kOther;
       return Skip();
     case Place::kDone:
@@ -148,18 +158,28 @@ void JsonBankEvents::StartArray(JsonPlace place) {
 }
 
 void JsonBankEvents::EndArray() {
-  if (skipping_ > 0) {
-    --skipping_;
-    return;
-  }
+  if (skipping_ > 0) return EndSkipped();
   if (places_.back() == Place::kDone) return;
+  if (places_.back() == Place::kList) member_open_ = false;
   places_.pop_back();
 }
 
 void JsonBankEvents::Fault(const std::string& message, JsonPlace place) {
   // After a bank refused as a whole, its syntax is not told of as well.
-  if (places_.back() == Place::kDone) return;
-  problems_.Problem(place.line, "column " + std::to_string(place.column) + ": " + message);
+  const Place at = places_.back();
+  if (at == Place::kDone) return;
+  std::string where = "column " + std::to_string(place.column) + ": ";
+  if (at == Place::kQuestion || at == Place::kList) {
+    where.append("question ").append(std::to_string(object_.number));
+    // A fault at the end of the text is no member's.
+    if (at == Place::kList && !finished_) {
+      where.append(", ").append(MemberLabel(key_, list_values_ + 1));
+    } else if (member_open_ && !finished_) {
+      where.append(", ").append(MemberLabel(key_));
+    }
+    where.append(": ");
+  }
+  problems_.Problem(place.line, where + message);
 }
 
 }  // namespace vellicor

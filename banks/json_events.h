@@ -32,6 +32,8 @@ class JsonBankEvents : public JsonEvents {
     Value(JsonMember::Kind::kOther, "", place);
   }
   void Fault(const std::string& message, JsonPlace place) override;
+  // The text has ended: a fault now is no member's.
+  void Finishing() { finished_ = true; }
 
  private:
   // Where the events stand: what holds the next value.
@@ -42,6 +44,7 @@ class JsonBankEvents : public JsonEvents {
   // Enters a value that is skipped whole (a nested object or array): its events are counted
   // off until it ends.
   void Skip() { ++skipping_; }
+  void EndSkipped();
 
   BankProblems& problems_;
   JsonForm& form_;
@@ -52,6 +55,11 @@ class JsonBankEvents : public JsonEvents {
   JsonObject object_;
   int questions_ = 0;
   bool too_big_ = false;
+  // From a question's member name to the end of its value, and the values so far of the list
+  // being read: what a fault of the text there is told of.
+  bool member_open_ = false;
+  int list_values_ = 0;
+  bool finished_ = false;
 };
 
 // A JSON bank read in one pass, fed in pieces, each question object handed to its form.
@@ -59,7 +67,10 @@ class JsonBankParser {
  public:
   JsonBankParser(BankProblems& problems, JsonForm& form);
   void Feed(std::string_view bytes) { parser_.Feed(bytes); }
-  void Finish() { parser_.Finish(); }
+  void Finish() {
+    events_.Finishing();
+    parser_.Finish();
+  }
 
  private:
   JsonBankEvents events_;

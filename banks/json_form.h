@@ -45,20 +45,34 @@ class JsonObject {
   std::size_t count_ = 0;
 };
 
-// The problems of one question of a JSON bank, each told with the question's number: in a
-// bank of one line, the line alone names no question.
+// How a member of a question is named in a problem: "answer 3" for an item of a list (from 1),
+// "\"comment\"" for the member itself (item 0).
+std::string MemberLabel(std::string_view name, int item = 0);
+
+// The member a part of a typed question comes from, and its item in a list.
+struct PartMember {
+  std::string_view name;
+  int item = 0;
+};
+using PartMembers = PartMember (*)(TypedPart part);
+
+// The problems of one question of a JSON bank, each told with the question's number and, for
+// the typing's, the member it is about: in a bank of one line, the line alone names nothing.
 class NumberedProblems : public BankProblems {
  public:
-  explicit NumberedProblems(BankProblems& problems) : problems_(problems) {}
+  NumberedProblems(BankProblems& problems, PartMembers members)
+      : problems_(problems), members_(members) {}
   void Number(int number) { number_ = number; }
+  // The typing whose problems come through here.
+  void Typing(const QuestionTyping& typing) { typing_ = &typing; }
   // "question 17: " or, with a member, "question 17, answer 3: ".
   std::string Prefix(std::string_view member = {}) const;
-  void Problem(int line, const std::string& message) override {
-    problems_.Problem(line, Prefix() + message);
-  }
+  void Problem(int line, const std::string& message) override;
 
  private:
   BankProblems& problems_;
+  PartMembers members_;
+  const QuestionTyping* typing_ = nullptr;
   int number_ = 0;
 };
 

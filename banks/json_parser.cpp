@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "banks/byte_words.h"
 #include "console/codepage437.h"
 #include "console/formatted.h"
 
@@ -75,15 +76,13 @@ bool InNumber(char c) {
 }  // namespace
 
 void JsonPushParser::CountTo(const char* to) {
-  for (const char* at = counted_; at < to; ++at) {
-    const auto byte = static_cast<unsigned char>(*at);
-    if (byte == '\n') {
-      ++line_;
-      column_ = 0;
-    } else {
-      column_ += (byte & 0xC0) != 0x80;
-    }
+  std::string_view rest(counted_, static_cast<std::size_t>(to - counted_));
+  for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+    ++line_;
+    column_ = 0;
+    rest.remove_prefix(end + 1);
   }
+  column_ += static_cast<int>(Utf8Characters(rest));
   counted_ = to;
 }
 

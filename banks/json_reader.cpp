@@ -9,6 +9,23 @@
 
 namespace vellicor {
 
+PartMember JsonScriptsForm::MemberOfPart(TypedPart part) {
+  switch (part.kind) {
+    case TypedPart::Kind::kAnswer:
+      return {"answers", part.number};
+    case TypedPart::Kind::kAnswers:
+      return {"answers"};
+    case TypedPart::Kind::kCorrect:
+      return {"correct"};
+    case TypedPart::Kind::kComment:
+      return {"comment"};
+    case TypedPart::Kind::kQuestion:
+    case TypedPart::Kind::kNone:
+      break;
+  }
+  return {"question"};
+}
+
 void JsonScriptsForm::Refuse(int line, const std::string& message) {
   question_.faulty = true;
   handler_.Problem(line, message);
@@ -58,8 +75,8 @@ bool JsonScriptsForm::Take(const JsonMember& member) {
     for (std::size_t k = 0; k < member.items.size(); ++k) {
       const JsonPlace place = member.item_places[k];
       if (member.items[k].find_first_of("\r\n") != std::string::npos) {
-        Refuse(place.line,
-               numbered_.Prefix("answer " + std::to_string(k + 1)) + "an answer has one line");
+        Refuse(place.line, numbered_.Prefix(MemberLabel("answers", static_cast<int>(k + 1))) +
+                               "an answer has one line");
         question_.answers.push_back({"?", place.line});
       } else {
         question_.answers.push_back({member.items[k], place.line, place.column + 1});

@@ -24,12 +24,18 @@ class JsonBankParser;
 class JsonScriptsForm : public JsonForm {
  public:
   JsonScriptsForm(BankHandler& handler, const TypingRules& rules, bool shuffle)
-      : handler_(handler), numbered_(handler), typing_(numbered_, rules), shuffle_(shuffle) {}
+      : handler_(handler),
+        numbered_(handler, MemberOfPart),
+        typing_(numbered_, rules),
+        shuffle_(shuffle) {
+    numbered_.Typing(typing_);
+  }
   bool TakeOuterObject() override { return false; }
   void OuterMember(const JsonMember&, int) override {}
   void Object(const JsonObject& object) override;
 
  private:
+  static PartMember MemberOfPart(TypedPart part);
   void Refuse(int line, const std::string& message);
   // The member's value taken into the question; false after refusing it.
   bool Take(const JsonMember& member);

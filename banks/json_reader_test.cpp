@@ -82,9 +82,10 @@ TEST(JsonBankTest, AFaultyQuestionIsRefusedAtTheLineItsObjectBegins) {
        {"3: question 2: the member \"QUESTION\" given twice"}},
       {"{\"question\": \"q\",\n\n\"answers\": [\"a\",\n \"" + std::string(78, 'b') +
            "\"], \"correct\": 1}",
-       {"6: question 2: answer longer than 77 characters"}},
+       {"6: question 2, answer 2: answer longer than 77 characters"}},
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 3}",
-       {"3: question 2: correct answer \"3\" names no answer and is the text of none: give a "
+       {"3: question 2, \"correct\": correct answer \"3\" names no answer and is the text of none: "
+        "give a "
         "number 1-2, a "
         "letter A-B or the "
         "text of one answer"}},
@@ -93,6 +94,17 @@ TEST(JsonBankTest, AFaultyQuestionIsRefusedAtTheLineItsObjectBegins) {
       {"\"just text\"", {"3: question 2: each question is an object"}},
       {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 1, \"correct\": 2}",
        {"3: question 2: the member \"correct\" given twice"}},
+      // The typing's problems name the member too: the line names nothing in a bank of one.
+      {"{\"question\": \"q \u20ac\", \"answers\": [\"a\", \"b\"], \"correct\": 1}",
+       {"3: question 2, \"question\": `\xE2\x82\xAC` (U+20AC) at line 3, column 17 has no form in "
+        "the PC character set"}},
+      {"{\"question\": \"q\", \"answers\": [\"a\", \"b\", \"\", \"d\"], \"correct\": 1}",
+       {"3: question 2, answer 4: answer after an empty one, which ends the answers"}},
+      {"{\"question\": \"q\", \"answers\": [\"a\"], \"correct\": 1}",
+       {"3: question 2, \"answers\": fewer than 2 answers"}},
+      {"{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 1, \"comment\": "
+       "\"x\\n\\ny\"}",
+       {"3: question 2, \"comment\": comment line after an empty one, which ends the comment"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.object);
@@ -117,24 +129,28 @@ TEST(JsonBankTest, WhatIsNoBankIsOneProblem) {
       {"\n\"text\"", "2: a JSON bank is an array of questions"},
       // The character itself, at its line and column.
       {"[{\"question\": \"q\",\n\"answers\": [\"a\" \"b\"]}]",
-       "2: column 17: not JSON: `\"` where , or ] should be"},
+       "2: column 17: question 1, answer 2: not JSON: `\"` where , or ] should be"},
       {"", "1: column 1: not JSON: no JSON value"},
       {"[\n  {\"question\": \"caf\xC3\xA9\", \"x\": tru}]",
-       "2: column 32: not JSON: `}` where `true` goes on"},
+       "2: column 32: question 1, \"x\": not JSON: `}` where `true` goes on"},
       // Nothing may follow the bank, not even a NUL.
       {"[]\n[]", "2: column 1: not JSON: `[` after the end of the JSON text"},
       {std::string("[]\0", 3), "1: column 3: not JSON: byte 0x00 after the end of the JSON text"},
       {std::string("[{\"question\": \"a\0b\"}]", 20),
-       "1: column 17: not JSON: byte 0x00 inside a string; a line break in a text is written \\n"},
-      {"[{\"question\": \"\\q\"}]", "1: column 17: not JSON: \\`q` is no escape of JSON"},
+       "1: column 17: question 1, \"question\": not JSON: byte 0x00 inside a string; a line break "
+       "in a text is written \\n"},
+      {"[{\"question\": \"\\q\"}]",
+       "1: column 17: question 1, \"question\": not JSON: \\`q` is no escape of JSON"},
       {"[{\"question\": \"\\ud800x\"}]",
-       "1: column 22: not JSON: a \\u of the first half of a character alone"},
-      {"[{\"correct\": 01}]", "1: column 14: not JSON: `01` is no number"},
-      {"[{\"question\": \"q", "1: column 16: not JSON: the text ends inside a string"},
+       "1: column 22: question 1, \"question\": not JSON: a \\u of the first half of a character "
+       "alone"},
+      {"[{\"correct\": 01}]", "1: column 14: question 1, \"correct\": not JSON: `01` is no number"},
+      {"[{\"question\": \"q", "1: column 16: question 1: not JSON: the text ends inside a string"},
       {"[{\"question\": \"q\"",
-       "1: column 17: not JSON: the text ends before its arrays and objects are closed"},
+       "1: column 17: question 1: not JSON: the text ends before its arrays and objects are "
+       "closed"},
       {"[{\"question\": \"" + std::string(1 << 17, 'x') + "\"}]",
-       "1: column 15: not JSON: a string longer than any question holds"},
+       "1: column 15: question 1, \"question\": not JSON: a string longer than any question holds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bank);

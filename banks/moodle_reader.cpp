@@ -1,5 +1,6 @@
 #include "banks/moodle_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "banks/html_text.h"
@@ -42,6 +43,41 @@ int FractionOf(const std::string& fraction) {
   return -1;
 }
 
+// The root elements of the XML that office programs save, by their namespace.
+constexpr std::string_view kSpreadsheet2003 = "urn:schemas-microsoft-com:office:spreadsheet";
+constexpr std::string_view kOpenDocumentOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kWord2003 = "http://schemas.microsoft.com/office/word/2003/wordml";
+
+std::string NoQuizRefusal(const XmlName& root, std::span<const XmlAttribute> attributes) {
+  constexpr std::string_view kSaveSheet = "save the sheet as .xlsx, .ods or CSV UTF-8";
+  std::string what;
+  if (root.Is(kSpreadsheet2003, "Workbook")) {
+    what = "an XML Spreadsheet 2003 (a workbook saved as XML), which is not read: ";
+    what.append(kSaveSheet);
+    return what;
+  }
+  if (root.Is(kOpenDocumentOffice, "document")) {
+    const auto mime = std::find_if(attributes.begin(), attributes.end(), [](const auto& a) {
+      return a.name.Is(kOpenDocumentOffice, "mimetype");
+    });
+    if (mime != attributes.end() && mime->value.ends_with(".spreadsheet")) {
+      what = "a flat OpenDocument spreadsheet (.fods), which is not read: ";
+      what.append(kSaveSheet);
+      return what;
+    }
+    return "a flat OpenDocument file, which is not read: a bank in XML is Moodle XML, a <quiz> "
+           "of questions; save a text as plain text, or a sheet as .ods or CSV UTF-8";
+  }
+  if (root.Is(kWord2003, "wordDocument"))
+    return "a Word 2003 XML document, which is not read: save it as plain text (.txt)";
+  what = "XML whose root is <";
+  what.append(root.local);
+  what.append(
+      ">, no Moodle XML <quiz> of questions: export the questions from the question "
+      "bank as Moodle XML, or give --from for another form");
+  return what;
+}
+
 }  // namespace
 
 MoodleBankReader::MoodleBankReader(BankHandler& handler, const TypingRules& rules, bool shuffle)
@@ -60,7 +96,7 @@ void MoodleBankReader::Finish() {
 }
 
 void MoodleBankReader::TellFault() {
-  if (fault_told_ || !parser_.fault()) return;
+  if (fault_told_ || refused_ || !parser_.fault()) return;
   fault_told_ = true;
   const XmlFault& fault = *parser_.fault();
   handler_.Problem(static_cast<int>(fault.line > 0 ? fault.line : 1), fault.message);
@@ -72,8 +108,7 @@ void MoodleBankReader::Start(const XmlName& name, std::span<const XmlAttribute> 
   if (depth == 1) {
     seen_quiz_ = true;
     if (name.local != "quiz") {
-      handler_.Problem(Line(), "a Moodle XML bank is a <quiz> of questions, not a <" +
-                                   std::string(name.local) + ">");
+      refusal_ = NoQuizRefusal(name, attributes);
       refused_ = true;
     }
     return;

@@ -7,6 +7,7 @@
 // comment, as the GIFT reader takes the same questions. Every other type is a problem at its
 // line.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ class MoodleBankReader : private XmlEvents {
 
   // How many wrong answers' feedback was left out: the game shows no feedback per answer.
   int left_out_feedback() const { return left_out_feedback_; }
+  // What the bank is when its XML is no <quiz> (a workbook saved as XML, another document),
+  // and what to do: one line. Nothing else is told of such a bank.
+  const std::optional<std::string>& refusal() const { return refusal_; }
 
  private:
   // A text of the bank as given, and the format it is in.
@@ -65,6 +69,7 @@ class MoodleBankReader : private XmlEvents {
   // The names of the elements open, from <quiz> in.
   std::vector<std::string> open_;
   bool refused_ = false;  // the bank is no quiz
+  std::optional<std::string> refusal_;
   bool fault_told_ = false;
   bool seen_quiz_ = false;
 

@@ -1,71 +1,61 @@
 #include "banks/opentdb_reader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <vector>
 
 #include "banks/json_events.h"
+#include "banks/opentdb_encoding.h"
 #include "banks/opentdb_text.h"
 
 namespace vellicor {
 
 namespace {
 
-// urlLegacy is url3986 with a + for each blank.
-enum class Encoding { kHtml, kUrl3986, kUrlLegacy, kBase64 };
-
-bool IsType(std::string_view type) { return type == "multiple" || type == "boolean"; }
-
-bool HoldsPercentCode(std::string_view text) {
-  for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
-    if (at + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[at + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[at + 2])))
-      return true;
+// The text decoded from the bank's encoding: the text itself where that changes nothing, else
+// decoded into `scratch`; nothing where it is not in that encoding.
+std::optional<std::string_view> Decoded(const OpenTdbBankEncoding& bank, std::string_view text,
+                                        std::string& scratch, std::string& refused) {
+  if (!bank.Fits(text)) return std::nullopt;
+  std::optional<std::string> decoded;
+  switch (bank.Encoding()) {
+    case OpenTdbEncoding::kHtml:
+      if (text.find('&') == std::string_view::npos) return text;
+      decoded = DecodeHtmlEntities(text, &refused);
+      break;
+    case OpenTdbEncoding::kUrl3986:
+      if (text.find('%') == std::string_view::npos) return text;
+      decoded = DecodeUrl3986(text);
+      break;
+    case OpenTdbEncoding::kUrlLegacy:
+      if (text.find_first_of("%+") == std::string_view::npos) return text;
+      scratch.assign(text);
+      std::replace(scratch.begin(), scratch.end(), '+', ' ');
+      decoded = DecodeUrl3986(scratch);
+      break;
+    case OpenTdbEncoding::kBase64:
+      decoded = DecodeBase64(text);
+      break;
   }
-  return false;
+  if (!decoded) return std::nullopt;
+  scratch = std::move(*decoded);
+  return scratch;
 }
 
-// In base64 even the type is encoded. In both url encodings no text holds a blank: url3986
-// writes it %20 and urlLegacy +, and each writes a + of the text %2B, so that a + tells
-// urlLegacy and a %XX alone url3986.
-Encoding EncodingOf(std::string_view type, const std::vector<std::string_view>& texts) {
-  if (!IsType(type)) {
-    const std::optional<std::string> decoded = DecodeBase64(type);
-    if (decoded && IsType(*decoded)) return Encoding::kBase64;
-    return Encoding::kHtml;
-  }
-  bool percent = false, plus = false;
-  for (const std::string_view text : texts) {
-    if (text.find(' ') != std::string_view::npos) return Encoding::kHtml;
-    percent = percent || HoldsPercentCode(text);
-    plus = plus || text.find('+') != std::string_view::npos;
-  }
-  if (plus) return Encoding::kUrlLegacy;
-  return percent ? Encoding::kUrl3986 : Encoding::kHtml;
-}
-
-std::optional<std::string> Decoded(Encoding encoding, std::string_view text, std::string& refused) {
-  switch (encoding) {
-    case Encoding::kHtml:
-      return DecodeHtmlEntities(text, &refused);
-    case Encoding::kUrl3986:
-      return DecodeUrl3986(text);
-    case Encoding::kUrlLegacy: {
-      std::string blanks(text);
-      std::replace(blanks.begin(), blanks.end(), '+', ' ');
-      return DecodeUrl3986(blanks);
-    }
-    case Encoding::kBase64:
-      return DecodeBase64(text);
-  }
-  return std::nullopt;
-}
-
-std::string Undecodable(Encoding encoding, const std::string& refused) {
+std::string UndecodableText(const OpenTdbBankEncoding& bank, const std::string& refused) {
   if (!refused.empty()) return "\"" + refused + "\" names no character";
-  static constexpr std::string_view kNames[] = {"HTML", "url3986", "urlLegacy", "base64"};
-  return "a text that is not " + std::string(kNames[static_cast<int>(encoding)]) + " as the others";
+  std::string text("a text that is not ");
+  text.append(bank.Name()).append(" as the others");
+  return text;
+}
+
+// Told at the text's line, of the member or of its item `item` (from 1).
+void TellUndecodable(BankProblems& problems, const NumberedProblems& numbered,
+                     const JsonMember& member, int item, const OpenTdbBankEncoding& bank,
+                     const std::string& refused) {
+  const int line = item > 0 ? member.item_places[item - 1].line : member.place.line;
+  problems.Problem(
+      line, numbered.Prefix(MemberLabel(member.name, item)) + UndecodableText(bank, refused));
 }
 
 }  // namespace
@@ -85,6 +75,24 @@ std::string ResponseCodeProblem(std::string_view code) {
   return problem + ", which the database does not give";
 }
 
+// The right answer comes first, then the wrong ones.
+PartMember OpenTdbForm::MemberOfPart(TypedPart part) {
+  switch (part.kind) {
+    case TypedPart::Kind::kAnswer:
+      if (part.number > 1) return {"incorrect_answers", part.number - 1};
+      return {"correct_answer"};
+    case TypedPart::Kind::kAnswers:
+      return {"incorrect_answers"};
+    case TypedPart::Kind::kCorrect:
+      return {"correct_answer"};
+    case TypedPart::Kind::kQuestion:
+    case TypedPart::Kind::kComment:
+    case TypedPart::Kind::kNone:
+      break;
+  }
+  return {"question"};
+}
+
 void OpenTdbForm::OuterMember(const JsonMember& member, int line) {
   if (member.name != "response_code") return;
   if (member.kind != JsonMember::Kind::kNumber) {
@@ -97,7 +105,6 @@ void OpenTdbForm::OuterMember(const JsonMember& member, int line) {
 void OpenTdbForm::Object(const JsonObject& object) {
   const int line = object.line;
   handler_.QuestionBegins(line);
-  question_.Clear(line);
   numbered_.Number(object.number);
   if (!object.Find("type") && (object.Find("answers") || object.Find("correct")) &&
       !other_form_told_) {
@@ -124,34 +131,56 @@ void OpenTdbForm::Object(const JsonObject& object) {
       category && category->kind == JsonMember::Kind::kString)
     texts.push_back(category->text);
   for (const std::string& answer : incorrect->items) texts.push_back(answer);
-  const Encoding encoding = EncodingOf(type->text, texts);
+  encoding_.Result(type->text, texts);
   std::string refused;
-  const std::optional<std::string> kind = Decoded(encoding, type->text, refused);
-  const std::optional<std::string> question = Decoded(encoding, text->text, refused);
-  std::optional<std::string> right = Decoded(encoding, correct->text, refused);
-  if (!kind || !question || !right) return numbered_.Problem(line, Undecodable(encoding, refused));
-  BankQuestion::AddLines(*question, text->place.line, question_.question_lines);
-  if (*kind == "boolean") {
-    if (*right != "True" && *right != "False") {
-      numbered_.Problem(line, "a true/false question's correct answer is \"True\" or \"False\"");
-      return;
-    }
-    question_.answers = {{"True", line}, {"False", line}};
-    question_.correct = {*right == "True" ? "1" : "2", line};
-  } else if (*kind == "multiple") {
-    question_.answers.push_back({std::move(*right), correct->place.line});
-    question_.correct = {"1", correct->place.line};
-    for (std::size_t k = 0; k < incorrect->items.size(); ++k) {
-      const int at = incorrect->item_places[k].line;
-      std::optional<std::string> wrong = Decoded(encoding, incorrect->items[k], refused);
-      if (!wrong) return numbered_.Problem(at, Undecodable(encoding, refused));
-      question_.answers.push_back({std::move(*wrong), at});
-    }
-  } else {
-    numbered_.Problem(line, "the type \"" + *kind + "\" is neither \"multiple\" nor \"boolean\"");
-    return;
+  // Every text is decoded before the question is typed, so that one that cannot be leaves no
+  // typing begun.
+  if (decoded_.size() < incorrect->items.size() + 3) decoded_.resize(incorrect->items.size() + 3);
+  const std::optional<std::string_view> kind = Decoded(encoding_, type->text, decoded_[0], refused);
+  if (!kind) return TellUndecodable(handler_, numbered_, *type, 0, encoding_, refused);
+  const std::optional<std::string_view> question =
+      Decoded(encoding_, text->text, decoded_[1], refused);
+  if (!question) return TellUndecodable(handler_, numbered_, *text, 0, encoding_, refused);
+  const std::optional<std::string_view> right =
+      Decoded(encoding_, correct->text, decoded_[2], refused);
+  if (!right) return TellUndecodable(handler_, numbered_, *correct, 0, encoding_, refused);
+  const bool boolean = *kind == "boolean";
+  if (!boolean && *kind != "multiple") {
+    // Appended rather than joined with +, which GCC's -O3 takes for an overlapping copy.
+    std::string message("the type \"");
+    message.append(*kind).append("\" is neither \"multiple\" nor \"boolean\"");
+    return numbered_.Problem(line, message);
   }
-  TypeQuestion(question_, true, typing_, handler_);
+  if (boolean && *right != "True" && *right != "False")
+    return numbered_.Problem(line,
+                             "a true/false question's correct answer is \"True\" or \"False\"");
+  wrong_.clear();
+  for (std::size_t k = 0; boolean ? false : k < incorrect->items.size(); ++k) {
+    const std::optional<std::string_view> wrong =
+        Decoded(encoding_, incorrect->items[k], decoded_[k + 3], refused);
+    if (!wrong)
+      return TellUndecodable(handler_, numbered_, *incorrect, static_cast<int>(k + 1), encoding_,
+                             refused);
+    wrong_.push_back(*wrong);
+  }
+
+  typing_.Begin(line, true);
+  ForEachTextLine(*question, [&](std::string_view part) {
+    typing_.QuestionLine(part, text->place.line, text->place.column + 1);
+  });
+  if (boolean) {
+    typing_.Answer("True", line, 1);
+    typing_.Answer("False", line, 1);
+    typing_.Correct(*right == "True" ? "1" : "2", line);
+  } else {
+    typing_.Answer(*right, correct->place.line, correct->place.column + 1);
+    for (std::size_t k = 0; k < wrong_.size(); ++k) {
+      const JsonPlace at = incorrect->item_places[k];
+      typing_.Answer(wrong_[k], at.line, at.column + 1);
+    }
+    typing_.Correct("1", correct->place.line);
+  }
+  if (const EntryBuffers* typed = typing_.Finish()) handler_.Question(*typed);
 }
 
 const JsonMember* OpenTdbForm::Text(const JsonObject& object, std::string_view name) {

@@ -129,17 +129,23 @@ TEST(OpenTdbBankTest, AFaultyResultIsRefusedAtTheLineItsObjectBegins) {
       {R"({"type":"multiple","question":"q","correct_answer":"a","incorrect_answers":"b"})",
        {"2: question 1: \"incorrect_answers\" is an array of strings"}},
       {R"({"type":"bXVsdGlwbGU=","question":"!!","correct_answer":"YQ==","incorrect_answers":["Yg=="]})",
-       {"2: question 1: a text that is not base64 as the others"}},
+       {"2: question 1, \"question\": a text that is not base64 as the others"}},
       {R"({"type":"multiple","question":"Nul &#0; here","correct_answer":"a","incorrect_answers":["b"]})",
-       {"2: question 1: \"&#0;\" names no character"}},
+       {"2: question 1, \"question\": \"&#0;\" names no character"}},
       {R"({"type":"multiple","question":"q","correct_answer":"a","incorrect_answers":["&#xDFFF;"]})",
-       {"2: question 1: \"&#xDFFF;\" names no character"}},
+       {"2: question 1, incorrect answer 1: \"&#xDFFF;\" names no character"}},
       {R"({"question":"q","answers":["a","b"],"correct":1})",
        {"2: question 1: this looks like the JSON form for scripts (\"answers\", \"correct\"): "
         "give --from json"}},
       {R"({"type":"multiple","question":"q","correct_answer":")" + std::string(78, 'x') +
            R"(","incorrect_answers":["b"]})",
-       {"2: question 1: answer longer than 77 characters"}},
+       {"2: question 1, \"correct_answer\": answer longer than 77 characters"}},
+      // The wrong answers are numbered as the bank gives them, whatever their order after.
+      {R"({"type":"multiple","question":"q","correct_answer":"a","incorrect_answers":["b",")" +
+           std::string(78, 'x') + R"("]})",
+       {"2: question 1, incorrect answer 2: answer longer than 77 characters"}},
+      {R"({"type":"multiple","question":"q","correct_answer":"a","incorrect_answers":[]})",
+       {"2: question 1, \"incorrect_answers\": fewer than 2 answers"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
@@ -148,6 +154,63 @@ TEST(OpenTdbBankTest, AFaultyResultIsRefusedAtTheLineItsObjectBegins) {
     FeedAll(reader, "[\n" + c.result + "]");
     EXPECT_EQ(collected.problems, c.problems);
     EXPECT_EQ(collected.questions, 0);
+  }
+}
+
+// The encoding is the whole answer's: decided at the first result whose texts tell it, so that
+// a + of an HTML text is no blank and a result of plain words in a url answer is read alike.
+TEST(OpenTdbBankTest, TheEncodingIsDecidedOnceForTheWholeBank) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> questions;  // each with the answers "a" and "b"
+    std::vector<std::string> decoded;
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"a + of HTML after a blank", {"What is 1+1?", "1+1"}, {"What is 1+1?", "1+1"}, {}},
+      {"a + of HTML in a first result without a blank", {"1+1=?"}, {"1+1=?"}, {}},
+      {"a + that no blank can be", {"C++", "Who+wrote+it%3F"}, {"C++", "Who wrote it?"}, {}},
+      {"urlLegacy told by its first result",
+       {"Who+wrote+%22Hamlet%22%3F", "C%2B%2B+or+C%23%3F", "Photosynthesis"},
+       {"Who wrote \"Hamlet\"?", "C++ or C#?", "Photosynthesis"},
+       {}},
+      {"urlLegacy told by a later result",
+       {"Photosynthesis", "Capital+of+France%3F"},
+       {"Photosynthesis", "Capital of France?"},
+       {}},
+      {"url3986, then a + it never writes",
+       {"Who%20wrote%20it%3F", "1+1"},
+       {"Who wrote it?"},
+       {"2: question 2, \"question\": a text that is not url3986 as the others"}},
+      {"a url form not yet told apart, then urlLegacy",
+       {"Photosynthesis%3F", "Who+is+it%3F"},
+       {"Photosynthesis?", "Who is it?"},
+       {}},
+      {"urlLegacy, then a blank",
+       {"Who+wrote+it%3F", "Who wrote it?"},
+       {"Who wrote it?"},
+       {"2: question 2, \"question\": a text that is not urlLegacy as the others"}},
+      {"HTML, then what looks like urlLegacy",
+       {"Who wrote it?", "Who+wrote+it%3F"},
+       {"Who wrote it?", "Who+wrote+it%3F"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bank = "[";
+    for (const std::string& question : c.questions) {
+      if (bank.size() > 1) bank += ",\n";
+      bank += R"({"type":"multiple","category":"Science","question":")" + question +
+              R"(","correct_answer":"a","incorrect_answers":["b"]})";
+    }
+    BankCollector collected;
+    OpenTdbBankReader reader(collected);
+    FeedAll(reader, bank + "]");
+    EXPECT_EQ(collected.problems, c.problems);
+    std::vector<std::string> decoded;
+    for (const EntryBuffers& entry : collected.entries)
+      decoded.push_back(entry.QuestionLines[1].substr(2));
+    EXPECT_EQ(decoded, c.decoded);
   }
 }
 

@@ -12,13 +12,7 @@ void BankQuestion::Clear(int first_line) {
 }
 
 void BankQuestion::AddLines(std::string_view text, int line, std::vector<BankText>& to) {
-  while (true) {
-    const std::size_t end = text.find_first_of("\r\n");
-    to.push_back({std::string(text.substr(0, end)), line});
-    if (end == std::string_view::npos) return;
-    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-    text.remove_prefix(end + (crlf ? 2 : 1));
-  }
+  ForEachTextLine(text, [&](std::string_view part) { to.push_back({std::string(part), line}); });
 }
 
 void TypeTexts(const BankQuestion& question, bool shuffle, QuestionTyping& typing) {

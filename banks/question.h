@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "banks/byte_words.h"
 #include "banks/question_typing.h"
 
 namespace vellicor {
@@ -35,6 +36,19 @@ struct BankQuestion {
   // all on the bank line `line`.
   static void AddLines(std::string_view text, int line, std::vector<BankText>& to);
 };
+
+// Each line of a text of several lines parted by LF, CR LF or CR alone, handed to `each`; an
+// empty text is one empty line.
+template <typename Each>
+void ForEachTextLine(std::string_view text, Each each) {
+  while (true) {
+    const std::size_t end = FindAnyOf(text, 0, '\r', '\n', '\n');
+    each(text.substr(0, end));
+    if (end == text.size()) return;
+    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crlf ? 2 : 1));
+  }
+}
 
 // Begins the question in `typing` (shuffled when `shuffle`) and types its texts; finishing it
 // is the caller's.

@@ -103,6 +103,7 @@ void QuestionTyping::Begin(int line, bool shuffle) {
   question_hash_ = QuestionLinesHash{};
   no_form_lines_.clear();
   faulty_ = false;
+  answers_given_ = 0;
   question_ = answers_ = comments_ = Stage{};
   correct_.clear();
   correct_line_ = line;
@@ -159,6 +160,7 @@ const std::vector<std::string_view>& QuestionTyping::TypedLines(std::string_view
 }
 
 void QuestionTyping::QuestionLine(std::string_view utf8, int line, int column) {
+  part_ = {TypedPart::Kind::kQuestion};
   if (shuffle_) question_hash_.Add(utf8);
   if (question_.ended) {
     if (utf8.empty()) return;
@@ -195,6 +197,7 @@ void QuestionTyping::TakeQuestionLine(std::string_view text, int line) {
 }
 
 void QuestionTyping::Answer(std::string_view utf8, int line, int column) {
+  part_ = {TypedPart::Kind::kAnswer, ++answers_given_};
   if (answers_.ended) {
     if (utf8.empty()) return;
     Report(line, answers_.count == kMaxAnswers
@@ -224,6 +227,7 @@ void QuestionTyping::Correct(std::string_view text, int line) {
 }
 
 void QuestionTyping::CommentLine(std::string_view utf8, int line, int column) {
+  part_ = {TypedPart::Kind::kComment};
   if (comments_.ended) {
     if (utf8.empty()) return;
     Report(line, comments_.count == kMaxCommentLines
@@ -275,7 +279,9 @@ const EntryBuffers* QuestionTyping::Finish() {
     entry_.AnswerLines[kMaxAnswers] = AnswerLine(kMaxAnswers, "");
   }
   entry_.AnswerCount = static_cast<float>(answers_.count);
+  part_ = {TypedPart::Kind::kAnswers};
   if (answers_.count < kMinAnswers) Report(line_, "fewer than 2 answers");
+  part_ = {TypedPart::Kind::kCorrect};
 
   const std::string_view correct = WithoutOuterBlanks(correct_);
   float number = static_cast<float>(LetterNumber(correct));
@@ -319,6 +325,7 @@ const EntryBuffers* QuestionTyping::Finish() {
   }
   PrefixFirstCommentLine(entry_.CommentLines[1]);
   entry_.CommentCount = static_cast<float>(comments_.count);
+  part_ = {};
   return faulty_ ? nullptr : &entry_;
 }
 
@@ -337,14 +344,16 @@ int QuestionTyping::AnswerOfText(std::string_view text) {
 }
 
 int QuestionTyping::PutInOrder(int correct, int given) {
-  const std::vector<std::string_view> texts(answer_texts_.begin(), answer_texts_.begin() + given);
-  const std::vector<int> order = StableAnswerOrder(question_hash_, texts);
-  std::array<std::string, kMaxAnswers> typed;
-  for (int k = 1; k <= given; ++k) typed[k - 1].assign(TextOf(entry_.AnswerLines[k]));
+  // Every bank of that form takes this road: the storage is kept from question to question.
+  order_texts_.assign(answer_texts_.begin(), answer_texts_.begin() + given);
+  const std::vector<int> order = StableAnswerOrder(question_hash_, order_texts_);
+  for (int k = 1; k <= given; ++k) typed_answers_[k - 1].assign(TextOf(entry_.AnswerLines[k]));
   int placed = correct;
   for (int place = 1; place <= given; ++place) {
     const int answer = order[place - 1];
-    entry_.AnswerLines[place] = AnswerLine(place, typed[answer]);
+    std::string& slot = entry_.AnswerLines[place];
+    StartAnswerLine(place, slot);
+    slot.append(typed_answers_[answer]);
     if (answer + 1 == correct) placed = place;
   }
   return placed;

@@ -55,6 +55,15 @@ struct TypingRules {
 // longer than a line is cut where the line ends. The blank at a break is dropped.
 std::vector<std::string_view> WrappedLines(std::string_view text, std::size_t limit);
 
+// What the typing is at, for a reader whose bank names the parts of a question: its text, the
+// answer `number` (from 1, in the order given), the answers as a whole, the correct answer or
+// the comment; nothing outside a question's typing.
+struct TypedPart {
+  enum class Kind { kNone, kQuestion, kAnswer, kAnswers, kCorrect, kComment };
+  Kind kind = Kind::kNone;
+  int number = 0;
+};
+
 class QuestionTyping {
  public:
   // `columns`: how a text's column in bytes is one in characters; none where they are the
@@ -75,6 +84,8 @@ class QuestionTyping {
   void CommentLine(std::string_view utf8, int line, int column);
   // The question's lines as the screens write them, or nothing after a problem.
   const EntryBuffers* Finish();
+  // What a problem told now is about.
+  TypedPart Typing() const { return part_; }
 
  private:
   struct Stage {
@@ -98,6 +109,8 @@ class QuestionTyping {
   void Report(int line, const std::string& message);
 
   BankProblems& problems_;
+  TypedPart part_;
+  int answers_given_ = 0;
   TypingRules rules_;
   const BankColumns* columns_;
   Replacements unused_;  // where no count is asked for
@@ -115,6 +128,8 @@ class QuestionTyping {
   // What the order is taken from: the texts as the bank gives them.
   QuestionLinesHash question_hash_;
   std::array<std::string, kMaxAnswers> answer_texts_;
+  std::vector<std::string_view> order_texts_;
+  std::array<std::string, kMaxAnswers> typed_answers_;
 };
 
 }  // namespace vellicor

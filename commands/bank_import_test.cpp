@@ -396,7 +396,7 @@ TEST(ImportTest, SkipFaultyWritesTheSoundQuestionsOfEveryForm) {
        "[{\"question\": \"One?\", \"answers\": [\"a\", \"b\"], \"correct\": 1},\n"
        " {\"question\": \"Bad?\", \"answers\": [\"a\"], \"correct\": 1},\n"
        " {\"question\": \"Two?\", \"answers\": [\"c\", \"d\"], \"correct\": 2}]\n",
-       "b.json:2: question 2: fewer than 2 answers\n"},
+       "b.json:2: question 2, \"answers\": fewer than 2 answers\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.bank);

@@ -161,6 +161,18 @@ TEST(FormsImportTest, EveryProblemCarriesItsBankLineAndNothingIsWritten) {
        "bank.json:1: response code 1: no results; the database has too few questions for the "
        "query\n"
        "vellicor: import: QUIZ.TTF not written: 1 problem in bank.json\n"},
+      // In a bank of one line, the question and the member are what tell the place.
+      {"bank.json",
+       "[{\"question\": \"q\", \"answers\": [\"a\", \"b\"], \"correct\": 1}, {\"question\": "
+       "\"r\", \"answers\": [\"a\", \"" +
+           std::string(78, 'b') +
+           "\"], \"correct\": 3}, {\"question\": \"s\", \"answers\": [\"a\" \"b\"]}]",
+       {},
+       "bank.json:1: question 2, answer 2: answer longer than 77 characters\n"
+       "bank.json:1: question 2, \"correct\": correct answer \"3\" names no answer and is the "
+       "text of none: give a number 1-2, a letter A-B or the text of one answer\n"
+       "bank.json:1: column 225: question 3, answer 2: not JSON: `\"` where , or ] should be\n"
+       "vellicor: import: QUIZ.TTF not written: 3 problems in bank.json\n"},
       {"bank.json",
        kOpenTdb,
        {"--from", "json"},

@@ -386,6 +386,7 @@ std::optional<std::string> ReadBank(const ImportRequest& request, FileInput& inp
   writer.BankEnds();
   writer.report().Finish();
   writer.refusal = workbook.refusal();
+  if (!writer.refusal) writer.refusal = feed.reader().refusal();
   first_line = feed.first_line();
   writer.left_out_feedback = feed.reader().left_out_feedback();
   return error;

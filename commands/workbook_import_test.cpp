@@ -191,6 +191,39 @@ TEST(WorkbookImportTest, WhatIsNoWorkbookIsOneLineAndStatusOne) {
        "question,answer 1,answer 2,correct\nQ?,a,b,1\n",
        {},
        "no workbook (not a ZIP archive): give the .xlsx or .ods itself, or " + save},
+      // A bank in XML is Moodle XML; the XML that other programs save is told for what it is.
+      {"quiz.xml",
+       Fixture("quiz.fods"),
+       {},
+       "a flat OpenDocument spreadsheet (.fods), which is not read: save the sheet as .xlsx, "
+       ".ods or CSV UTF-8"},
+      {"quiz.xml",
+       "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n<Workbook "
+       "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+       "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet "
+       "ss:Name=\"Questions\"><Table><Row><Cell><Data ss:Type=\"String\">question</Data></Cell>"
+       "</Row></Table></Worksheet></Workbook>\n",
+       {},
+       "an XML Spreadsheet 2003 (a workbook saved as XML), which is not read: save the sheet as "
+       ".xlsx, .ods or CSV UTF-8"},
+      {"quiz.data",
+       "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+       "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body/>"
+       "</office:document>",
+       {"--from", "moodle"},
+       "a flat OpenDocument file, which is not read: a bank in XML is Moodle XML, a <quiz> of "
+       "questions; save a text as plain text, or a sheet as .ods or CSV UTF-8"},
+      {"quiz.xml",
+       "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\">"
+       "<w:body/></w:wordDocument>",
+       {},
+       "a Word 2003 XML document, which is not read: save it as plain text (.txt)"},
+      // Nothing of the rest is told, not even its faults.
+      {"quiz.xml",
+       "<?xml version=\"1.0\"?>\n<questions>\n<question><text>q</text></quest>",
+       {},
+       "XML whose root is <questions>, no Moodle XML <quiz> of questions: export the questions "
+       "from the question bank as Moodle XML, or give --from for another form"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.bank);
