@@ -109,8 +109,8 @@ bool OwnThenInherited(const ACL* own, const ACL* inherited, std::vector<DWORD>& 
   if (!::InitializeAcl(list, size, revision)) return false;
   bool added = true;
   const auto add = [&](const ACE_HEADER* entry) {
-    added = added && ::AddAce(list, revision, MAXDWORD, const_cast<ACE_HEADER*>(entry),
-                              entry->AceSize) != 0;
+    added = added &&
+            ::AddAce(list, revision, MAXDWORD, const_cast<ACE_HEADER*>(entry), entry->AceSize) != 0;
   };
   return EachEntry(own, false, add) && EachEntry(inherited, true, add) && added;
 }
@@ -180,13 +180,12 @@ int KeepSecurityAndAttributes(HANDLE from, HANDLE to) {
   if (const DWORD error = new_file.Read(to, kOwnerAndGroup | DACL_SECURITY_INFORMATION)) {
     return FromWin32(error);
   }
-  const bool other_owner = !SameSid(old_file.owner(), new_file.owner()) ||
-                           !SameSid(old_file.group(), new_file.group());
+  const bool other_owner =
+      !SameSid(old_file.owner(), new_file.owner()) || !SameSid(old_file.group(), new_file.group());
   // A second handle with the rights to change the security, shared with the run's own one,
   // which keeps every other program from deleting the file.
-  Handle secured(::ReOpenFile(
-      to, READ_CONTROL | WRITE_DAC | (other_owner ? WRITE_OWNER : 0),
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
+  Handle secured(::ReOpenFile(to, READ_CONTROL | WRITE_DAC | (other_owner ? WRITE_OWNER : 0),
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
   if (!secured.valid()) {
     const DWORD error = ::GetLastError();
     return IsRefusal(error) ? -EPERM : FromWin32(error);

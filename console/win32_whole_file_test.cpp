@@ -2,9 +2,8 @@
 // list and the attributes that hide it; a file whose list or read-only mark keeps this user
 // from writing it. What both systems answer is in whole_file_test.cpp.
 
-#include <gtest/gtest.h>
-
 #include <aclapi.h>
+#include <gtest/gtest.h>
 #include <sddl.h>
 
 #include <filesystem>
@@ -65,16 +64,16 @@ std::wstring UserSid() {
 // Gives the file the access list of `sddl` ("D:..."), inheriting from the folder as before.
 void SetAccessList(const std::wstring& path, const std::wstring& sddl) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
-      sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                     &descriptor, nullptr))
       << ::GetLastError();
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
   PACL dacl = nullptr;
   ASSERT_TRUE(::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
-  const DWORD set = ::SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
-                                            DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
-                                            nullptr);
+  const DWORD set =
+      ::SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr);
   ::LocalFree(descriptor);
   ASSERT_EQ(set, static_cast<DWORD>(ERROR_SUCCESS));
 }
