@@ -12,6 +12,7 @@
 
 #include "app/exit_status.h"
 #include "commands/command_line.h"
+#include "console/command_signals.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/run_error.h"
@@ -45,6 +46,7 @@ std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv) {
 int wmain(int argc, wchar_t** argv) {
   using namespace vellicor;
   if (argc > 1) {
+    InstallCommandSignalHandlers();
     // Exports are written byte for byte, their line ends included; every line ends as on
     // the other systems.
     _setmode(_fileno(stdin), _O_BINARY);

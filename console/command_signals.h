@@ -7,7 +7,8 @@ namespace vellicor {
 // interrupt end it at once, with the status of the signal, once the temporary files it was
 // making are removed; once the file that is the run's outcome has begun to take its name they
 // no longer end it (SettleRun). A signal that was ignored when the program started stays
-// ignored.
+// ignored. On Windows the same holds for Ctrl+C, Ctrl+Break and the console window's closing,
+// logoff and shutdown (win32_command_signals.cpp).
 void InstallCommandSignalHandlers();
 
 }  // namespace vellicor

@@ -95,8 +95,9 @@ class FileSystem {
   // regular file of that name, and on Unix its access list (or none, as it had none): 0,
   // -ENOENT when no regular file has it, -EPERM when this run may not give it that owner,
   // group or access list (the new file is then not to take the name), another -errno when it
-  // cannot be told. On Windows a new file takes the folder's security and there is nothing to
-  // give: 0 for a file of the name.
+  // cannot be told. On Windows the owner and group, the file's own access entries (or its
+  // whole list where it inherits none) and the attributes that hide it; -EPERM also where the
+  // old file's security cannot be read or its list given.
   virtual int KeepOwnerAndMode(int fd, const std::string& name) = 0;
   // Renames the open file `from` (of descriptor `fd`) to `to` while it stays open and held
   // (HoldOpenFile), so that no run can take it for a dead run's between its last write and

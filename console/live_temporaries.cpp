@@ -21,9 +21,11 @@ struct LiveTemporary {
 };
 LiveTemporary g_live[8];
 static_assert(std::atomic<int>::is_always_lock_free);
+#ifndef _WIN32
 std::atomic<bool> g_settled{false};
 std::atomic<int> g_held_back{0};
 static_assert(std::atomic<bool>::is_always_lock_free);
+#endif
 
 }  // namespace
 
@@ -52,6 +54,8 @@ void RemoveLiveTemporaries() {
 #endif
 }
 
+// On Windows the requests come to a thread of their own (win32_command_signals.cpp).
+#ifndef _WIN32
 void SettleRun() { g_settled.store(true); }
 
 void UnsettleRun() {
@@ -69,5 +73,6 @@ bool HoldBackIfSettled(int signal) {
   g_held_back.compare_exchange_strong(none, signal);
   return true;
 }
+#endif
 
 }  // namespace vellicor

@@ -20,7 +20,9 @@ void RemoveLiveTemporaries();
 // that failed, lets a request that came meanwhile act at once.
 void SettleRun();
 void UnsettleRun();
-// Async-signal-safe: true when the signal is held back (the handler then returns).
+// Async-signal-safe: true when the signal is held back (the handler then returns). On Windows,
+// where the request comes on a thread of its own, false also marks the run as ending, so that
+// a commit that has not begun never begins (SettleRun then waits for the end).
 bool HoldBackIfSettled(int signal);
 
 }  // namespace vellicor

@@ -17,6 +17,7 @@
 #include "console/run_error.h"
 #include "console/win32_api.h"
 #include "console/win32_names.h"
+#include "console/win32_security.h"
 
 namespace vellicor {
 
@@ -27,6 +28,9 @@ namespace {
 constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT |
                                FILE_ATTRIBUTE_DEVICE;
+// What no rename may take for a file of the name: a hidden or system file is one.
+constexpr DWORD kNoFile =
+    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // A rename returns only once it is on the disk, as a folder cannot be synced here.
 constexpr DWORD kMoveOnDisk = MOVEFILE_WRITE_THROUGH;
@@ -236,12 +240,24 @@ int DirectoryFileSystem::StatRegularThroughLink(const std::string& name) {
   return disk_file ? OrdinaryFileAnswer(info.dwFileAttributes) : -ENOENT;
 }
 
-// The read-only attribute, or a file whose security keeps this user from writing it.
+// The read-only attribute, or a file whose security keeps this user from writing it; a hidden
+// or system file is answered for too, as a rename over its name would replace it.
 int DirectoryFileSystem::MayWrite(const std::string& name) {
-  const int found = StatRegular(name);
-  if (found < 0) return found;
-  if (found == kReadOnlyFile) return 0;
   const std::wstring path = PathOf(dir_fd_, names_, name);
+  if (path.empty()) return -ENOENT;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
+  if ((data.dwFileAttributes & kNoFile) != 0) return -ENOENT;
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return 0;
+  // The security asked before any opening, as an open for writing need not tell: wine grants it
+  // whatever the list says. A security that cannot be read is left to the open.
+  HANDLE secured = ::CreateFileW(path.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (secured != INVALID_HANDLE_VALUE) {
+    const int granted = SecurityGrantsWriting(secured);
+    ::CloseHandle(secured);
+    if (granted == 0) return 0;
+  }
   HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_DATA, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
@@ -376,11 +392,28 @@ int DirectoryFileSystem::RemoveUnheld(const std::string& name) {
   return ::GetLastError() == ERROR_SHARING_VIOLATION ? -EWOULDBLOCK : LastError();
 }
 
-// A new file takes the folder's inherited security, as the old one did unless someone gave
-// it security of its own; the read-only attribute keeps a file from being replaced at all.
-int DirectoryFileSystem::KeepOwnerAndMode(int /*fd*/, const std::string& name) {
-  const int found = StatRegular(name);
-  return found < 0 ? found : 0;
+// The new file is given the old one's security and the attributes that hide it, through its
+// handle before it takes the name. A security this run may not read is one it cannot keep.
+int DirectoryFileSystem::KeepOwnerAndMode(int fd, const std::string& name) {
+  const std::wstring path = PathOf(dir_fd_, names_, name);
+  if (path.empty()) return -ENOENT;
+  HANDLE old_file = ::CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (old_file == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_ACCESS_DENIED) return -ErrnoFromWin32(error);
+    // A folder opens so too.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNoFile) != 0 ? -ENOENT : -EPERM;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  int result = -ENOENT;
+  if (::GetFileType(old_file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(old_file, &info) &&
+      (info.dwFileAttributes & kNoFile) == 0) {
+    result = KeepSecurityAndAttributes(old_file, HandleOf(fd));
+  }
+  ::CloseHandle(old_file);
+  return result;
 }
 
 // Through the handle, which the run keeps open without delete sharing: no other run can
