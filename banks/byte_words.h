@@ -125,9 +125,9 @@ inline std::size_t FindAnyOf(std::string_view text, std::size_t from, unsigned c
   const __m128i each_a = EachByte(a), each_b = EachByte(b), each_c = EachByte(c);
   for (; at + 16 <= text.size(); at += 16) {
     const __m128i bytes = SixteenAt(text.data() + at);
-    const unsigned found = Marked(_mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, each_a), _mm_cmpeq_epi8(bytes, each_b)),
-        _mm_cmpeq_epi8(bytes, each_c)));
+    const unsigned found = Marked(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, each_a), _mm_cmpeq_epi8(bytes, each_b)),
+                     _mm_cmpeq_epi8(bytes, each_c)));
     if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
   }
 #endif
