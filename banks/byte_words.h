@@ -98,14 +98,17 @@ inline std::size_t PrintableWordsEnd(std::string_view text, std::size_t from) {
   std::size_t end = from;
 #if defined(__SSE2__)
   const __m128i below_blank = EachByte(0x1F), above_tilde = EachByte(0x7F);
-  while (end + 16 <= text.size()) {
-    const __m128i bytes = SixteenAt(text.data() + end);
-    // As signed bytes, those above 127 are below the blank.
-    const __m128i printable =
-        _mm_and_si128(_mm_cmpgt_epi8(bytes, below_blank), _mm_cmplt_epi8(bytes, above_tilde));
-    if (Marked(printable) != 0xFFFF) break;
-    end += 16;
-  }
+  // As signed bytes, those above 127 are below the blank.
+  const auto printable = [&](std::size_t at) {
+    const __m128i bytes = SixteenAt(text.data() + at);
+    return Marked(_mm_and_si128(_mm_cmpgt_epi8(bytes, below_blank),
+                                _mm_cmplt_epi8(bytes, above_tilde))) == 0xFFFF;
+  };
+  while (end + 16 <= text.size() && printable(end)) end += 16;
+  // Fewer than sixteen bytes left: they end the last sixteen of the text.
+  if (end < text.size() && end + 16 > text.size() && text.size() >= 16 &&
+      printable(text.size() - 16))
+    return text.size();
 #endif
   if constexpr (kWordsAtOnce) {
     while (end + 8 <= text.size() && AllPrintable(WordAt(text.data() + end))) end += 8;
