@@ -50,6 +50,25 @@ inline bool AnyByteBelow(std::uint64_t word, unsigned char bound) {
   return ((word - kEachByte * bound) & ~word & kHighBits) != 0;
 }
 
+// The offset of the first byte below `bound` (1 to 128), such as a line end, from `from` on;
+// or the text's size.
+inline std::size_t FirstByteBelow(std::string_view text, std::size_t from, unsigned char bound) {
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i most = EachByte(static_cast<unsigned char>(bound - 1));
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = SixteenAt(text.data() + at);
+    const unsigned marked = Marked(_mm_cmpeq_epi8(_mm_min_epu8(bytes, most), bytes));
+    if (marked != 0) return at + static_cast<std::size_t>(std::countr_zero(marked));
+  }
+#endif
+  if constexpr (kWordsAtOnce) {
+    while (at + 8 <= text.size() && !AnyByteBelow(WordAt(text.data() + at), bound)) at += 8;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) >= bound) ++at;
+  return at;
+}
+
 // The end of the run of ASCII from `from` that holds no byte below `bound` (at most 127),
 // such as a line end: the offset of the first byte above 127 or below `bound`, or the text's
 // size.

@@ -453,10 +453,10 @@ void BankDecoder::CountTo(std::string_view out) {
   std::size_t at = 0, line_begin = 0;
   bool new_line = false;
   while (at < text.size()) {
-    if constexpr (kWordsAtOnce) {
-      // A word with no byte below CR holds no line end.
+    {
+      // No byte below CR + 1: no line end.
       const std::size_t from = at;
-      while (at + 8 <= text.size() && !AnyByteBelow(WordAt(text.data() + at), '\r' + 1)) at += 8;
+      at = FirstByteBelow(text, at, '\r' + 1);
       if (at > from) after_cr_ = false;
       if (at == text.size()) break;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/utf8.h"
+
 namespace vellicor {
 
 namespace {
@@ -16,31 +18,19 @@ std::wstring Wide(std::string_view bytes) {
   return wide;
 }
 
-// How many bytes a sequence with this first byte has; 1 for a byte that starts none.
-std::size_t SequenceLength(unsigned char first) {
-  if (first >= 0xF0 && first <= 0xF4) return 4;
-  if (first >= 0xE0) return first <= 0xEF ? 3 : 1;
-  if (first >= 0xC2) return 2;
-  return 1;
-}
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::wstring Utf8Pieces::Take(std::string_view bytes) {
   pending_.append(bytes);
-  // The last sequence begun: whole, or kept for the next piece.
-  std::size_t start = pending_.size();
-  while (start > 0 && pending_.size() - start < 3 &&
-         IsContinuation(static_cast<unsigned char>(pending_[start - 1]))) {
-    --start;
-  }
+  // The last sequence begun, kept for the next piece while the rest may still complete it.
   std::size_t whole = pending_.size();
-  if (start > 0) {
-    const std::size_t lead = start - 1;
-    const std::size_t length = SequenceLength(static_cast<unsigned char>(pending_[lead]));
-    if (length > 1 && pending_.size() - lead < length) whole = lead;
+  for (std::size_t start = pending_.size() - std::min<std::size_t>(pending_.size(), 3);
+       start < pending_.size(); ++start) {
+    const Utf8Sequence sequence = DecodeUtf8(std::string_view(pending_).substr(start));
+    if (sequence.kind == Utf8Sequence::Kind::kIncomplete && sequence.could_be == sequence.length) {
+      whole = start;
+      break;
+    }
   }
   std::wstring wide = Wide(std::string_view(pending_).substr(0, whole));
   pending_.erase(0, whole);

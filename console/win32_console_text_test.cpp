@@ -29,6 +29,7 @@ TEST(Utf8PiecesTest, ACharacterCutBetweenPiecesComesWhole) {
       {"two bytes cut", {"Caf\xC3", "\xA9!"}, L"Caf\u00E9!"},
       {"three bytes cut twice", {"\xE6", "\x97", "\xA5\xE6\x9C\xAC"}, L"\u65E5\u672C"},
       {"four bytes, a surrogate pair", {"\xF0\x9F", "\x98\x80"}, L"\U0001F600"},
+      {"four bytes cut three times", {"\xC3\xA9\xF0", "\x9F", "\x98", "\x80"}, L"\u00E9\U0001F600"},
       {"a byte that is no UTF-8",
        {"a\xFF", "b"},
        L"a\uFFFD"
