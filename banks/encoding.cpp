@@ -312,7 +312,7 @@ std::size_t BankDecoder::DecodeUtf8(std::string_view in, std::uint64_t base, boo
                                     std::string& out) {
   std::size_t at = 0;
   while (at < in.size()) {
-    // What is already UTF-8 is taken as it stands, ASCII eight bytes at a time, and its lines
+    // What is already UTF-8 is taken as it stands, ASCII many bytes at a time, and its lines
     // are counted in the same pass.
     std::size_t end = at, line_begin = at;
     bool new_line = false;
@@ -326,15 +326,10 @@ std::size_t BankDecoder::DecodeUtf8(std::string_view in, std::uint64_t base, boo
       }
       const auto c = static_cast<unsigned char>(in[end]);
       if (c < 0x80) {
-        ++end;
-        if (c != '\n' && c != '\r') {
-          after_cr_ = false;
-          continue;
+        if (CountsLineEnd(in[end++])) {
+          line_begin = end;
+          new_line = true;
         }
-        if (c == '\r' || !after_cr_) ++line_;
-        after_cr_ = c == '\r';
-        line_begin = end;
-        new_line = true;
         continue;
       }
       const int size = Utf8Size(in, end);
@@ -343,9 +338,7 @@ std::size_t BankDecoder::DecodeUtf8(std::string_view in, std::uint64_t base, boo
       after_cr_ = false;
     }
     out.append(in.substr(at, end - at));
-    // Only the last line's characters are counted.
-    if (new_line) column_ = 0;
-    column_ += static_cast<int>(Utf8Characters(in.substr(line_begin, end - line_begin)));
+    CountColumns(in.substr(line_begin, end - line_begin), new_line);
     counted_ = out.size();
     at = end;
     if (at == in.size()) break;
@@ -460,19 +453,27 @@ void BankDecoder::CountTo(std::string_view out) {
       if (at > from) after_cr_ = false;
       if (at == text.size()) break;
     }
-    const char c = text[at++];
-    if (c != '\n' && c != '\r') {
-      after_cr_ = false;
-      continue;
+    if (CountsLineEnd(text[at++])) {
+      line_begin = at;
+      new_line = true;
     }
-    if (c == '\r' || !after_cr_) ++line_;
-    after_cr_ = c == '\r';
-    line_begin = at;
-    new_line = true;
   }
-  // Only the last line's characters are counted.
+  CountColumns(text.substr(line_begin), new_line);
+}
+
+bool BankDecoder::CountsLineEnd(char c) {
+  if (c != '\n' && c != '\r') {
+    after_cr_ = false;
+    return false;
+  }
+  if (c == '\r' || !after_cr_) ++line_;
+  after_cr_ = c == '\r';
+  return true;
+}
+
+void BankDecoder::CountColumns(std::string_view last_line, bool new_line) {
   if (new_line) column_ = 0;
-  column_ += static_cast<int>(Utf8Characters(text.substr(line_begin)));
+  column_ += static_cast<int>(Utf8Characters(last_line));
 }
 
 }  // namespace vellicor
