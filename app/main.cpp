@@ -16,6 +16,7 @@
 #include "console/files.h"
 #include "console/formatted.h"
 #include "console/run_error.h"
+#include "console/text_sink.h"
 #include "console/unix_terminal.h"
 #include "dialogue/run_loop.h"
 #include "dialogue/settings.h"
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
   using namespace vellicor;
   if (argc > 1) {
     InstallCommandSignalHandlers();
-    CommandContext context{stdout, stderr};
+    StreamSink out(stdout);
+    StreamSink err(stderr);
+    CommandContext context{out, err};
     // Standard output is checked and the last resort taken inside.
     return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), context);
   }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -53,11 +54,9 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     // A console window shows the text as its characters; a file or a pipe gets the bytes.
-    ConsoleTextStream console_out(::GetStdHandle(STD_OUTPUT_HANDLE));
-    ConsoleTextStream console_err(::GetStdHandle(STD_ERROR_HANDLE));
-    std::FILE* out = console_out.stream() != nullptr ? console_out.stream() : stdout;
-    std::FILE* err = console_err.stream() != nullptr ? console_err.stream() : stderr;
-    CommandContext context{out, err, FilesMatching};
+    const std::unique_ptr<TextSink> out = SinkFor(::GetStdHandle(STD_OUTPUT_HANDLE), stdout);
+    const std::unique_ptr<TextSink> err = SinkFor(::GetStdHandle(STD_ERROR_HANDLE), stderr);
+    CommandContext context{*out, *err, FilesMatching};
     // Standard output is checked and the last resort taken inside.
     return RunCommandLine(Utf8Arguments(argc, argv), context);
   }

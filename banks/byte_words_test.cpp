@@ -38,5 +38,30 @@ TEST(ByteWordsTest, TheFirstOfTheThreeBytesIsFoundWhereverItStands) {
   }
 }
 
+// Every byte at every place of a text longer than two of the widest steps, and the texts
+// whose printable run ends in their last bytes.
+TEST(ByteWordsTest, ARunEndsAtTheFirstByteAboveAsciiOrBelowTheBound) {
+  constexpr unsigned char kBound = '\r' + 1;
+  for (std::size_t place = 0; place < 40; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text(40, 'a');
+      text[place] = static_cast<char>(byte);
+      const bool ends = byte >= 0x80 || byte < kBound;
+      SCOPED_TRACE(std::to_string(byte) + " at " + std::to_string(place));
+      EXPECT_EQ(AsciiFromRunEnd(text, 0, kBound), ends ? place : text.size());
+      EXPECT_EQ(AsciiFromRunEnd(text, place + 1, kBound), text.size());
+      EXPECT_EQ(FirstByteBelow(text, 0, kBound), byte < kBound ? place : text.size());
+      // Printable from the start: at least up to the byte, and never past it if it is not.
+      const std::size_t printable = PrintableWordsEnd(text, 0);
+      const bool is_printable = byte >= 0x20 && byte <= 0x7E;
+      if (!is_printable) {
+        EXPECT_LE(printable, place);
+      } else if (kWordsAtOnce) {
+        EXPECT_EQ(printable, text.size());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vellicor

@@ -94,7 +94,13 @@ void CsvFieldReader::FeedRows(std::string_view bytes) {
       if (at == bytes.size()) break;
     }
     next_ = at + 1;
-    Take(bytes[at++]);
+    const char c = bytes[at++];
+    // The separator after a field, the most common byte of all that mean something.
+    if (c == separator_ && (state_ == State::kUnquoted || state_ == State::kQuoteInQuoted)) {
+      EndCell();
+      continue;
+    }
+    Take(c);
   }
   fed_ += bytes.size();
 }

@@ -312,16 +312,34 @@ std::size_t BankDecoder::DecodeUtf8(std::string_view in, std::uint64_t base, boo
                                     std::string& out) {
   std::size_t at = 0;
   while (at < in.size()) {
-    // What is already UTF-8 is taken as it stands, ASCII eight bytes at a time.
-    std::size_t end = at;
+    // What is already UTF-8 is taken as it stands, ASCII many bytes at a time, and its lines
+    // are counted in the same pass.
+    std::size_t end = at, line_begin = at;
+    bool new_line = false;
     while (end < in.size()) {
-      end = AsciiRunEnd(in, end);
-      if (end == in.size()) break;
+      {
+        // No byte above 127 nor below CR + 1: no line end.
+        const std::size_t from = end;
+        end = AsciiFromRunEnd(in, end, '\r' + 1);
+        if (end > from) after_cr_ = false;
+        if (end == in.size()) break;
+      }
+      const auto c = static_cast<unsigned char>(in[end]);
+      if (c < 0x80) {
+        if (CountsLineEnd(in[end++])) {
+          line_begin = end;
+          new_line = true;
+        }
+        continue;
+      }
       const int size = Utf8Size(in, end);
       if (size <= 0) break;
       end += static_cast<std::size_t>(size);
+      after_cr_ = false;
     }
     out.append(in.substr(at, end - at));
+    CountColumns(in.substr(line_begin, end - line_begin), new_line);
+    counted_ = out.size();
     at = end;
     if (at == in.size()) break;
     int size = Utf8Size(in, at);
@@ -331,6 +349,9 @@ std::size_t BankDecoder::DecodeUtf8(std::string_view in, std::uint64_t base, boo
     }
     Report(DecodeFault::Kind::kNotUtf8, static_cast<unsigned char>(in[at]), base + at, out);
     AppendUtf8(kReplacement, out);
+    ++column_;
+    after_cr_ = false;
+    counted_ = out.size();
     at += static_cast<std::size_t>(-size);
   }
   return at;
@@ -422,18 +443,37 @@ void BankDecoder::Report(DecodeFault::Kind kind, std::uint32_t value, std::uint6
 void BankDecoder::CountTo(std::string_view out) {
   const std::string_view text = out.substr(counted_);
   counted_ = out.size();
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t end = FindAnyOf(text, at, '\n', '\r', '\n');
-    if (end > at) after_cr_ = false;
-    if (end == text.size()) break;
-    if (text[end] == '\r' || !after_cr_) ++line_;
-    after_cr_ = text[end] == '\r';
-    column_ = 0;
-    at = end + 1;
+  std::size_t at = 0, line_begin = 0;
+  bool new_line = false;
+  while (at < text.size()) {
+    {
+      // No byte below CR + 1: no line end.
+      const std::size_t from = at;
+      at = FirstByteBelow(text, at, '\r' + 1);
+      if (at > from) after_cr_ = false;
+      if (at == text.size()) break;
+    }
+    if (CountsLineEnd(text[at++])) {
+      line_begin = at;
+      new_line = true;
+    }
   }
-  // Only the last line's characters are counted.
-  column_ += static_cast<int>(Utf8Characters(text.substr(at)));
+  CountColumns(text.substr(line_begin), new_line);
+}
+
+bool BankDecoder::CountsLineEnd(char c) {
+  if (c != '\n' && c != '\r') {
+    after_cr_ = false;
+    return false;
+  }
+  if (c == '\r' || !after_cr_) ++line_;
+  after_cr_ = c == '\r';
+  return true;
+}
+
+void BankDecoder::CountColumns(std::string_view last_line, bool new_line) {
+  if (new_line) column_ = 0;
+  column_ += static_cast<int>(Utf8Characters(last_line));
 }
 
 }  // namespace vellicor

@@ -92,6 +92,10 @@ class BankDecoder {
               std::string_view out);
   // Counts the lines and columns of the text appended since the last count.
   void CountTo(std::string_view out);
+  // Counts a byte of text that is no line end, or one (LF, CR, CR LF as one); true for one.
+  bool CountsLineEnd(char c);
+  // Only the last line's characters are counted, from 0 after a line end.
+  void CountColumns(std::string_view last_line, bool new_line);
 
   std::optional<BankEncoding> named_;
   DecodeFaults& faults_;

@@ -156,7 +156,7 @@ std::span<const BankForm> BankForms() { return kForms; }
 
 const BankForm* FormNamed(std::string_view name) {
   for (const BankForm& form : kForms) {
-    if (form.name == name) return &form;
+    if (EqualsIgnoringCase(form.name, name)) return &form;
   }
   return nullptr;
 }

@@ -68,7 +68,7 @@ struct BankForm {
 
 std::span<const BankForm> BankForms();
 
-// The form of that name, or none.
+// The form of that name in any case, as a header row's names are taken; or none.
 const BankForm* FormNamed(std::string_view name);
 // The form whose ending the bank's name has; the text form for any other.
 const BankForm& FormByEnding(std::string_view bank);

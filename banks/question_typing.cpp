@@ -80,6 +80,13 @@ std::pair<char32_t, int> FirstWithoutForm(std::string_view utf8, Punctuation pun
 
 std::vector<std::string_view> WrappedLines(std::string_view text, std::size_t limit) {
   std::vector<std::string_view> lines;
+  AppendWrappedLines(text, limit, lines);
+  return lines;
+}
+
+void AppendWrappedLines(std::string_view text, std::size_t limit,
+                        std::vector<std::string_view>& lines) {
+  const std::size_t first = lines.size();
   while (text.size() > limit) {
     std::size_t cut = text.substr(0, limit + 1).rfind(' ');
     std::string_view line = text.substr(0, cut == std::string_view::npos ? 0 : cut);
@@ -93,8 +100,7 @@ std::vector<std::string_view> WrappedLines(std::string_view text, std::size_t li
     lines.push_back(line);
     text.remove_prefix(cut);
   }
-  if (!text.empty() || lines.empty()) lines.push_back(text);
-  return lines;
+  if (!text.empty() || lines.size() == first) lines.push_back(text);
 }
 
 void QuestionTyping::Begin(int line, bool shuffle) {
@@ -153,7 +159,7 @@ const std::vector<std::string_view>& QuestionTyping::TypedLines(std::string_view
   if (!Type(utf8, line, column, std::string::npos, what, typed_)) {
     wrapped_.emplace_back(&kRefusedMark, 1);
   } else {
-    wrapped_ = WrappedLines(typed_, kTextLimit);
+    AppendWrappedLines(typed_, kTextLimit, wrapped_);
     if (wrapped_.size() > 1 && rules_.wrapped) ++*rules_.wrapped;
   }
   return wrapped_;
@@ -294,15 +300,17 @@ const EntryBuffers* QuestionTyping::Finish() {
     correct_line = CorrectAnswerLineFor(static_cast<float>(by_text));
     named = by_text;
   }
-  // What is taken, for the answers this question has.
-  const int most = std::clamp(answers_.count, 1, kMaxAnswers);
-  const std::string taken = "give a number 1-" + std::to_string(most) + ", a letter A-" +
-                            static_cast<char>('A' + most - 1) + " or the text of one answer";
+  // What is taken, for the answers this question has: said only with a problem.
+  const auto taken = [this] {
+    const int most = std::clamp(answers_.count, 1, kMaxAnswers);
+    return "give a number 1-" + std::to_string(most) + ", a letter A-" +
+           static_cast<char>('A' + most - 1) + " or the text of one answer";
+  };
   if (correct.empty()) {
     Report(correct_line_, "no correct answer given");
   } else if (by_text < 0) {
     Report(correct_line_, "correct answer \"" + Excerpt(correct) +
-                              "\" is the text of more than one answer: " + taken);
+                              "\" is the text of more than one answer: " + taken());
   } else if (NamesSeveral(correct) && AnswerOfText(correct) == 0) {
     // Read as a number, "1,3" would be 1.
     Report(correct_line_, "correct answer \"" + Excerpt(correct) +
@@ -310,7 +318,7 @@ const EntryBuffers* QuestionTyping::Finish() {
                               "name one");
   } else if (named < 1 || named > answers_.count) {
     Report(correct_line_, "correct answer \"" + Excerpt(correct) +
-                              "\" names no answer and is the text of none: " + taken);
+                              "\" names no answer and is the text of none: " + taken());
   } else if (shuffle_ && !faulty_) {
     entry_.CorrectAnswerLine = *CorrectAnswerLineFor(static_cast<float>(PutInOrder(named, given)));
   } else {

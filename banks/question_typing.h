@@ -54,6 +54,9 @@ struct TypingRules {
 // the last blank that leaves room, as an author typing on would go on on the next line; a word
 // longer than a line is cut where the line ends. The blank at a break is dropped.
 std::vector<std::string_view> WrappedLines(std::string_view text, std::size_t limit);
+// The same lines appended to `lines`, whose room is used again from text to text.
+void AppendWrappedLines(std::string_view text, std::size_t limit,
+                        std::vector<std::string_view>& lines);
 
 // What the typing is at, for a reader whose bank names the parts of a question: its text, the
 // answer `number` (from 1, in the order given), the answers as a whole, the correct answer or

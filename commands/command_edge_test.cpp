@@ -12,6 +12,7 @@
 #include "commands/command_output.h"
 #include "console/run_end.h"
 #include "console/run_error.h"
+#include "console/text_sink.h"
 #include "testing/commands_run.h"
 #include "testing/sanitizers.h"
 #include "testing/session.h"
@@ -82,7 +83,9 @@ TEST(LastResortTest, AFailureThatEscapesACommandIsOneLineAndStatusTwo) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     ASSERT_TRUE(out != nullptr && err != nullptr);
-    CommandContext context{out, err};
+    StreamSink out_sink(out);
+    StreamSink err_sink(err);
+    CommandContext context{out_sink, err_sink};
     EXPECT_EQ(RunToTheEnd(context, c.command), CommandStatus::kCannotRun);
     std::rewind(err);
     char text[200] = {};

@@ -2,18 +2,19 @@
 
 // The program's commands for authors and scripts: check, convert, import and export.
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "console/text_sink.h"
 
 namespace vellicor {
 
 // Where a command writes: standard output for what scripts read, standard error for
 // complaints. The files named are taken in their own folders.
 struct CommandContext {
-  std::FILE* out;
-  std::FILE* err;
+  TextSink& out;
+  TextSink& err;
   // Where the system leaves "*" and "?" in a file operand to the program (Windows): the
   // names of the files the operand matches, in order, none when it matches nothing. Unset
   // where the shell has expanded them.

@@ -141,6 +141,12 @@ TEST(CommandLineTest, ADashIsStandardInput) {
        "bank.csv",
        "QUIZ.TTF: 1 question\n",
        0},
+      // A form's name in any case, as a header row's names.
+      {{"import", "-", "--from", "CSV", "--title", "T", "--author", "A", "upper"},
+       "bank.csv",
+       "UPPER.TTF: 1 question\n",
+       0},
+      {{"export", "-", "--to", "Text"}, "BAD.TTF", "", 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.arguments.front() + " " + c.in);

@@ -1,6 +1,5 @@
 #include "commands/command_output.h"
 
-#include <cerrno>
 #include <exception>
 #include <new>
 
@@ -22,24 +21,20 @@ CommandStatus LastResort(CommandContext& context, const std::string& reason) {
 
 bool WriteOut(CommandContext& context, std::string_view text) {
   if (context.out_error != 0) return false;
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), context.out) == text.size()) return true;
-  context.out_error = errno != 0 ? errno : EIO;
-  return false;
+  context.out_error = context.out.Write(text);
+  return context.out_error == 0;
 }
 
 bool FlushOut(CommandContext& context) {
   if (context.out_error != 0) return false;
-  errno = 0;
-  if (std::fflush(context.out) == 0) return true;
-  context.out_error = errno != 0 ? errno : EIO;
-  return false;
+  context.out_error = context.out.Flush();
+  return context.out_error == 0;
 }
 
 void Complain(CommandContext& context, const std::string& complaint) {
-  const std::string line = "vellicor: " + ShownUtf8(complaint) + "\n";
-  std::fputs(line.c_str(), context.err);
-  std::fflush(context.err);
+  // Where standard error fails there is nowhere left to tell it.
+  context.err.Write("vellicor: " + ShownUtf8(complaint) + "\n");
+  context.err.Flush();
 }
 
 CommandStatus RunToTheEnd(CommandContext& context, const std::function<CommandStatus()>& command) {
@@ -58,7 +53,7 @@ CommandStatus RunToTheEnd(CommandContext& context, const std::function<CommandSt
   } catch (...) {
     return LastResort(context, "an unforeseen failure");
   }
-  if (FlushOut(context) && std::ferror(context.out)) context.out_error = EIO;
+  FlushOut(context);
   if (context.out_error != 0) {
     return LastResort(context,
                       "standard output: " + FileErrorText(context.out_error, FileAction::kWrite));

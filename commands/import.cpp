@@ -70,10 +70,7 @@ class BankWriter : public BankHandler {
     if (skip_faulty_ && question_problems_ > 0) return EndQuestion();
     in_question_ = false;
     ++questions_;
-    ForEachRecordLine(question, [&](const std::string& line) {
-      file_.Write(line);
-      file_.Write(kLineEnd);
-    });
+    ForEachRecordLine(question, [&](const std::string& line) { file_.WriteLine(line); });
   }
   void Problem(int line, const std::string& message) override {
     ++(in_question_ ? question_problems_ : problems_outside_);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "console/files.h"
+#include "console/text_file.h"
 #include "console/whole_file.h"
 
 namespace vellicor {
@@ -47,6 +48,17 @@ class NewFile {
       return;
     }
     WriteBeyond(bytes);
+  }
+  // The line and the file's line end.
+  void WriteLine(std::string_view line) {
+    if (line.size() + kLineEnd.size() <= kBufferSize - used_) {
+      std::memcpy(buffer_.get() + used_, line.data(), line.size());
+      std::memcpy(buffer_.get() + used_ + line.size(), kLineEnd.data(), kLineEnd.size());
+      used_ += line.size() + kLineEnd.size();
+      return;
+    }
+    WriteBeyond(line);
+    WriteBeyond(kLineEnd);
   }
   // Puts the file in place, replacing one of its name only when asked and never one that
   // nobody may write; the error text when it cannot (the temporary file is gone then).

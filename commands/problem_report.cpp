@@ -7,9 +7,9 @@
 
 namespace vellicor {
 
-ProblemReport::ProblemReport(CommandContext& context, std::FILE* stream, std::string_view file,
+ProblemReport::ProblemReport(CommandContext& context, TextSink& sink, std::string_view file,
                              Bytes bytes)
-    : context_(context), stream_(stream), file_(ShownUtf8(file)), bytes_(bytes) {}
+    : context_(context), sink_(sink), file_(ShownUtf8(file)), bytes_(bytes) {}
 
 void ProblemReport::Problem(int line, std::string_view message) {
   if (++count_ > kMaxShownProblems) return;
@@ -31,10 +31,10 @@ void ProblemReport::Finish() {
 }
 
 void ProblemReport::Line(const std::string& text) {
-  if (stream_ == context_.out) {
+  if (&sink_ == &context_.out) {
     WriteOut(context_, text);
   } else {
-    std::fputs(text.c_str(), stream_);
+    sink_.Write(text);
   }
 }
 
@@ -65,10 +65,10 @@ struct AlsoHanded {
 
 }  // namespace
 
-QaFileCheck CheckQaFile(FileInput& input, CommandContext& context, std::FILE* stream,
+QaFileCheck CheckQaFile(FileInput& input, CommandContext& context, TextSink& sink,
                         const std::string& path,
                         const std::function<void(std::string_view)>& also) {
-  ProblemReport report(context, stream, path, ProblemReport::Bytes::kQuestionFile);
+  ProblemReport report(context, sink, path, ProblemReport::Bytes::kQuestionFile);
   ReportedProblems problems(report);
   QaFileReader reader(problems);
   AlsoHanded both{reader, also};

@@ -4,7 +4,6 @@
 // Only the first hundred are shown, so that no file, however broken, makes the report grow
 // with it; one more line says how many followed.
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,8 +20,9 @@ class ProblemReport {
   // How the file's own bytes in a message are meant: a bank's as UTF-8, a question file's
   // in the PC character set.
   enum class Bytes { kUtf8, kQuestionFile };
-  // Written to standard output when `stream` is the context's, else to standard error.
-  ProblemReport(CommandContext& context, std::FILE* stream, std::string_view file, Bytes bytes);
+  // Written to standard output, checked, when `sink` is the context's; else to standard
+  // error.
+  ProblemReport(CommandContext& context, TextSink& sink, std::string_view file, Bytes bytes);
   ProblemReport(const ProblemReport&) = delete;
   ProblemReport& operator=(const ProblemReport&) = delete;
 
@@ -37,7 +37,7 @@ class ProblemReport {
   void Line(const std::string& text);
 
   CommandContext& context_;
-  std::FILE* stream_;
+  TextSink& sink_;
   std::string file_;  // as shown
   Bytes bytes_;
   long long count_ = 0;
@@ -45,7 +45,7 @@ class ProblemReport {
 
 class FileInput;
 
-// A question file read through for its problems alone, each told in a report on `stream`.
+// A question file read through for its problems alone, each told in a report on `sink`.
 struct QaFileCheck {
   // Why it could not be read on.
   std::optional<std::string> error;
@@ -53,7 +53,7 @@ struct QaFileCheck {
 };
 // `also`, where given, is handed each piece as it is read: convert copies the very bytes it
 // checked.
-QaFileCheck CheckQaFile(FileInput& input, CommandContext& context, std::FILE* stream,
+QaFileCheck CheckQaFile(FileInput& input, CommandContext& context, TextSink& sink,
                         const std::string& path,
                         const std::function<void(std::string_view)>& also = {});
 

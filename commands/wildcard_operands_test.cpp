@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/command_line.h"
+#include "console/text_sink.h"
 #include "testing/session.h"
 #include "testing/temp_dir.h"
 #include "testing/worked_example.h"
@@ -40,7 +41,9 @@ Outcome RunExpanding(const std::vector<std::string>& arguments,
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   Outcome outcome{};
-  CommandContext context{out, err, [&](const std::string& pattern) {
+  StreamSink out_sink(out);
+  StreamSink err_sink(err);
+  CommandContext context{out_sink, err_sink, [&](const std::string& pattern) {
                            outcome.asked.push_back(pattern);
                            const auto found = matches.find(pattern);
                            return found == matches.end() ? std::vector<std::string>{}

@@ -93,6 +93,18 @@ bool SameModes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+void ExpectModesAsBefore(const Pty& pty, const termios& before) {
+  termios now{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &now), 0);
+  EXPECT_TRUE(SameModes(before, now));
+}
+
+// The terminal as the program found it: its modes, and the cursor shown again.
+void ExpectGivenBack(Pty& pty, const termios& before) {
+  ExpectModesAsBefore(pty, before);
+  EXPECT_NE(pty.WaitFor("\x1b[?25h").find("\x1b[?25h"), std::string::npos);
+}
+
 Screen TitleScreen() {
   Screen screen;
   screen.SetCursor(1, 20);
@@ -138,9 +150,7 @@ TEST(UnixTerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
     EXPECT_EQ(raw.c_cc[VSUSP], 0x1a);
     EXPECT_TRUE(terminal.IsInteractive());
   }
-  termios after{};
-  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
-  EXPECT_TRUE(SameModes(before, after));
+  ExpectModesAsBefore(pty, before);
 }
 
 TEST(UnixTerminalTest, NeedsATerminal) {
@@ -256,6 +266,23 @@ int WaitForKeysThenEndAfter(int fd, const std::function<void(UnixTerminal&)>& en
 
 int WaitForKeysThenEnd(int fd) { return WaitForKeysThenEndAfter(fd, {}); }
 
+// The child's orderly end: "q" typed, and the status it gives for it. A child that stops
+// instead is told, not waited for.
+void ExpectEndsOnQ(const Pty& pty, pid_t pid) {
+  pty.Type("q");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+}
+
+// The child's job stopped, the terminal given back as it was found.
+void ExpectStoppedWithTheModesGivenBack(const Pty& pty, pid_t pid, const termios& before) {
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  ExpectModesAsBefore(pty, before);
+}
+
 TEST(UnixTerminalTest, TerminatingSignalsEndTheWaitAndTheTerminalIsGivenBack) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal));
@@ -269,10 +296,7 @@ TEST(UnixTerminalTest, TerminatingSignalsEndTheWaitAndTheTerminalIsGivenBack) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), signal);
-    termios after{};
-    ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
-    EXPECT_TRUE(SameModes(before, after));
-    EXPECT_NE(pty.WaitFor("\x1b[?25h").find("\x1b[?25h"), std::string::npos);
+    ExpectGivenBack(pty, before);
   }
 }
 
@@ -365,9 +389,7 @@ TEST(UnixTerminalTest, AHangUpAfterAHangUpIsIgnoredAndAnyOtherSignalEndsTheRunAt
     // Ended at once, the child has written all it ever will.
     const std::string shown = c.orderly ? pty.WaitFor("orderly") : pty.ReadFor(milliseconds(100));
     EXPECT_EQ(shown.find("orderly") != std::string::npos, c.orderly);
-    termios after{};
-    ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
-    EXPECT_TRUE(SameModes(before, after));
+    ExpectModesAsBefore(pty, before);
   }
 }
 
@@ -394,10 +416,7 @@ TEST(UnixTerminalTest, FatalSignalsRestoreTheTerminalBeforeTheEnd) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    termios after{};
-    ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
-    EXPECT_TRUE(SameModes(before, after));
-    EXPECT_NE(pty.WaitFor("\x1b[?25h").find("\x1b[?25h"), std::string::npos);
+    ExpectGivenBack(pty, before);
   }
 }
 
@@ -424,10 +443,7 @@ TEST(UnixTerminalTest, ASmallWindowShowsTheNoticeAndTheScreenComesBack) {
   testing::VirtualTerminal vt(kRows, kColumns);
   vt.Feed(pty.WaitFor("Ardenvale"));
   EXPECT_EQ(vt.RowText(1).substr(0, 45), std::string(19, ' ') + " Vellicor     By Ardenvale");
-  pty.Type("q");
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  ExpectEndsOnQ(pty, pid);
 }
 
 TEST(UnixTerminalTest, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
@@ -441,21 +457,14 @@ TEST(UnixTerminalTest, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   pty.WaitFor("Ardenvale");
   pty.ForgetOutput();
   kill(pid, SIGTSTP);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
-  ASSERT_TRUE(WIFSTOPPED(status)) << status;
-  termios stopped{};
-  ASSERT_EQ(tcgetattr(pty.slave(), &stopped), 0);
-  EXPECT_TRUE(SameModes(before, stopped));
+  ASSERT_NO_FATAL_FAILURE(ExpectStoppedWithTheModesGivenBack(pty, pid, before));
   pty.ForgetOutput();
   kill(pid, SIGCONT);
   EXPECT_NE(pty.WaitFor("Ardenvale").find("Vellicor"), std::string::npos);
   termios resumed{};
   ASSERT_EQ(tcgetattr(pty.slave(), &resumed), 0);
   EXPECT_FALSE(resumed.c_lflag & ICANON);
-  pty.Type("q");
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  ExpectEndsOnQ(pty, pid);
 }
 
 // Ctrl+Z is read as a byte: the keys before it are the program's, and those typed after it
@@ -477,21 +486,14 @@ TEST(UnixTerminalTest, CtrlZReadAsAKeyStopsTheJobAndLeavesWhatFollowsIt) {
   pty.Type(
       "ab\x1a"
       "cd");
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
-  ASSERT_TRUE(WIFSTOPPED(status)) << status;
-  termios stopped{};
-  ASSERT_EQ(tcgetattr(pty.slave(), &stopped), 0);
-  EXPECT_TRUE(SameModes(before, stopped));
+  ASSERT_NO_FATAL_FAILURE(ExpectStoppedWithTheModesGivenBack(pty, pid, before));
   pollfd in{pty.slave(), POLLIN, 0};
   ASSERT_EQ(poll(&in, 1, 2000), 1);
   char left[16];
   const ssize_t n = read(pty.slave(), left, sizeof left);
   EXPECT_EQ(std::string(left, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "cd");
   kill(pid, SIGCONT);
-  pty.Type("q");
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  ExpectEndsOnQ(pty, pid);
 }
 
 // In a session of its own nobody could continue the program: Ctrl+Z rings and the keys go on.
@@ -508,10 +510,7 @@ TEST(UnixTerminalTest, CtrlZWhereNoShellCouldContinueTheProgramRings) {
   pty.ForgetOutput();
   pty.Type("\x1a");
   EXPECT_EQ(pty.WaitFor("\a"), "\a");
-  pty.Type("q");
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  ExpectEndsOnQ(pty, pid);
 }
 
 Screen WithLine(Screen screen, int row, const std::string& text) {
@@ -556,10 +555,7 @@ TEST(UnixTerminalTest, AfterAResizeTheWholeScreenIsDrawnAgain) {
   pty.Type("g");
   vt.Feed(pty.WaitFor("been"));
   ExpectShows(vt, after);
-  pty.Type("q");
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  ExpectEndsOnQ(pty, pid);
 }
 
 // Another program had the terminal and left it in line mode with its own text on it: taking

@@ -1,7 +1,9 @@
 #include "console/win32_console_text.h"
 
-#include <fcntl.h>
-#include <io.h>
+#include <algorithm>
+#include <cerrno>
+
+#include "console/utf8.h"
 
 namespace vellicor {
 
@@ -16,31 +18,19 @@ std::wstring Wide(std::string_view bytes) {
   return wide;
 }
 
-// How many bytes a sequence with this first byte has; 1 for a byte that starts none.
-std::size_t SequenceLength(unsigned char first) {
-  if (first >= 0xF0 && first <= 0xF4) return 4;
-  if (first >= 0xE0) return first <= 0xEF ? 3 : 1;
-  if (first >= 0xC2) return 2;
-  return 1;
-}
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::wstring Utf8Pieces::Take(std::string_view bytes) {
   pending_.append(bytes);
-  // The last sequence begun: whole, or kept for the next piece.
-  std::size_t start = pending_.size();
-  while (start > 0 && pending_.size() - start < 3 &&
-         IsContinuation(static_cast<unsigned char>(pending_[start - 1]))) {
-    --start;
-  }
+  // The last sequence begun, kept for the next piece while the rest may still complete it.
   std::size_t whole = pending_.size();
-  if (start > 0) {
-    const std::size_t lead = start - 1;
-    const std::size_t length = SequenceLength(static_cast<unsigned char>(pending_[lead]));
-    if (length > 1 && pending_.size() - lead < length) whole = lead;
+  for (std::size_t start = pending_.size() - std::min<std::size_t>(pending_.size(), 3);
+       start < pending_.size(); ++start) {
+    const Utf8Sequence sequence = DecodeUtf8(std::string_view(pending_).substr(start));
+    if (sequence.kind == Utf8Sequence::Kind::kIncomplete && sequence.could_be == sequence.length) {
+      whole = start;
+      break;
+    }
   }
   std::wstring wide = Wide(std::string_view(pending_).substr(0, whole));
   pending_.erase(0, whole);
@@ -53,44 +43,32 @@ std::wstring Utf8Pieces::Finish() {
   return wide;
 }
 
-ConsoleTextStream::ConsoleTextStream(HANDLE handle) {
-  DWORD mode = 0;
-  if (handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) return;
-  HANDLE read_end = INVALID_HANDLE_VALUE;
-  HANDLE write_end = INVALID_HANDLE_VALUE;
-  if (!::CreatePipe(&read_end, &write_end, nullptr, 0)) return;
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_BINARY);
-  stream_ = fd < 0 ? nullptr : ::_fdopen(fd, "wb");
-  if (stream_ == nullptr) {
-    if (fd >= 0) {
-      ::_close(fd);
-    } else {
-      ::CloseHandle(write_end);
-    }
-    ::CloseHandle(read_end);
-    return;
+ConsoleSink::~ConsoleSink() { Show(pieces_.Finish()); }
+
+int ConsoleSink::Write(std::string_view text) { return Show(pieces_.Take(text)); }
+
+int ConsoleSink::Show(const std::wstring& text) {
+  // The console may take a long text in parts.
+  for (std::size_t shown = 0; shown < text.size();) {
+    DWORD written = 0;
+    std::size_t part = std::min<std::size_t>(text.size() - shown, 1 << 14);
+    // A pair of surrogates stays in one part.
+    if (part > 1 && shown + part < text.size() && text[shown + part - 1] >= 0xD800 &&
+        text[shown + part - 1] <= 0xDBFF)
+      --part;
+    const auto size = static_cast<DWORD>(part);
+    if (!::WriteConsoleW(console_, text.data() + shown, size, &written, nullptr) || written == 0)
+      return EIO;
+    shown += written;
   }
-  writer_ = std::thread([handle, read_end] {
-    Utf8Pieces pieces;
-    const auto show = [handle](const std::wstring& text) {
-      DWORD written = 0;
-      if (!text.empty()) {
-        ::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-      }
-    };
-    char chunk[4096];
-    DWORD got = 0;
-    while (::ReadFile(read_end, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-      show(pieces.Take(std::string_view(chunk, got)));
-    }
-    show(pieces.Finish());
-    ::CloseHandle(read_end);
-  });
+  return 0;
 }
 
-ConsoleTextStream::~ConsoleTextStream() {
-  if (stream_ != nullptr) std::fclose(stream_);
-  if (writer_.joinable()) writer_.join();
+std::unique_ptr<TextSink> SinkFor(HANDLE handle, std::FILE* stream) {
+  DWORD mode = 0;
+  if (handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode))
+    return std::make_unique<ConsoleSink>(handle);
+  return std::make_unique<StreamSink>(stream);
 }
 
 }  // namespace vellicor

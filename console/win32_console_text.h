@@ -1,13 +1,15 @@
 #pragma once
 
-// The command line's output to a console window: UTF-8 text shown as such, through the
-// console's wide output. A file or a pipe gets the bytes themselves.
+// The command line's output to a console window: UTF-8 text shown as its characters, through
+// the console's wide output, on the caller's thread. A file or a pipe gets the bytes
+// themselves.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "console/text_sink.h"
 #include "console/win32_api.h"
 
 namespace vellicor {
@@ -24,21 +26,27 @@ class Utf8Pieces {
   std::string pending_;
 };
 
-// A stream for the console behind `handle`, whose bytes a thread of its own writes there as
-// UTF-16 as they come; none (stream() is null) when the handle is no console.
-class ConsoleTextStream {
+// The console window behind `console`: each write shown at once, but for a character whose
+// rest the next write brings.
+class ConsoleSink final : public TextSink {
  public:
-  explicit ConsoleTextStream(HANDLE handle);
-  // Closes the stream and waits until everything written is on the console.
-  ~ConsoleTextStream();
-  ConsoleTextStream(const ConsoleTextStream&) = delete;
-  ConsoleTextStream& operator=(const ConsoleTextStream&) = delete;
+  explicit ConsoleSink(HANDLE console) : console_(console) {}
+  // A character left cut shows as U+FFFD.
+  ~ConsoleSink() override;
+  ConsoleSink(const ConsoleSink&) = delete;
+  ConsoleSink& operator=(const ConsoleSink&) = delete;
 
-  std::FILE* stream() const { return stream_; }
+  int Write(std::string_view text) override;
+  int Flush() override { return 0; }
 
  private:
-  std::FILE* stream_ = nullptr;
-  std::thread writer_;
+  int Show(const std::wstring& text);
+
+  HANDLE console_;
+  Utf8Pieces pieces_;
 };
+
+// Where the text for `handle` goes: its console window, or else `stream`'s bytes.
+std::unique_ptr<TextSink> SinkFor(HANDLE handle, std::FILE* stream);
 
 }  // namespace vellicor

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "console/screen.h"
@@ -265,7 +266,8 @@ TEST(Win32TerminalTest, KeysComeAsTheirTextsAndWaitingOnesCanBeDropped) {
   EXPECT_EQ(terminal.ReadKey(false), std::string());
 }
 
-// The command line's UTF-8 output shows on the console as its characters.
+// The command line's UTF-8 output shows on the console as its characters, also one cut
+// between two writes.
 TEST(Win32TerminalTest, TextInUtf8ShowsOnTheConsoleAsItsCharacters) {
   ActiveBuffer console;
   HANDLE output =
@@ -273,16 +275,19 @@ TEST(Win32TerminalTest, TextInUtf8ShowsOnTheConsoleAsItsCharacters) {
                     nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(output, INVALID_HANDLE_VALUE);
   {
-    ConsoleTextStream text(output);
-    ASSERT_NE(text.stream(), nullptr);
-    std::fputs(
-        "\r\n\xC3\x87"
-        "a \xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC\r\n",
-        text.stream());
+    const std::unique_ptr<TextSink> text = SinkFor(output, stdout);
+    ASSERT_NE(dynamic_cast<ConsoleSink*>(text.get()), nullptr);
+    EXPECT_EQ(text->Write("\r\n\xC3"), 0);
+    EXPECT_EQ(text->Write("\x87"
+                          "a \xE6\x97"),
+              0);
+    EXPECT_EQ(text->Write("\xA5\xE6\x9C\xAC \xE2\x82\xAC\r\n"), 0);
+    EXPECT_EQ(text->Flush(), 0);
+    // On the console at once, before the sink ends. The text's row is the one above the
+    // cursor (buffer rows count from 0, these from 1).
+    EXPECT_EQ(console.Characters(console.CursorAt().Y, 1, 7), L"\u00C7a \u65E5\u672C \u20AC");
   }
   ::CloseHandle(output);
-  // The text's row is the one above the cursor (buffer rows count from 0, these from 1).
-  EXPECT_EQ(console.Characters(console.CursorAt().Y, 1, 7), L"\u00C7a \u65E5\u672C \u20AC");
 }
 
 }  // namespace
