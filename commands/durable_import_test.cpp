@@ -412,8 +412,7 @@ TEST(DurableImportTest, AsAnotherUserInAFolderItMayNotWriteForceWritesTheFileOve
        kOld},
       {"a file-size limit", 65534, 0600, "big.csv", 100000, 1, cut_short, ""},
       {"root's, everyone reads", 0, 0644, "bank.csv", 0, 1,
-       "vellicor: SMALL.TTF: no temporary file can be made beside it: Path/File access error\n",
-       kOld},
+       "vellicor: SMALL.TTF: write-protected; it is never replaced\n", kOld},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);

@@ -14,6 +14,12 @@ std::optional<std::string> NewFile::Create(bool replace) {
   ClearDeadTemporaries(files_, folder_held);
   if (folder_held) files_.UnlockFolder();
   if (auto failure = file_.Create()) {
+    if (replace && !InPlaceInstead(files_, *failure, name_)) {
+      // The file is never replaced for what it is, whatever the folder allows: say that.
+      if (files_.MayWrite(name_) == 0) {
+        return FailureText(WholeFileFailure{WholeFileFailure::Step::kProtected, 0});
+      }
+    }
     if (!replace || !InPlaceInstead(files_, *failure, name_)) return FailureText(*failure);
     refused_ = failure;
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -146,9 +147,10 @@ TEST_F(TypingEndToEndTest, AHugePasteKeepsMemoryBoundedAndRingsNotOnceAKey) {
   if (kPeakIsTheProgramsOwn) {
     EXPECT_LE(after - before, 1024) << "kB more at the peak: " << before << " kB, then " << after;
   }
-  // A burst ends where the program finds the keyboard empty, which a busy machine may make
-  // it do a few times in a paste.
-  EXPECT_LE(bells, 32);
+  // A burst ends where the program finds the keyboard empty, which a busy machine makes it do
+  // now and then in a paste that the terminal hands over in pieces (49 seen at a load of
+  // 100): a bound far below the million refused keys, not a count of the pieces.
+  EXPECT_LE(bells, static_cast<std::ptrdiff_t>(kPasteBytes / 4096));
   EXPECT_GE(bells, 1);
 }
 
