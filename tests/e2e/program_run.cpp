@@ -172,9 +172,7 @@ bool SignalIn(pid_t pid, int signal, std::initializer_list<std::string_view> set
   return false;
 }
 
-bool SignalPending(pid_t pid, int signal) {
-  return SignalIn(pid, signal, {"SigPnd:", "ShdPnd:"});
-}
+bool SignalPending(pid_t pid, int signal) { return SignalIn(pid, signal, {"SigPnd:", "ShdPnd:"}); }
 
 bool Gone(pid_t pid) {
   const std::string state = ProcessState(pid);
