@@ -246,12 +246,13 @@ TEST_F(EndToEndTest, AWindowTooSmallFromTheStartShowsTheSizeNeededAndTakesNoKey)
   const auto rows = s.pane().Screen();
   EXPECT_EQ(rows[1], "60x20.");
   for (const std::string& row : rows) EXPECT_EQ(row.find("Ardenvale"), std::string::npos) << row;
-  // Esc and then "y" would end the run from the main menu, were they taken.
-  s.pane().Press("Escape");
-  s.pane().Press("y");
   if (vellicor::testing::RunsTheWindowsProgram()) {
     // Wine's console reads the terminal and keeps the size it had at the start: nothing tells
-    // when the program has had the keys, and the window never fits for it.
+    // when the program has had the keys, and the window never fits for it. Esc and then "y"
+    // would end the run from the main menu, were they taken.
+    s.pane().Press("Escape");
+    std::this_thread::sleep_for(milliseconds(1000));
+    s.pane().Press("y");
     std::this_thread::sleep_for(milliseconds(1500));
     EXPECT_FALSE(s.Ended()) << s.pane().Dump();
     std::string row = s.pane().Screen()[1];
@@ -261,13 +262,13 @@ TEST_F(EndToEndTest, AWindowTooSmallFromTheStartShowsTheSizeNeededAndTakesNoKey)
     EXPECT_EQ(row, "60x20.") << s.pane().Dump();
     return;
   }
+  // "1" would take the run from the main menu to a new file's name, were it taken.
+  s.pane().Press("1");
   ASSERT_TRUE(s.WaitForKeysTaken()) << s.pane().Dump();
-  EXPECT_FALSE(s.Ended()) << s.pane().Dump();
   EXPECT_EQ(s.pane().Screen()[1], "60x20.") << s.pane().Dump();
-  // Once the window fits, the menu is back where the keys left it: they were passed over.
   s.pane().Tmux({"resize-window", "-t", "e2e", "-x", "80", "-y", "25"});
   ASSERT_TRUE(s.pane().WaitForText(kMenuLine)) << s.pane().Dump();
-  EXPECT_FALSE(s.pane().WaitForText(kExitQuestion, milliseconds(0))) << s.pane().Dump();
+  EXPECT_FALSE(s.pane().WaitForText(kNamePrompt, milliseconds(0))) << s.pane().Dump();
   s.pane().Press("Escape");
   ASSERT_TRUE(s.pane().WaitForText(kExitQuestion)) << s.pane().Dump();
   s.pane().Press("y");
