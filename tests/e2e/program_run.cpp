@@ -8,10 +8,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <sstream>
 #include <string_view>
 #include <thread>
+#include <vector>
+
+#include "testing/program_run.h"
 
 namespace vellicor::e2e {
 
@@ -30,6 +34,24 @@ std::string ShownOnItsRow(const std::string& line) {
   std::string shown = line.substr(0, 78);
   shown.erase(shown.find_last_not_of(' ') + 1);
   return shown;
+}
+
+// The process of the built program: `pid` itself, or below it where a tracer or a recorder
+// runs it; -1 when there is none.
+pid_t TheProgramBelow(pid_t pid) {
+  std::error_code error;
+  const auto program = std::filesystem::canonical(VELLICOR_PROGRAM_PATH, error);
+  std::vector<pid_t> todo = {pid};
+  while (!todo.empty() && pid > 0) {
+    const pid_t next = todo.back();
+    todo.pop_back();
+    const std::string proc = "/proc/" + std::to_string(next);
+    if (std::filesystem::read_symlink(proc + "/exe", error) == program) return next;
+    std::stringstream children(
+        testing::ReadAll(proc + "/task/" + std::to_string(next) + "/children"));
+    for (pid_t child = 0; children >> child;) todo.push_back(child);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -115,7 +137,11 @@ std::optional<int> ProgramRun::WaitForEnd(std::chrono::milliseconds limit) const
 }
 
 std::optional<int> ProgramRun::PressUntilEnd(const std::string& key) {
+  // The Unix program sleeps in a read of the terminal only at its wait for a key, past any
+  // pause and the dropping of keys typed before: a key pressed then is taken.
+  const pid_t pid = testing::RunsTheWindowsProgram() ? -1 : TheProgramBelow(Pid());
   for (int attempt = 0; attempt < 5; ++attempt) {
+    if (pid > 0) WaitForSleepIn(pid, SYS_read);
     pane_.Press(key);
     if (auto status = WaitForEnd(std::chrono::milliseconds(3000))) return status;
   }
