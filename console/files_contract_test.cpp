@@ -203,6 +203,9 @@ TEST_P(FileSystemContractTest, ThroughALinkTheAnswerIsTheTargets) {
       GTEST_SKIP() << "no symbolic links can be made here";
   }
   if (!dir_.MakeLink("to-link", "to-target")) GTEST_SKIP() << "no links to links here";
+  if (!testing::LinksAreSeen())
+    GTEST_SKIP()
+        << "wine shows a link as the file it leads to, and one that leads nowhere as no file";
   struct Case {
     const char* name;
     int own;
@@ -264,6 +267,9 @@ TEST_P(FileSystemContractTest, OpenNeverFollowsALink) {
   outside_.Write("target", "secret");
   if (!dir_.MakeLink("link", outside_.PathOf("target")))
     GTEST_SKIP() << "no symbolic links can be made here";
+  if (!testing::LinksAreSeen())
+    GTEST_SKIP()
+        << "wine shows a link as the file it leads to, and one that leads nowhere as no file";
   for (const int flags : {O_RDONLY, O_WRONLY | O_CREAT | O_APPEND, O_WRONLY | O_TRUNC}) {
     SCOPED_TRACE(flags);
     const int fd = files_->Open("link", flags, 0666);
@@ -391,6 +397,9 @@ TEST_P(FileSystemContractTest, RenameNoReplaceNeverReplaces) {
 TEST_P(FileSystemContractTest, RenameNoReplaceNeverReplacesALink) {
   dir_.Write("old", "old content");
   if (!dir_.MakeLink("dangling", "nowhere")) GTEST_SKIP() << "no symbolic links can be made here";
+  if (!testing::LinksAreSeen())
+    GTEST_SKIP()
+        << "wine shows a link as the file it leads to, and one that leads nowhere as no file";
   EXPECT_EQ(files_->RenameNoReplace("old", "dangling"), -EEXIST);
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"dangling", "old"}));
   EXPECT_EQ(dir_.Read("old"), "old content");
