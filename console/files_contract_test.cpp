@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -25,6 +26,13 @@
 #include "testing/faulty_files.h"
 #include "testing/listed_names.h"
 #include "testing/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "testing/sleeping_call.h"
+#endif
 
 namespace vellicor {
 namespace {
@@ -541,7 +549,13 @@ TEST_P(FileSystemContractTest, OneRunAtATimeHoldsTheFolder) {
   TempDir other_folder;
   ASSERT_EQ(files_->LockFolder(false), 0);
   std::atomic<bool> got_turn = false;
+  std::promise<long> other_thread;
   std::thread other_run([&] {
+#ifdef _WIN32
+    other_thread.set_value(0);
+#else
+    other_thread.set_value(::syscall(SYS_gettid));
+#endif
     FolderFiles same_folder(dir_.path(), GetParam());
     FolderFiles other(other_folder.path(), GetParam());
     EXPECT_EQ(same_folder->LockFolder(false), -EWOULDBLOCK);
@@ -551,7 +565,14 @@ TEST_P(FileSystemContractTest, OneRunAtATimeHoldsTheFolder) {
     got_turn = true;
     same_folder->UnlockFolder();
   });
+#ifdef _WIN32
+  // Nothing here tells that a thread waits for a lock: it is given the while such a wait takes.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+#else
+  EXPECT_TRUE(
+      testing::WaitForSleepIn(static_cast<pid_t>(other_thread.get_future().get()), SYS_flock))
+      << "the other run never waited";
+#endif
   EXPECT_FALSE(got_turn) << "the other run went on while this one held the folder";
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{}) << "the lock left a file";
   files_->UnlockFolder();

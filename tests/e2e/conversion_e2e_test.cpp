@@ -392,11 +392,8 @@ TEST_F(ConversionEndToEndTest, ARunThatDiesWhileItsArchiverWorksKeepsTheFolderUn
     ASSERT_TRUE(ShowsItWaits(b)) << b.pane().Dump();
     const pid_t b_pid = b.Pid();
     ASSERT_GT(b_pid, 0);
-    const pid_t b_waiter = static_cast<pid_t>(std::atoi(
-        ReadAll("/proc/" + std::to_string(b_pid) + "/task/" + std::to_string(b_pid) + "/children")
-            .c_str()));
-    ASSERT_GT(b_waiter, 0);
-    ASSERT_TRUE(WaitForSleepIn(b_waiter, SYS_flock));
+    const pid_t b_waiter = testing::WaitForChildSleepingIn(b_pid, SYS_flock);
+    ASSERT_GT(b_waiter, 0) << b.pane().Dump();
 
     for (int signal : c.signals) EXPECT_TRUE(SignalAndSeeItTaken(a_pid, signal));
     EXPECT_EQ(a.WaitForEnd(), 128 + c.signals.front()) << a.pane().Dump();

@@ -207,22 +207,6 @@ bool Gone(pid_t pid) {
 
 }  // namespace
 
-long SleepingCall(pid_t pid) {
-  if (ProcessState(pid) != "S") return -1;
-  const std::string call = testing::ReadAll("/proc/" + std::to_string(pid) + "/syscall");
-  if (call.empty() || call.starts_with("running")) return -1;
-  return std::strtol(call.c_str(), nullptr, 10);
-}
-
-bool WaitForSleepIn(pid_t pid, long call) {
-  for (int i = 0; i < 500; ++i) {
-    if (SleepingCall(pid) == call) return true;
-    if (Gone(pid)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
 bool WaitForGone(pid_t pid) {
   for (int i = 0; i < 500; ++i) {
     if (Gone(pid)) return true;

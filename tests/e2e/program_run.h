@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/sleeping_call.h"
 #include "testing/temp_dir.h"
 #include "tests/e2e/tmux_pane.h"
 
@@ -100,10 +101,8 @@ class ProgramRun {
 std::string ProcessState(pid_t pid);
 // Polls the process's state until it is `state` or the time is up; false on time-out.
 bool WaitForState(pid_t pid, const std::string& state);
-// The system call in which the process sleeps; -1 while it runs, or once it is gone.
-long SleepingCall(pid_t pid);
-// Polls until the process sleeps in the system call `call`; false when it does not in time.
-bool WaitForSleepIn(pid_t pid, long call);
+using testing::SleepingCall;
+using testing::WaitForSleepIn;
 // Sends `signal` to a process that sleeps (in a wait for a child, a key, a lock), waits until
 // the process has taken it and then until it sleeps again in the call it slept in before: it
 // has handled the signal and waits on. False when it does not (it ended, or never slept).
