@@ -70,7 +70,8 @@ TEST_F(ConsoleFilesTest, SearchMatchesWithoutRegardToCaseAndOnlyRegularFiles) {
   dir_.Write("notes.txt", "");
   dir_.Write(".hidden.ttf", "");
   dir_.MakeFolder("dir.ttf");
-  dir_.MakeLink("link.ttf", "QUIZ.TTF");  // where links can be made
+  // Where links can be made and are seen as links.
+  if (testing::LinksAreSeen()) dir_.MakeLink("link.ttf", "QUIZ.TTF");
   std::vector<std::string> found = SearchAll("*.ttf");
   std::vector<std::string> listed;
   ASSERT_EQ(testing::ListedNames(files_, listed), 0);

@@ -102,7 +102,8 @@ TEST_P(FileSystemContractTest, ListsTheOrdinaryFilesInTheOrderOfTheFolder) {
   dir_.Write("plain", "");
   dir_.Write(".hidden", "h");
   dir_.MakeFolder("folder.ttf");
-  const bool links = dir_.MakeLink("link.ttf", "a.ttf") && dir_.MakeLink("dangling.ttf", "gone");
+  const bool links = testing::LinksAreSeen() && dir_.MakeLink("link.ttf", "a.ttf") &&
+                     dir_.MakeLink("dangling.ttf", "gone");
 
   // The order a plain read of the folder gives, restricted to the ordinary files.
   std::vector<std::string> expected;
