@@ -51,13 +51,14 @@ void Resize(ProgramRun& run, int columns, int rows) {
 void ResizeThrough(ProgramRun& run, const std::vector<std::pair<int, int>>& sizes) {
   const pid_t pid = run.Pid();
   ASSERT_GT(pid, 0);
-  for (const auto& [columns, rows] : sizes) {
+  for (const std::pair<int, int>& columns_and_rows : sizes) {
+    const auto [columns, rows] = columns_and_rows;
     const long call = SleepingCall(pid);
     Resize(run, columns, rows);
     const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
     // The terminal's new size comes with the program's signal.
     ASSERT_TRUE(run.pane().WaitFor([&](const auto&) {
-      return run.pane().TerminalSize() == std::make_pair(columns, rows);
+      return run.pane().TerminalSize() == columns_and_rows;
     })) << size;
     ASSERT_TRUE(WaitForSignalTaken(pid, SIGWINCH)) << size;
     ASSERT_TRUE(call < 0 || WaitForSleepIn(pid, call)) << size;
