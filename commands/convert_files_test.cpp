@@ -1,6 +1,7 @@
 // vellicor convert, through the built program run as a process with the real archiver.
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "testing/commands_run.h"
 #include "testing/file_system_wrapper.h"
 #include "testing/session.h"
+#include "testing/sleeping_call.h"
 #include "testing/system_call_trace.h"
 #include "testing/worked_example.h"
 
@@ -610,7 +612,8 @@ class ConvertDuringConversion : public FileSystemWrapper {
       other_ = std::make_unique<ProgramRun>(
           folder_,
           std::vector<std::string>{VellicorPath(VELLICOR_PROGRAM_PATH), "convert", "OTHER.TTF"});
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // The convert waits for the folder: the helper it waits through sleeps at the lock.
+      EXPECT_GT(WaitForChildSleepingIn(other_->Pid(), SYS_flock), 0) << "the convert never waited";
       holding_ = true;
     }
     return result;

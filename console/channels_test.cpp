@@ -148,7 +148,7 @@ TEST_F(ChannelsTest, AppendCreatesAMissingFile) {
 TEST_F(ChannelsTest, RefusesBadNumbersNamesAndFilesInUse) {
   dir_.Write("taken.ttf", "keep");
   dir_.MakeFolder("folder");
-  const bool links = dir_.MakeLink("link.ttf", "taken.ttf");
+  const bool links = testing::LinksAreSeen() && dir_.MakeLink("link.ttf", "taken.ttf");
   dir_.Write("locked.ttf", "keep\r\n");
   dir_.MakeReadOnly("locked.ttf");
   channels_.OpenForAppend(3, "taken.ttf");

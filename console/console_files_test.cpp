@@ -5,6 +5,7 @@
 #ifndef _WIN32
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,9 @@
 #include "testing/faulty_files.h"
 #include "testing/listed_names.h"
 #include "testing/temp_dir.h"
+#ifndef _WIN32
+#include "testing/sleeping_call.h"
+#endif
 
 namespace vellicor {
 namespace {
@@ -65,7 +70,8 @@ TEST_F(ConsoleFilesTest, SearchMatchesWithoutRegardToCaseAndOnlyRegularFiles) {
   dir_.Write("notes.txt", "");
   dir_.Write(".hidden.ttf", "");
   dir_.MakeFolder("dir.ttf");
-  dir_.MakeLink("link.ttf", "QUIZ.TTF");  // where links can be made
+  // Where links can be made and are seen as links.
+  if (testing::LinksAreSeen()) dir_.MakeLink("link.ttf", "QUIZ.TTF");
   std::vector<std::string> found = SearchAll("*.ttf");
   std::vector<std::string> listed;
   ASSERT_EQ(testing::ListedNames(files_, listed), 0);
@@ -397,18 +403,28 @@ TEST_F(ConsoleFilesTest, TheFolderIsHeldWhileALockLivesAndNestedLocksAreOne) {
 TEST_F(ConsoleFilesTest, LockingAFolderThatAnotherRunHoldsWaitsForItsTurn) {
   console_.OpenForOutput(kMessageChannel, "con");
   console_.WriteMessage(" waiting", false);
-  std::atomic<bool> holding = false;
+  std::promise<void> holding;
   std::atomic<bool> given_back = false;
+#ifndef _WIN32
+  const pid_t console_thread = static_cast<pid_t>(::syscall(SYS_gettid));
+#endif
   std::thread other_run([&] {
     DirectoryFileSystem same_folder(dir_.path());
     const int locked = same_folder.LockFolder(false);
     EXPECT_EQ(locked, 0);
-    holding = true;
+    holding.set_value();
+#ifdef _WIN32
+    // Nothing here tells that a thread waits for a lock: it is given the while such a wait takes.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+#else
+    // Given back once the console waits for it (its helper at the lock), not before.
+    EXPECT_GT(testing::WaitForChildSleepingIn(console_thread, SYS_flock), 0)
+        << "the console never waited";
+#endif
     given_back = true;
     same_folder.UnlockFolder();
   });
-  while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  holding.get_future().wait();
   {
     FolderLock lock = console_.LockFolder();
     EXPECT_TRUE(given_back) << "the console went on while the other run held the folder";

@@ -115,7 +115,7 @@ TEST_F(CopyFileTest, FailuresAreSilentAndLeaveNoTemporaryFileAndNoOldDestination
        [](FaultyFileSystem& f) { f.FailCall(FileOp::kRead, 2, EIO); }},
   };
   dir_.Write("QUIZ.TTF", std::string(5000, 'q'));
-  const bool links = dir_.MakeLink("link.ttf", "QUIZ.TTF");
+  const bool links = testing::LinksAreSeen() && dir_.MakeLink("link.ttf", "QUIZ.TTF");
   const std::vector<std::string> without_destination = dir_.Names();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);

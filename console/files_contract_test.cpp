@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -25,6 +26,13 @@
 #include "testing/faulty_files.h"
 #include "testing/listed_names.h"
 #include "testing/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "testing/sleeping_call.h"
+#endif
 
 namespace vellicor {
 namespace {
@@ -94,7 +102,8 @@ TEST_P(FileSystemContractTest, ListsTheOrdinaryFilesInTheOrderOfTheFolder) {
   dir_.Write("plain", "");
   dir_.Write(".hidden", "h");
   dir_.MakeFolder("folder.ttf");
-  const bool links = dir_.MakeLink("link.ttf", "a.ttf") && dir_.MakeLink("dangling.ttf", "gone");
+  const bool links = testing::LinksAreSeen() && dir_.MakeLink("link.ttf", "a.ttf") &&
+                     dir_.MakeLink("dangling.ttf", "gone");
 
   // The order a plain read of the folder gives, restricted to the ordinary files.
   std::vector<std::string> expected;
@@ -203,6 +212,9 @@ TEST_P(FileSystemContractTest, ThroughALinkTheAnswerIsTheTargets) {
       GTEST_SKIP() << "no symbolic links can be made here";
   }
   if (!dir_.MakeLink("to-link", "to-target")) GTEST_SKIP() << "no links to links here";
+  if (!testing::LinksAreSeen())
+    GTEST_SKIP()
+        << "wine shows a link as the file it leads to, and one that leads nowhere as no file";
   struct Case {
     const char* name;
     int own;
@@ -264,6 +276,9 @@ TEST_P(FileSystemContractTest, OpenNeverFollowsALink) {
   outside_.Write("target", "secret");
   if (!dir_.MakeLink("link", outside_.PathOf("target")))
     GTEST_SKIP() << "no symbolic links can be made here";
+  if (!testing::LinksAreSeen())
+    GTEST_SKIP()
+        << "wine shows a link as the file it leads to, and one that leads nowhere as no file";
   for (const int flags : {O_RDONLY, O_WRONLY | O_CREAT | O_APPEND, O_WRONLY | O_TRUNC}) {
     SCOPED_TRACE(flags);
     const int fd = files_->Open("link", flags, 0666);
@@ -391,6 +406,9 @@ TEST_P(FileSystemContractTest, RenameNoReplaceNeverReplaces) {
 TEST_P(FileSystemContractTest, RenameNoReplaceNeverReplacesALink) {
   dir_.Write("old", "old content");
   if (!dir_.MakeLink("dangling", "nowhere")) GTEST_SKIP() << "no symbolic links can be made here";
+  if (!testing::LinksAreSeen())
+    GTEST_SKIP()
+        << "wine shows a link as the file it leads to, and one that leads nowhere as no file";
   EXPECT_EQ(files_->RenameNoReplace("old", "dangling"), -EEXIST);
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"dangling", "old"}));
   EXPECT_EQ(dir_.Read("old"), "old content");
@@ -532,7 +550,13 @@ TEST_P(FileSystemContractTest, OneRunAtATimeHoldsTheFolder) {
   TempDir other_folder;
   ASSERT_EQ(files_->LockFolder(false), 0);
   std::atomic<bool> got_turn = false;
+  std::promise<long> other_thread;
   std::thread other_run([&] {
+#ifdef _WIN32
+    other_thread.set_value(0);
+#else
+    other_thread.set_value(::syscall(SYS_gettid));
+#endif
     FolderFiles same_folder(dir_.path(), GetParam());
     FolderFiles other(other_folder.path(), GetParam());
     EXPECT_EQ(same_folder->LockFolder(false), -EWOULDBLOCK);
@@ -542,7 +566,14 @@ TEST_P(FileSystemContractTest, OneRunAtATimeHoldsTheFolder) {
     got_turn = true;
     same_folder->UnlockFolder();
   });
+#ifdef _WIN32
+  // Nothing here tells that a thread waits for a lock: it is given the while such a wait takes.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+#else
+  EXPECT_TRUE(
+      testing::WaitForSleepIn(static_cast<pid_t>(other_thread.get_future().get()), SYS_flock))
+      << "the other run never waited";
+#endif
   EXPECT_FALSE(got_turn) << "the other run went on while this one held the folder";
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{}) << "the lock left a file";
   files_->UnlockFolder();

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #ifdef _WIN32
+#include "console/win32_api.h"
 #include "console/win32_names.h"
 #endif
 
@@ -33,6 +34,46 @@ std::string NameOf(const std::filesystem::path& file) {
   return file.filename().string();
 #endif
 }
+
+#ifdef _WIN32
+bool UnderWine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The Unix path that wine gives a Windows one; empty when it gives none.
+std::string UnixPath(const std::filesystem::path& path) {
+  using UnixFileName = char* (*)(const wchar_t*);
+  const auto unix_file_name = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unix_file_name == nullptr) return "";
+  char* name = unix_file_name(std::filesystem::path(path).make_preferred().wstring().c_str());
+  if (name == nullptr) return "";
+  std::string unix_path = name;
+  ::HeapFree(::GetProcessHeap(), 0, name);
+  return unix_path;
+}
+
+// Wine's CreateSymbolicLinkW says yes and makes nothing, and wine offers no call that makes a
+// Unix link; the Windows program under wine runs on Linux, whose symlink call (number 88 on
+// x86-64) makes one in the folder that wine maps.
+bool MakeUnixLink(const std::filesystem::path& link, const std::string& target) {
+  const std::string link_path = UnixPath(link);
+  const std::string target_path = target.find_first_of("/\\") == std::string::npos
+                                      ? target
+                                      : UnixPath(std::filesystem::path(target));
+  if (link_path.empty() || target_path.empty()) return false;
+#if defined(__x86_64__)
+  long result = 88;
+  asm volatile("syscall"
+               : "+a"(result)
+               : "D"(target_path.c_str()), "S"(link_path.c_str())
+               : "rcx", "r11", "memory");
+  return result == 0;
+#else
+  return false;
+#endif
+}
+#endif
 
 std::string ContentOf(std::istream& in) {
   std::ostringstream content;
@@ -101,6 +142,14 @@ void TempDir::MakeFolder(const std::string& name) const {
     throw std::runtime_error("cannot make the folder " + name);
 }
 
+bool LinksAreSeen() {
+#ifdef _WIN32
+  return !UnderWine();
+#else
+  return true;
+#endif
+}
+
 bool TempDir::MakeLink(const std::string& name, const std::string& target) const {
   const std::filesystem::path link = Local(path_, name);
 #ifdef _WIN32
@@ -111,6 +160,7 @@ bool TempDir::MakeLink(const std::string& name, const std::string& target) const
   const DWORD flags = std::filesystem::is_directory(link.parent_path() / to, ignored)
                           ? SYMBOLIC_LINK_FLAG_DIRECTORY
                           : 0;
+  if (UnderWine()) return MakeUnixLink(link, target);
   if (!::CreateSymbolicLinkW(link.wstring().c_str(), to.wstring().c_str(), flags)) return false;
 #else
   std::error_code error;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -45,12 +46,29 @@ void Resize(ProgramRun& run, int columns, int rows) {
       {"resize-window", "-t", "e2e", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
-// Resizes the window through the sizes, giving the terminal time for each.
+// Resizes the window through the sizes, each once the program has had the one before: it
+// has taken the change of size and waits on.
 void ResizeThrough(ProgramRun& run, const std::vector<std::pair<int, int>>& sizes) {
-  for (const auto& [columns, rows] : sizes) {
+  const pid_t pid = run.Pid();
+  ASSERT_GT(pid, 0);
+  for (const std::pair<int, int>& columns_and_rows : sizes) {
+    const auto [columns, rows] = columns_and_rows;
+    const long call = SleepingCall(pid);
     Resize(run, columns, rows);
-    std::this_thread::sleep_for(milliseconds(200));
+    const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+    // The terminal's new size comes with the program's signal.
+    ASSERT_TRUE(run.pane().WaitFor([&](const auto&) {
+      return run.pane().TerminalSize() == columns_and_rows;
+    })) << size;
+    ASSERT_TRUE(WaitForSignalTaken(pid, SIGWINCH)) << size;
+    ASSERT_TRUE(call < 0 || WaitForSleepIn(pid, call)) << size;
   }
+}
+
+const std::string kWaitingLine = " waiting for another run in this folder to finish converting";
+
+bool ShowsItWaits(ProgramRun& run) {
+  return run.pane().WaitFor([](const auto& rows) { return rows[24] == kWaitingLine; });
 }
 
 // Two runs' question files, each with a question of its own, so that a game file shows whose
@@ -103,7 +121,8 @@ TEST_F(ConversionEndToEndTest, RunsInOneFolderTakeTurnsAtConverting) {
   ASSERT_TRUE(b.pane().WaitForText(" the B.TTF file is being converted")) << b.pane().Dump();
   ProgramRun c(folder);
   c.Start();
-  std::this_thread::sleep_for(milliseconds(500));
+  ASSERT_TRUE(ShowsItWaits(b)) << b.pane().Dump();
+  ASSERT_TRUE(ShowsItWaits(c)) << c.pane().Dump();
   EXPECT_FALSE(archiver.Started());
   ASSERT_EQ(folder.Read("trivia.q&a"), kAQuestions);
   EXPECT_FALSE(c.pane().WaitForText(kMenuLine, milliseconds(0))) << c.pane().Dump();
@@ -140,7 +159,7 @@ TEST_F(ConversionEndToEndTest, ARunWaitingForItsTurnEndsOnASignal) {
   waiting.Start();
   const pid_t pid = waiting.Pid();
   ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_TRUE(ShowsItWaits(waiting)) << waiting.pane().Dump();
   EXPECT_FALSE(waiting.Ended()) << waiting.pane().Dump();
   kill(pid, SIGTERM);
   EXPECT_EQ(waiting.WaitForEnd(), 128 + SIGTERM) << waiting.pane().Dump();
@@ -175,9 +194,7 @@ TEST_F(ConversionEndToEndTest, ARunWaitingForItsTurnSaysSoAndEndsOnEscThenY) {
   ASSERT_GT(StartConversion(converting, archiver), 0) << converting.pane().Dump();
   ProgramRun waiting(converting.work());
   waiting.Start();
-  ASSERT_TRUE(waiting.pane().WaitFor([](const auto& rows) {
-    return rows[24] == " waiting for another run in this folder to finish converting";
-  })) << waiting.pane().Dump();
+  ASSERT_TRUE(ShowsItWaits(waiting)) << waiting.pane().Dump();
   const pid_t pid = waiting.Pid();
   ASSERT_GT(pid, 0);
   const long before = Ticks(pid);
@@ -270,9 +287,14 @@ TEST_F(ConversionEndToEndTest, AJobBehindALauncherScriptStopsAndGoesOnWithFg) {
       StopAndFg(run, job, pid, [] {});
       ASSERT_TRUE(run.pane().WaitFor([&](const auto& rows) { return rows == menu; }))
           << run.pane().Dump();
-      std::this_thread::sleep_for(milliseconds(300));
+      // A run stopped again after fg takes no key.
+      run.pane().Press("Escape");
+      ASSERT_TRUE(run.pane().WaitForText(kExitQuestion)) << "stopped again after fg\n"
+                                                         << run.pane().Dump();
+      run.pane().Press("n");
+      ASSERT_TRUE(run.pane().WaitFor([&](const auto& rows) { return rows == menu; }))
+          << run.pane().Dump();
       EXPECT_NE(ProcessState(pid), "T") << "stopped again after fg\n" << run.pane().Dump();
-      EXPECT_EQ(run.pane().Screen(), menu);
     }
     run.pane().Press("Escape");
     ASSERT_TRUE(run.pane().WaitForText(kExitQuestion)) << run.pane().Dump();
@@ -309,10 +331,10 @@ TEST_F(ConversionEndToEndTest, AJobBehindALauncherScriptStopsAndGoesOnWithFg) {
       StopAndFg(run, job, pid, [&] { archiver.Release(); });
     }
     ASSERT_TRUE(run.pane().WaitForText(kDeleteQuestion)) << run.pane().Dump();
-    std::this_thread::sleep_for(milliseconds(300));
-    EXPECT_NE(ProcessState(pid), "T") << "stopped again after fg\n" << run.pane().Dump();
     EXPECT_EQ(run.pane().Screen()[2], " the QUIZ.TTF file is being converted") << run.pane().Dump();
+    // A run stopped again after fg takes neither key.
     KeepAndExit(run);
+    EXPECT_NE(ProcessState(pid), "T") << "stopped again after fg\n" << run.pane().Dump();
     EXPECT_TRUE(run.pane().WaitForText("launcher done")) << run.pane().Dump();
     EXPECT_EQ(Unpacked(run.work(), "QUIZ.TRV"), "t>A quiz\r\nb>Someone\r\n");
     EXPECT_EQ(run.work().Names(),
@@ -331,8 +353,7 @@ TEST_F(ConversionEndToEndTest, AnInterruptedConvertEndsWhenTheFileInHandIsDone) 
   testing::ProgramRun convert(
       folder.path(), {testing::VellicorPath(VELLICOR_PROGRAM_PATH), "convert", "A.TTF", "B.TTF"});
   ASSERT_GT(archiver.WaitForStart(), 0);
-  kill(convert.Pid(), SIGINT);
-  std::this_thread::sleep_for(milliseconds(200));
+  EXPECT_TRUE(SignalAndSeeItHeldBack(convert.Pid(), SIGINT)) << "not held while its archiver works";
   EXPECT_FALSE(convert.Finished()) << "ended while its archiver still worked";
   archiver.Release();
   const testing::ProgramResult result = convert.Wait();
@@ -368,12 +389,17 @@ TEST_F(ConversionEndToEndTest, ARunThatDiesWhileItsArchiverWorksKeepsTheFolderUn
     b.pane().Press("Enter");
     ASSERT_TRUE(b.pane().WaitForText(" the B.TTF file is being converted")) << b.pane().Dump();
 
-    for (int signal : c.signals) {
-      kill(a_pid, signal);
-      std::this_thread::sleep_for(milliseconds(100));
-    }
+    // B's helper that waits for the folder's lock: woken at once were the lock given up.
+    ASSERT_TRUE(ShowsItWaits(b)) << b.pane().Dump();
+    const pid_t b_pid = b.Pid();
+    ASSERT_GT(b_pid, 0);
+    const pid_t b_waiter = testing::WaitForChildSleepingIn(b_pid, SYS_flock);
+    ASSERT_GT(b_waiter, 0) << b.pane().Dump();
+
+    for (int signal : c.signals) EXPECT_TRUE(SignalAndSeeItTaken(a_pid, signal));
     EXPECT_EQ(a.WaitForEnd(), 128 + c.signals.front()) << a.pane().Dump();
-    std::this_thread::sleep_for(milliseconds(500));
+    // A's end has given up all that A itself held: B still waits for the archiver's turn.
+    EXPECT_EQ(SleepingCall(b_waiter), SYS_flock) << b.pane().Dump();
     EXPECT_FALSE(archiver.Started()) << b.pane().Dump();
     EXPECT_EQ(folder.Read("trivia.q&a"), kAQuestions) << b.pane().Dump();
     EXPECT_FALSE(b.Ended()) << b.pane().Dump();
@@ -468,7 +494,8 @@ TEST_F(ConversionEndToEndTest, WhatHappensToTheTerminalMeanwhileLeavesNoTrace) {
     archiver.Release();
 
     ASSERT_TRUE(run.pane().WaitForText(kDeleteQuestion)) << run.pane().Dump();
-    std::this_thread::sleep_for(milliseconds(200));  // anything late would show by now
+    // Whatever comes late is drawn before the program waits for the key.
+    ASSERT_TRUE(run.WaitForKeysTaken()) << run.pane().Dump();
     const std::vector<std::string> success = run.pane().Screen();
     run.pane().Press("n");
     ASSERT_TRUE(run.pane().WaitForText(kLastQuestion, milliseconds(3000)))
@@ -503,7 +530,7 @@ TEST_F(ConversionEndToEndTest, AKeyInAWindowTooSmallAnswersNothing) {
   Resize(run, 60, 20);
   ASSERT_TRUE(run.pane().WaitForText(kSmallNotice)) << run.pane().Dump();
   run.pane().Press("y");
-  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_TRUE(run.WaitForKeysTaken()) << run.pane().Dump();
   EXPECT_TRUE(run.work().Exists("QUIZ.TTF"));
   Resize(run, 80, 25);
   ASSERT_TRUE(run.pane().WaitForText(kDeleteQuestion)) << run.pane().Dump();

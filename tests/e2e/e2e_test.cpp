@@ -246,17 +246,33 @@ TEST_F(EndToEndTest, AWindowTooSmallFromTheStartShowsTheSizeNeededAndTakesNoKey)
   const auto rows = s.pane().Screen();
   EXPECT_EQ(rows[1], "60x20.");
   for (const std::string& row : rows) EXPECT_EQ(row.find("Ardenvale"), std::string::npos) << row;
-  // Esc and then "y" would end the run from the main menu, were they taken.
+  if (vellicor::testing::RunsTheWindowsProgram()) {
+    // Wine's console reads the terminal and keeps the size it had at the start: nothing tells
+    // when the program has had the keys, and the window never fits for it. Esc and then "y"
+    // would end the run from the main menu, were they taken.
+    s.pane().Press("Escape");
+    std::this_thread::sleep_for(milliseconds(1000));
+    s.pane().Press("y");
+    std::this_thread::sleep_for(milliseconds(1500));
+    EXPECT_FALSE(s.Ended()) << s.pane().Dump();
+    std::string row = s.pane().Screen()[1];
+    // Wine's console takes the pane's terminal from its echo only once the program first
+    // reads keys, which a slow start may leave after the Esc: that echo is wine's.
+    if (row.ends_with("^[")) row.resize(row.size() - 2);
+    EXPECT_EQ(row, "60x20.") << s.pane().Dump();
+    return;
+  }
+  // "1" would take the run from the main menu to a new file's name, were it taken.
+  s.pane().Press("1");
+  ASSERT_TRUE(s.WaitForKeysTaken()) << s.pane().Dump();
+  EXPECT_EQ(s.pane().Screen()[1], "60x20.") << s.pane().Dump();
+  s.pane().Tmux({"resize-window", "-t", "e2e", "-x", "80", "-y", "25"});
+  ASSERT_TRUE(s.pane().WaitForText(kMenuLine)) << s.pane().Dump();
+  EXPECT_FALSE(s.pane().WaitForText(kNamePrompt, milliseconds(0))) << s.pane().Dump();
   s.pane().Press("Escape");
-  std::this_thread::sleep_for(milliseconds(1000));
+  ASSERT_TRUE(s.pane().WaitForText(kExitQuestion)) << s.pane().Dump();
   s.pane().Press("y");
-  std::this_thread::sleep_for(milliseconds(1500));
-  EXPECT_FALSE(s.Ended()) << s.pane().Dump();
-  std::string row = s.pane().Screen()[1];
-  // Wine's console takes the pane's terminal from its echo only once the program first reads
-  // keys, which a slow start may leave after the Esc: that echo is wine's, not the program's.
-  if (vellicor::testing::RunsTheWindowsProgram() && row.ends_with("^[")) row.resize(row.size() - 2);
-  EXPECT_EQ(row, "60x20.") << s.pane().Dump();
+  EXPECT_EQ(s.WaitForEnd(), 0) << s.pane().Dump();
 }
 
 TEST_F(EndToEndTest, TypedCharactersShowAndCtrlCBreaks) {
@@ -270,11 +286,7 @@ TEST_F(EndToEndTest, TypedCharactersShowAndCtrlCBreaks) {
   ASSERT_TRUE(s.pane().WaitForText("Hit any key to return to system")) << s.pane().Dump();
   EXPECT_TRUE(s.pane().WaitForText("h\xc3\xa9llo*Break*")) << s.pane().Dump();
   // Keys that come during the short pause before the wait are dropped: press until it ends.
-  for (int i = 0; i < 50 && !s.Ended(); ++i) {
-    s.pane().Press("x");
-    std::this_thread::sleep_for(milliseconds(100));
-  }
-  EXPECT_EQ(s.WaitForEnd(), 0) << s.pane().Dump();
+  EXPECT_EQ(s.PressUntilEnd("x"), 0) << s.pane().Dump();
   EXPECT_EQ(s.ModesAfter(), s.ModesBefore());
 }
 
@@ -305,13 +317,11 @@ TEST_F(EndToEndTest, ASignalWhileTheArchiverRunsEndsTheRunOnceItIsDone) {
     // Both names of the data file are used now: it runs as zip.exe.
     EXPECT_TRUE(s.work().Exists("zip.exe"));
     for (int i = 0; i < c.times; ++i) {
-      kill(pid, c.signal);
-      std::this_thread::sleep_for(milliseconds(50));
+      EXPECT_TRUE(SignalAndSeeItWaitOn(pid, c.signal)) << "the run waits for the archiver";
     }
     if (c.archiver_too) {
       kill(archiver_pid, c.signal);
     } else {
-      std::this_thread::sleep_for(milliseconds(100));
       EXPECT_FALSE(s.Ended()) << "the run waits for the archiver";
       archiver.Release();
     }
@@ -336,7 +346,14 @@ TEST_F(EndToEndTest, ClosingTheWindowDuringTheArchiverLeavesAWholeGameFileAndACl
     ProgramRun s;
     s.pane().Type("HISTFILE= exec /bin/bash --norc --noprofile");
     s.pane().Press("Enter");
-    std::this_thread::sleep_for(milliseconds(300));
+    // Only bash says "bash" here.
+    s.pane().Type("echo ${BASH_VERSION:+b}ash is here");
+    s.pane().Press("Enter");
+    ASSERT_TRUE(s.pane().WaitFor([](const auto& rows) {
+      return std::find(rows.begin(), rows.end(), "bash is here") != rows.end();
+    })) << s.pane().Dump();
+    std::string shell = s.pane().Tmux({"display-message", "-p", "-t", "e2e", "#{pane_pid}"});
+    const pid_t shell_pid = static_cast<pid_t>(std::atoi(shell.c_str()));
     HeldArchiver archiver;
     ASSERT_GT(StartConversion(s, archiver), 0) << s.pane().Dump();
     const pid_t pid = s.Pid();
@@ -361,10 +378,15 @@ TEST_F(EndToEndTest, ClosingTheWindowDuringTheArchiverLeavesAWholeGameFileAndACl
           << s.pane().Dump();
     }
     s.pane().Tmux({"kill-window", "-t", "e2e"});
-    std::this_thread::sleep_for(milliseconds(300));
-    if (!stopped) archiver.Release();
-    const bool ended =
-        wait_for([](const std::string& state) { return state.empty() || state == "Z"; });
+    const auto gone = [](const std::string& state) { return state.empty() || state == "Z"; };
+    if (!stopped) {
+      // The shell passes the hang-up on before it ends; then the program has it.
+      ASSERT_TRUE(WaitForGone(shell_pid)) << s.pane().Dump();
+      ASSERT_TRUE(WaitForSignalTaken(pid, SIGHUP) && !gone(state_of()))
+          << "the run waits for the archiver";
+      archiver.Release();
+    }
+    const bool ended = wait_for(gone);
     ASSERT_TRUE(ended);
     EXPECT_EQ(s.work().Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
     EXPECT_EQ(s.work().Read("quorbelt.dat"), archiver.Script());
@@ -382,8 +404,7 @@ TEST_F(EndToEndTest, ASecondSignalEndsTheRunAtOnceAndTheDataFileIsNotLost) {
   ASSERT_GT(archiver_pid, 0) << s.pane().Dump();
   const pid_t pid = s.Pid();
   ASSERT_GT(pid, 0);
-  kill(pid, SIGTERM);
-  std::this_thread::sleep_for(milliseconds(100));
+  ASSERT_TRUE(SignalAndSeeItWaitOn(pid, SIGTERM)) << "the first signal waits for the archiver";
   kill(pid, SIGTERM);
   EXPECT_EQ(s.WaitForEnd(), 128 + SIGTERM) << s.pane().Dump();
   kill(archiver_pid, SIGKILL);

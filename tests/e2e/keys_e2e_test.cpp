@@ -54,12 +54,23 @@ bool ShowsRow(const TmuxPane& pane, const std::string& text) {
 // Answers the break's key wait until the run has ended; keys that come during the short pause
 // before the wait are dropped.
 bool AnswerTheBreak(ProgramRun& run) {
-  if (!run.pane().WaitForText("Hit any key to return to system")) return false;
-  for (int i = 0; i < 50 && !run.Ended(); ++i) {
-    run.pane().Press("x");
-    run.pane().WaitFor([&](const auto&) { return run.Ended(); }, milliseconds(200));
-  }
-  return run.Ended();
+  return run.pane().WaitForText("Hit any key to return to system") &&
+         run.PressUntilEnd("x").has_value();
+}
+
+// Ctrl+Z stops the program, the shell says so, and the terminal's settings while it is
+// stopped are those it had before the run.
+void StopWithCtrlZ(ProgramRun& run, pid_t pid) {
+  TmuxPane& pane = run.pane();
+  testing::TempDir results;
+  pane.Press("C-z");
+  ASSERT_TRUE(WaitForState(pid, "T")) << pane.Dump();
+  ASSERT_TRUE(pane.WaitForText("Stopped")) << pane.Dump();
+  pane.Type("stty -a >'" + results.PathOf("stopped.new") + "'; mv '" +
+            results.PathOf("stopped.new") + "' '" + results.PathOf("stopped") + "'");
+  pane.Press("Enter");
+  ASSERT_TRUE(WaitForFile(results.PathOf("stopped"))) << pane.Dump();
+  EXPECT_EQ(results.Read("stopped"), run.ModesBefore());
 }
 
 // Whatever the terminal's settings make a signal key, at the program's line Ctrl+U clears it,
@@ -75,7 +86,6 @@ TEST_F(KeysEndToEndTest, TheProgramsKeysHoldWhateverTheTerminalSaysAndItsSetting
     SCOPED_TRACE(c.setting);
     ProgramRun run;
     TmuxPane& pane = run.pane();
-    testing::TempDir results;
     pane.Type(std::string("stty ") + c.setting);
     pane.Press("Enter");
     run.work().Write("quorbelt.dat", "stand-in");
@@ -93,14 +103,7 @@ TEST_F(KeysEndToEndTest, TheProgramsKeysHoldWhateverTheTerminalSaysAndItsSetting
 
     const pid_t pid = run.Pid();
     ASSERT_GT(pid, 0);
-    pane.Press("C-z");
-    ASSERT_TRUE(WaitForState(pid, "T")) << pane.Dump();
-    ASSERT_TRUE(pane.WaitForText("Stopped")) << pane.Dump();
-    pane.Type("stty -a >'" + results.PathOf("stopped.new") + "'; mv '" +
-              results.PathOf("stopped.new") + "' '" + results.PathOf("stopped") + "'");
-    pane.Press("Enter");
-    ASSERT_TRUE(WaitForFile(results.PathOf("stopped"))) << pane.Dump();
-    EXPECT_EQ(results.Read("stopped"), run.ModesBefore());
+    ASSERT_NO_FATAL_FAILURE(StopWithCtrlZ(run, pid));
     pane.Type("fg");
     pane.Press("Enter");
     ASSERT_TRUE(NameLineIs(pane, "cd" + kCtrlYGlyph, 3)) << pane.Dump();
@@ -119,7 +122,6 @@ TEST_F(KeysEndToEndTest, TheProgramsKeysHoldWhateverTheTerminalSaysAndItsSetting
 TEST_F(KeysEndToEndTest, CtrlZWhileTheArchiverRunsStopsTheProgramWhateverTheSuspendKeyWas) {
   ProgramRun run;
   TmuxPane& pane = run.pane();
-  testing::TempDir results;
   HeldArchiver archiver;
   pane.Type("stty susp ^Y");
   pane.Press("Enter");
@@ -127,14 +129,7 @@ TEST_F(KeysEndToEndTest, CtrlZWhileTheArchiverRunsStopsTheProgramWhateverTheSusp
   ASSERT_TRUE(pane.WaitForText(" the QUIZ.TTF file is being converted")) << pane.Dump();
   const pid_t pid = run.Pid();
   ASSERT_GT(pid, 0);
-  pane.Press("C-z");
-  ASSERT_TRUE(WaitForState(pid, "T")) << pane.Dump();
-  ASSERT_TRUE(pane.WaitForText("Stopped")) << pane.Dump();
-  pane.Type("stty -a >'" + results.PathOf("stopped.new") + "'; mv '" +
-            results.PathOf("stopped.new") + "' '" + results.PathOf("stopped") + "'");
-  pane.Press("Enter");
-  ASSERT_TRUE(WaitForFile(results.PathOf("stopped"))) << pane.Dump();
-  EXPECT_EQ(results.Read("stopped"), run.ModesBefore());
+  ASSERT_NO_FATAL_FAILURE(StopWithCtrlZ(run, pid));
   EXPECT_NE(run.ModesBefore().find("susp = ^Y;"), std::string::npos) << run.ModesBefore();
   archiver.Release();
   pane.Type("fg");

@@ -1,8 +1,21 @@
 #include "tests/e2e/program_run.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <sstream>
+#include <string_view>
 #include <thread>
+#include <vector>
+
+#include "testing/program_run.h"
 
 namespace vellicor::e2e {
 
@@ -21,6 +34,24 @@ std::string ShownOnItsRow(const std::string& line) {
   std::string shown = line.substr(0, 78);
   shown.erase(shown.find_last_not_of(' ') + 1);
   return shown;
+}
+
+// The process of the built program: `pid` itself, or below it where a tracer or a recorder
+// runs it; -1 when there is none.
+pid_t TheProgramBelow(pid_t pid) {
+  std::error_code error;
+  const auto program = std::filesystem::canonical(VELLICOR_PROGRAM_PATH, error);
+  std::vector<pid_t> todo = {pid};
+  while (!todo.empty() && pid > 0) {
+    const pid_t next = todo.back();
+    todo.pop_back();
+    const std::string proc = "/proc/" + std::to_string(next);
+    if (std::filesystem::read_symlink(proc + "/exe", error) == program) return next;
+    std::stringstream children(
+        testing::ReadAll(proc + "/task/" + std::to_string(next) + "/children"));
+    for (pid_t child = 0; children >> child;) todo.push_back(child);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -106,7 +137,11 @@ std::optional<int> ProgramRun::WaitForEnd(std::chrono::milliseconds limit) const
 }
 
 std::optional<int> ProgramRun::PressUntilEnd(const std::string& key) {
+  // The Unix program sleeps in a read of the terminal only at its wait for a key, past any
+  // pause and the dropping of keys typed before: a key pressed then is taken.
+  const pid_t pid = testing::RunsTheWindowsProgram() ? -1 : TheProgramBelow(Pid());
   for (int attempt = 0; attempt < 5; ++attempt) {
+    if (pid > 0) WaitForSleepIn(pid, SYS_read);
     pane_.Press(key);
     if (auto status = WaitForEnd(std::chrono::milliseconds(3000))) return status;
   }
@@ -114,6 +149,25 @@ std::optional<int> ProgramRun::PressUntilEnd(const std::string& key) {
 }
 
 bool ProgramRun::Ended() const { return results_.Exists("status"); }
+
+bool ProgramRun::WaitForKeysTaken() {
+  const pid_t pid = Pid();
+  const int fd = open(pane_.Tty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (pid <= 0 || fd < 0) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  // tmux writes what send-keys gave it on its next turn: a round trip through it comes after.
+  pane_.Tmux({"display-message", "-p", "-t", "e2e", "#{pane_pid}"});
+  bool taken = false;
+  for (int i = 0; i < 500 && !taken; ++i) {
+    int unread = -1;
+    taken = ioctl(fd, FIONREAD, &unread) == 0 && unread == 0 && SleepingCall(pid) == SYS_read;
+    if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  close(fd);
+  return taken;
+}
 
 std::string ProcessState(pid_t pid) {
   const std::string stat = testing::ReadAll("/proc/" + std::to_string(pid) + "/stat");
@@ -127,6 +181,66 @@ bool WaitForState(pid_t pid, const std::string& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+namespace {
+
+// Whether `signal` is in one of the process's sets of signals whose lines begin so.
+bool SignalIn(pid_t pid, int signal, std::initializer_list<std::string_view> sets) {
+  std::stringstream status(testing::ReadAll("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    for (std::string_view set : sets) {
+      if (!line.starts_with(set)) continue;
+      const unsigned long long bits = std::strtoull(line.c_str() + set.size(), nullptr, 16);
+      if ((bits >> (signal - 1) & 1U) != 0) return true;
+    }
+  }
+  return false;
+}
+
+bool SignalPending(pid_t pid, int signal) { return SignalIn(pid, signal, {"SigPnd:", "ShdPnd:"}); }
+
+bool Gone(pid_t pid) {
+  const std::string state = ProcessState(pid);
+  return state.empty() || state == "Z";
+}
+
+}  // namespace
+
+bool WaitForGone(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    if (Gone(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool SignalAndSeeItHeldBack(pid_t pid, int signal) {
+  return kill(pid, signal) == 0 && !Gone(pid) && SignalPending(pid, signal) &&
+         SignalIn(pid, signal, {"SigBlk:"});
+}
+
+bool SignalAndSeeItTaken(pid_t pid, int signal) {
+  return kill(pid, signal) == 0 && WaitForSignalTaken(pid, signal);
+}
+
+bool WaitForSignalTaken(pid_t pid, int signal) {
+  for (int i = 0; i < 500; ++i) {
+    if (Gone(pid) || !SignalPending(pid, signal)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool SignalAndSeeItWaitOn(pid_t pid, int signal) {
+  long call = -1;
+  for (int i = 0; i < 500 && call < 0; ++i) {
+    call = SleepingCall(pid);
+    if (call < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // Taken, the signal woke the process: it sleeps in that call again only once it has
+  // handled the signal.
+  return call >= 0 && SignalAndSeeItTaken(pid, signal) && !Gone(pid) && WaitForSleepIn(pid, call);
 }
 
 }  // namespace vellicor::e2e

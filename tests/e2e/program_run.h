@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/sleeping_call.h"
 #include "testing/temp_dir.h"
 #include "tests/e2e/tmux_pane.h"
 
@@ -80,6 +81,11 @@ class ProgramRun {
   // slow console (wine's) now and then is. A key taken ends the run, so none is taken twice.
   std::optional<int> PressUntilEnd(const std::string& key);
   bool Ended() const;
+  // Waits until the program has read every key typed so far and is back at its wait for the
+  // next: the pane's terminal holds no unread input and the program sleeps in a read. So a
+  // key that it must not act on has been seen and passed over. The Unix program's only: for
+  // the Windows one, wine's console reads the terminal.
+  bool WaitForKeysTaken();
   std::string ModesBefore() const { return results_.Read("before"); }
   std::string ModesAfter() const { return results_.Read("after"); }
 
@@ -95,5 +101,21 @@ class ProgramRun {
 std::string ProcessState(pid_t pid);
 // Polls the process's state until it is `state` or the time is up; false on time-out.
 bool WaitForState(pid_t pid, const std::string& state);
+using testing::SleepingCall;
+using testing::WaitForSleepIn;
+// Sends `signal` to a process that sleeps (in a wait for a child, a key, a lock), waits until
+// the process has taken it and then until it sleeps again in the call it slept in before: it
+// has handled the signal and waits on. False when it does not (it ended, or never slept).
+bool SignalAndSeeItWaitOn(pid_t pid, int signal);
+// Sends `signal` to a process that blocks it, and sees the process alive with the signal
+// pending: held back, not lost.
+bool SignalAndSeeItHeldBack(pid_t pid, int signal);
+// Waits until the process has taken `signal`, sent to it already (it is no longer pending),
+// or is gone: a second signal sent after that is not merged with the first.
+bool WaitForSignalTaken(pid_t pid, int signal);
+// Sends `signal`, then as WaitForSignalTaken.
+bool SignalAndSeeItTaken(pid_t pid, int signal);
+// Polls until the process has ended (gone, or a zombie); false when it has not in time.
+bool WaitForGone(pid_t pid);
 
 }  // namespace vellicor::e2e

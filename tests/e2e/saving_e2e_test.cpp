@@ -119,23 +119,31 @@ TEST(SavingEndToEndTest, HeaderAndRecordOf35LinesTakeOneWriteEachSyncedBeforeThe
   EXPECT_GT(static_cast<std::size_t>(message - trace.begin()), openings[0].closed_at);
 }
 
-// The success screen comes only once the archiver has its stored name back, the transfer
-// file is gone and both are on the disk: after a power cut at the screen, the next start
-// finds the archiver.
-TEST(SavingEndToEndTest, TheConversionTellsItsSuccessOnlyOnceTheNamesAreBackOnTheDisk) {
-  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+// A traced run that converts QUIZ.TTF, answers the question whether to delete it with `answer`
+// and exits, leaving `names` in its folder; its trace.
+void TraceAConversion(const std::string& answer, const std::vector<std::string>& names,
+                      std::vector<SystemCall>& trace) {
   ProgramRun run;
   run.work().Write("QUIZ.TTF", "t>A quiz\r\nb>Someone\r\n");
   LayArchiver(run.work(), testing::ReadAll(testing::ArchiverPath()));
   testing::TempDir traces;
   run.Start({}, testing::TracingCommand(traces.PathOf("trace")));
   ASSERT_TRUE(ChooseToConvert(run, "1")) << run.pane().Dump();
-  ASSERT_TRUE(run.Play({" would you like to delete it now Y or N", {}, "n"})) << run.pane().Dump();
+  ASSERT_TRUE(run.Play({" would you like to delete it now Y or N", {}, answer}))
+      << run.pane().Dump();
   ASSERT_TRUE(run.Play({" press E to exit program", {}, "e"})) << run.pane().Dump();
   ASSERT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
-  ASSERT_EQ(run.work().Names(), (std::vector<std::string>{"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}));
+  ASSERT_EQ(run.work().Names(), names);
+  trace = testing::ReadSystemCalls(traces.PathOf("trace"));
+}
 
-  const std::vector<SystemCall> trace = testing::ReadSystemCalls(traces.PathOf("trace"));
+// The success screen comes only once the archiver has its stored name back, the transfer
+// file is gone and both are on the disk: after a power cut at the screen, the next start
+// finds the archiver.
+TEST(SavingEndToEndTest, TheConversionTellsItsSuccessOnlyOnceTheNamesAreBackOnTheDisk) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  std::vector<SystemCall> trace;
+  ASSERT_NO_FATAL_FAILURE(TraceAConversion("n", {"QUIZ.TRV", "QUIZ.TTF", "quorbelt.dat"}, trace));
   const std::size_t named_back = testing::FindCall(trace, 0, [](const SystemCall& call) {
     return call.name.starts_with("rename") && call.Names("\"zip.exe\"") &&
            call.Names("\"quorbelt.dat\"") && call.result == "0";
@@ -157,18 +165,8 @@ TEST(SavingEndToEndTest, TheConversionTellsItsSuccessOnlyOnceTheNamesAreBackOnTh
 // goes on: a power cut at the next screen does not bring it back.
 TEST(SavingEndToEndTest, TheDeletedQuestionFileIsGoneOnTheDiskBeforeTheNextScreen) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-  ProgramRun run;
-  run.work().Write("QUIZ.TTF", "t>A quiz\r\nb>Someone\r\n");
-  LayArchiver(run.work(), testing::ReadAll(testing::ArchiverPath()));
-  testing::TempDir traces;
-  run.Start({}, testing::TracingCommand(traces.PathOf("trace")));
-  ASSERT_TRUE(ChooseToConvert(run, "1")) << run.pane().Dump();
-  ASSERT_TRUE(run.Play({" would you like to delete it now Y or N", {}, "y"})) << run.pane().Dump();
-  ASSERT_TRUE(run.Play({" press E to exit program", {}, "e"})) << run.pane().Dump();
-  ASSERT_EQ(run.WaitForEnd(), 0) << run.pane().Dump();
-  ASSERT_EQ(run.work().Names(), (std::vector<std::string>{"QUIZ.TRV", "quorbelt.dat"}));
-
-  const std::vector<SystemCall> trace = testing::ReadSystemCalls(traces.PathOf("trace"));
+  std::vector<SystemCall> trace;
+  ASSERT_NO_FATAL_FAILURE(TraceAConversion("y", {"QUIZ.TRV", "quorbelt.dat"}, trace));
   const std::size_t deleted = testing::FindCall(trace, 0, [](const SystemCall& call) {
     return call.name.starts_with("unlink") && call.Names("\"QUIZ.TTF\"") && call.result == "0";
   });

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,6 +163,20 @@ std::pair<int, int> TmuxPane::Cursor() const {
   int row = -1, column = -1;
   text >> row >> column;
   return {row + 1, column + 1};
+}
+
+std::string TmuxPane::Tty() const {
+  std::string tty = Tmux({"display-message", "-p", "-t", "e2e", "#{pane_tty}"});
+  tty.erase(tty.find_last_not_of('\n') + 1);
+  return tty;
+}
+
+std::pair<int, int> TmuxPane::TerminalSize() const {
+  const int fd = open(Tty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  winsize size{};
+  const bool read = fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0;
+  if (fd >= 0) close(fd);
+  return read ? std::make_pair(int{size.ws_col}, int{size.ws_row}) : std::make_pair(-1, -1);
 }
 
 bool TmuxPane::WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,

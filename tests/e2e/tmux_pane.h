@@ -50,6 +50,12 @@ class TmuxPane {
   bool WaitForText(const std::string& text,
                    std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
 
+  // The path of the pane's terminal device.
+  std::string Tty() const;
+  // The size the pane's terminal has now, as columns and rows (tmux sets it a while after it
+  // has taken a resize); {-1, -1} when it cannot be read.
+  std::pair<int, int> TerminalSize() const;
+
   // The shell's prompt, trailing blanks removed ("$" or "#").
   const std::string& prompt() const { return prompt_; }
 

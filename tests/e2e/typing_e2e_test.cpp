@@ -50,11 +50,7 @@ class TypingEndToEndTest : public ::testing::Test {
     pane.Press("C-c");
     ASSERT_TRUE(pane.WaitForText("Hit any key to return to system")) << pane.Dump();
     // Keys that come during the short pause before the wait are dropped: press until it ends.
-    for (int i = 0; i < 50 && !run_.Ended(); ++i) {
-      pane.Press("x");
-      std::this_thread::sleep_for(milliseconds(100));
-    }
-    ASSERT_EQ(run_.WaitForEnd(), 0) << pane.Dump();
+    ASSERT_EQ(run_.PressUntilEnd("x"), 0) << pane.Dump();
   }
 
   ProgramRun run_;

@@ -155,12 +155,13 @@ const std::string kQuiz = "t>T\r\nb>A\r\n";
 const std::string kOthersQuestions = "t>Other\r\nb>B\r\n";
 
 // Another run in the same folder, converting: it takes the folder, puts the archiver under
-// its working name and its questions into the transfer file, and after `hold` (or once
-// asked to end) does `finish` and gives the folder back.
+// its working name and its questions into the transfer file, and once the run has begun to
+// wait for it `waits` times (with none, once the run is over) does `finish` and gives the
+// folder back.
 class OtherRun {
  public:
-  OtherRun(std::chrono::milliseconds hold, std::function<void(TempDir&)> finish)
-      : hold_(hold), finish_(std::move(finish)) {}
+  OtherRun(int waits, std::function<void(TempDir&)> finish)
+      : waits_(waits), finish_(std::move(finish)) {}
   ~OtherRun() {
     {
       std::lock_guard<std::mutex> guard(mutex_);
@@ -171,6 +172,15 @@ class OtherRun {
   }
   OtherRun(const OtherRun&) = delete;
   OtherRun& operator=(const OtherRun&) = delete;
+
+  // The run begins a wait for the folder.
+  void Waited() {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      ++waited_;
+    }
+    ended_changed_.notify_all();
+  }
 
   // Returns once the other run holds the folder. It works from a thread of its own, as the
   // lock on Windows belongs to the thread that took it.
@@ -184,7 +194,7 @@ class OtherRun {
       dir.Write("trivia.q&a", kOthersQuestions);
       begun.set_value();
       std::unique_lock<std::mutex> lock(mutex_);
-      ended_changed_.wait_for(lock, hold_, [this] { return ended_; });
+      ended_changed_.wait(lock, [this] { return ended_ || (waits_ > 0 && waited_ >= waits_); });
       finish_(dir);
       files_->UnlockFolder();
     });
@@ -192,7 +202,8 @@ class OtherRun {
   }
 
  private:
-  std::chrono::milliseconds hold_;
+  int waits_;
+  int waited_ = 0;
   std::function<void(TempDir&)> finish_;
   std::unique_ptr<DirectoryFileSystem> files_;
   std::thread thread_;
@@ -208,7 +219,14 @@ class BeginsOtherRun : public FileSystemWrapper {
       : FileSystemWrapper(real), dir_(dir), other_(other), nth_(nth) {}
   int LockFolder(bool wait) override {
     if (++calls_ == nth_) other_.Begin(dir_);
+    // Where the wait cannot be watched (Windows) the run waits in this call.
+    if (wait) other_.Waited();
     return FileSystemWrapper::LockFolder(wait);
+  }
+  int BeginFolderWait() override {
+    const int ready = FileSystemWrapper::BeginFolderWait();
+    if (ready >= 0) other_.Waited();
+    return ready;
   }
 
  private:
@@ -253,7 +271,7 @@ TEST(FolderLockTest, AWaitingRunSaysSoAndEscThenYEndsItLeavingTheOtherRunsNames)
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    OtherRun other(std::chrono::seconds(3), [](TempDir&) {});
+    OtherRun other(0, [](TempDir&) {});
     SessionOptions options;
     options.files = {{"QUIZ.TTF", kQuiz}};
     options.keys.Keys(c.keys_before).WhileFolderWaits("{Esc}").Keys("y");
@@ -287,7 +305,8 @@ TEST(FolderLockTest, AfterTheOtherRunsTurnTheWaitingRunConvertsItsOwnFile) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    OtherRun other(std::chrono::milliseconds(200), c.finish);
+    // The second wait: the one after n.
+    OtherRun other(2, c.finish);
     SessionOptions options;
     options.files = {{"QUIZ.TTF", kQuiz}};
     options.keys.Keys("211{Enter}").WhileFolderWaits("{Esc}").Keys("nne");
@@ -312,7 +331,7 @@ TEST(FolderLockTest, AfterTheOtherRunsTurnTheWaitingRunConvertsItsOwnFile) {
 // Two runs convert the same file: the game file that the other run made while this one waited
 // is asked about, and kept on n.
 TEST(FolderLockTest, AGameFileMadeWhileTheRunWaitedIsAskedAbout) {
-  OtherRun other(std::chrono::milliseconds(200), [](TempDir& dir) {
+  OtherRun other(1, [](TempDir& dir) {
     EndsInOrder(dir);
     dir.Write("QUIZ.TRV", "the other run's game file");
   });
