@@ -74,8 +74,19 @@ class Pty {
     }
     return output_;
   }
-  std::string ReadFor(milliseconds time) {
-    return ReadUntil([](const std::string&) { return false; }, time);
+  // Everything written to the slave side so far: a mark written after it comes through
+  // behind it, so once the mark is read nothing written before it is still on its way.
+  std::string ReadWritten() {
+    static constexpr std::string_view kMark = "\x1b]written\x07";
+    EXPECT_EQ(write(slave_, kMark.data(), kMark.size()), static_cast<ssize_t>(kMark.size()));
+    const std::size_t from = output_.size();
+    ReadUntil([&](const std::string& out) { return out.find(kMark, from) != std::string::npos; });
+    if (const std::size_t at = output_.find(kMark, from); at != std::string::npos) {
+      output_.erase(at, kMark.size());
+    } else {
+      ADD_FAILURE() << "the mark written to the terminal never came through";
+    }
+    return output_;
   }
   std::string WaitFor(const std::string& text) {
     return ReadUntil([&](const std::string& out) { return out.find(text) != std::string::npos; });
@@ -179,7 +190,7 @@ TEST(UnixTerminalTest, TypedBytesArriveAsKeys) {
 TEST(UnixTerminalTest, ACharacterThePcLacksRingsTheBell) {
   Pty pty;
   UnixTerminal terminal(pty.slave(), pty.slave(), {});
-  pty.ReadFor(milliseconds(50));
+  pty.ReadWritten();
   pty.ForgetOutput();
   pty.Type("\xe2\x82\xac");  // the euro sign
   pty.WaitTyped();
@@ -219,7 +230,7 @@ TEST(UnixTerminalTest, DrawsTheModelAndLeavesTheCursorWhereTheModelHasIt) {
     terminal.Present(screen, CursorShape::kUnderline);
     terminal.Present(screen, CursorShape::kHidden);
     terminal.Restore();
-    vt.Feed(pty.ReadFor(milliseconds(100)));
+    vt.Feed(pty.ReadWritten());
   }
   EXPECT_EQ(vt.RowText(1).substr(0, 45), std::string(19, ' ') + " Vellicor     By Ardenvale");
   EXPECT_EQ(vt.CursorRow(), 11);
@@ -387,7 +398,7 @@ TEST(UnixTerminalTest, AHangUpAfterAHangUpIsIgnoredAndAnyOtherSignalEndsTheRunAt
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), c.ended_by);
     // Ended at once, the child has written all it ever will.
-    const std::string shown = c.orderly ? pty.WaitFor("orderly") : pty.ReadFor(milliseconds(100));
+    const std::string shown = c.orderly ? pty.WaitFor("orderly") : pty.ReadWritten();
     EXPECT_EQ(shown.find("orderly") != std::string::npos, c.orderly);
     ExpectModesAsBefore(pty, before);
   }
@@ -551,7 +562,9 @@ TEST(UnixTerminalTest, AfterAResizeTheWholeScreenIsDrawnAgain) {
   same.ws_col = kColumns;
   ioctl(pty.master(), TIOCSWINSZ, &same);
   kill(pid, SIGWINCH);
-  pty.ReadFor(milliseconds(200));
+  // The resize is taken once the picture is drawn again; a key typed before could be read
+  // ahead of it.
+  pty.WaitFor("converted");
   pty.Type("g");
   vt.Feed(pty.WaitFor("been"));
   ExpectShows(vt, after);
