@@ -358,8 +358,9 @@ TEST(ExportTest, ACsvExportForSpreadsheetsBeginsWithAByteOrderMarkWhenAsked) {
   }
   // What the import reads back of it, the mark skipped.
   dir.Write("back.csv", mark + rows);
-  EXPECT_EQ(Vellicor(dir, {"import", "back.csv", "--title", "T", "--author", "A", "back"}).status,
-            0);
+  const ProgramResult back =
+      Vellicor(dir, {"import", "back.csv", "--title", "T", "--author", "A", "back"});
+  ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(dir.Read("BACK.TTF"), dir.Read("QUIZ.TTF"));
 
   const ProgramResult both =
